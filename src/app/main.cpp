@@ -1,0 +1,15 @@
+#include <cstdio>
+
+#include <QApplication>
+
+#include "app/startup.h"
+
+int main(int argc, char *argv[])
+{
+    if (!Startup::displayAvailable()) {
+        std::fputs("vantrel: 没有可用的图形显示（DISPLAY 未设置），程序无法启动。\n", stderr);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    return Startup::run(app);
+}

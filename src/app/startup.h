@@ -1,0 +1,15 @@
+#pragma once
+
+class QApplication;
+
+// The program's entry: fixed formats, mode, account set, data module, login,
+// main window, message loop.
+namespace Startup {
+
+// True when Qt can open windows: a display, or a platform chosen explicitly.
+bool displayAvailable();
+
+// Runs the start-up and the message loop; returns the exit code.
+int run(QApplication &app);
+
+} // namespace Startup

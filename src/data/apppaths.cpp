@@ -1,0 +1,44 @@
+#include "data/apppaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace AppPaths {
+
+QString programFolder()
+{
+    QString folder = qEnvironmentVariable("VANTREL_HOME");
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath();
+    folder = QDir::cleanPath(folder);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+QString settingsFile()
+{
+    return programFolder() + SettingsFileName;
+}
+
+QString dataFolder()
+{
+    return programFolder() + DataDir + u'/';
+}
+
+QString accountSetFile(const QString &setName)
+{
+    return dataFolder() + setName.trimmed() + DbExtension;
+}
+
+QString templateSetFile()
+{
+    return accountSetFile(TemplateSetName);
+}
+
+QString catalogueFile()
+{
+    return accountSetFile(CatalogueName);
+}
+
+} // namespace AppPaths

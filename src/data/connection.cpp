@@ -1,0 +1,71 @@
+#include "data/connection.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "data/dberror.h"
+
+namespace Connections {
+
+QSqlDatabase openSqlite(const QString &connectionName, const QString &filePath)
+{
+    if (!QFileInfo(filePath).isFile())
+        throw DbError(QStringLiteral("数据库文件不存在：") + filePath);
+
+    remove(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(filePath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        remove(connectionName);
+        throw DbError(QStringLiteral("打开数据库失败"), error);
+    }
+    // A file that is not a database opens fine and fails on first use.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const QSqlError error = probe.lastError();
+        probe = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        remove(connectionName);
+        throw DbError(QStringLiteral("打开数据库失败"), error);
+    }
+    return db;
+}
+
+QSqlDatabase openPostgres(const QString &connectionName, const ServerLogin &login,
+                          const QString &database)
+{
+    remove(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(login.host);
+    db.setPort(login.port);
+    db.setUserName(login.user);
+    db.setPassword(login.password);
+    db.setDatabaseName(database);
+    db.setConnectOptions(QStringLiteral("connect_timeout=15"));
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        db = QSqlDatabase();
+        remove(connectionName);
+        throw DbError(QStringLiteral("连接数据库服务器失败"), error);
+    }
+    return db;
+}
+
+void remove(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+} // namespace Connections

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Opening account-set databases through the driver's setters; no connection
+// string is ever assembled from settings text.
+namespace Connections {
+
+// Opens an existing SQLite file; a missing file is an error (the driver would
+// otherwise create an empty database). Throws DbError.
+QSqlDatabase openSqlite(const QString &connectionName, const QString &filePath);
+
+struct ServerLogin
+{
+    QString host;
+    int port = 5432;
+    QString user;
+    QString password;
+};
+
+// Opens a PostgreSQL database. Numbers come back as exact text
+// (HighPrecision) so currency values keep all four decimals. Throws DbError.
+QSqlDatabase openPostgres(const QString &connectionName, const ServerLogin &login,
+                          const QString &database);
+
+// Closes and forgets a named connection.
+void remove(const QString &connectionName);
+
+} // namespace Connections

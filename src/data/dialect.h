@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include "common/money.h"
+
+// The storage modes the settings name by number.
+namespace DbTypes {
+constexpr int SingleUser = 326; // one SQLite file per account set
+constexpr int Networked = 929;  // PostgreSQL databases on a server
+} // namespace DbTypes
+
+// Everything that differs between the two back ends, in one place. Queries
+// are otherwise written once, with CASE and COALESCE that both engines share.
+class SqlDialect
+{
+public:
+    enum class Backend { SQLite, PostgreSQL };
+
+    // 326 SQLite, 929 PostgreSQL; nullptr for any other value.
+    static const SqlDialect *forDbType(int dbType);
+    static const SqlDialect &sqlite();
+    static const SqlDialect &postgresql();
+    // The dialect of an open connection, from its driver.
+    static const SqlDialect &forDriver(const QString &driverName);
+
+    Backend backend() const { return m_backend; }
+    bool isSQLite() const { return m_backend == Backend::SQLite; }
+    int dbType() const;
+    QString driverName() const;
+
+    // Month and year of a date column as text "yyyy-MM" and "yyyy", so that a
+    // grouping by month keeps years apart.
+    QString monthOf(const QString &column) const;
+    QString yearOf(const QString &column) const;
+    QString dayOf(const QString &column) const;
+
+    // A pattern search that ignores ASCII case on both engines; the bound
+    // value comes from likeContains() or likeStartsWith().
+    QString likeCondition(const QString &column) const;
+    // A text equality that ignores ASCII case.
+    QString equalsIgnoreCase(const QString &column) const;
+
+    // Values to bind.
+    QVariant money(Money value) const;
+    QVariant date(const QDate &value) const;
+    QVariant dateTime(const QDateTime &value) const;
+    QVariant boolean(bool value) const;
+
+    // Boolean constant for SQL text ("IsSH = TRUE").
+    QString trueLiteral() const { return QStringLiteral("TRUE"); }
+    QString falseLiteral() const { return QStringLiteral("FALSE"); }
+
+    // A numeric expression rounded to four decimals, for computed writes.
+    QString round4(const QString &expression) const;
+
+    // Patterns for likeCondition(), with %, _ and the escape character escaped.
+    static QString likeContains(const QString &value);
+    static QString likeStartsWith(const QString &value);
+    static QString escapeLike(const QString &value);
+
+private:
+    explicit SqlDialect(Backend backend)
+        : m_backend(backend)
+    {
+    }
+
+    Backend m_backend;
+};

@@ -1,0 +1,7 @@
+#include "data/programvars.h"
+
+ProgramVars &vars()
+{
+    static ProgramVars instance;
+    return instance;
+}

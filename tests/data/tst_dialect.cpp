@@ -1,0 +1,262 @@
+// The same fixture rows and the same expected results on both back ends.
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "common/dates.h"
+#include "common/money.h"
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "data/dialect.h"
+#include "data/sqlbuilder.h"
+#include "support/testdb.h"
+
+class TestDialect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data();
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void dayRange_data();
+    void dayRange();
+    void booleanFilter();
+    void groupByMonthAndYear();
+    void quoteInValue();
+    void likeEscapes_data();
+    void likeEscapes();
+    void codeIgnoresCase();
+    void averageCost();
+    void emptyStockCountsAsZero();
+    void exactSums();
+    void roundedRelativeUpdate();
+
+private:
+    void addFixture(QSqlDatabase db);
+    QSqlDatabase m_db;
+    const SqlDialect *m_dialect = nullptr;
+    QTemporaryDir m_dir;
+    QString m_pgName;
+};
+
+void TestDialect::initTestCase_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgresql") << "postgresql";
+}
+
+void TestDialect::initTestCase()
+{
+    QSqlDatabase lite = TestDb::createSqlite("lite", m_dir.filePath("dialect.db"), false);
+    addFixture(lite);
+    if (TestDb::postgresAvailable()) {
+        m_pgName = TestDb::uniqueName("dialect");
+        QSqlDatabase pg = TestDb::createPostgres("pg", m_pgName, false);
+        addFixture(pg);
+    }
+}
+
+void TestDialect::cleanupTestCase()
+{
+    m_db = QSqlDatabase();
+    Connections::remove("lite");
+    Connections::remove("pg");
+    if (!m_pgName.isEmpty())
+        TestDb::dropPostgres(m_pgName);
+}
+
+void TestDialect::init()
+{
+    QFETCH_GLOBAL(QString, backend);
+    if (backend == "postgresql") {
+        VANTREL_REQUIRE_PG();
+        m_db = QSqlDatabase::database("pg");
+    } else {
+        m_db = QSqlDatabase::database("lite");
+    }
+    m_dialect = &SqlDialect::forDriver(m_db.driverName());
+}
+
+void TestDialect::addFixture(QSqlDatabase db)
+{
+    const SqlDialect &d = SqlDialect::forDriver(db.driverName());
+    struct Bill
+    {
+        const char *code;
+        QDate day;
+        QTime time;
+        bool audited;
+        const char *unit;
+        const char *money;
+    };
+    const Bill bills[] = {
+        {"CK.20231231-00001", {2023, 12, 31}, {23, 59, 59}, true, "老王's 店", "10"},
+        {"CK.20240101-00001", {2024, 1, 1}, {0, 0, 0}, false, "100%_纯", "0.1"},
+        {"CK.20240115-00001", {2024, 1, 15}, {12, 30, 0}, true, "ABC", "0.1"},
+        {"CK.20240131-00001", {2024, 1, 31}, {23, 59, 59}, true, "abc", "0.1"},
+        {"CK.20240201-00001", {2024, 2, 1}, {0, 0, 0}, false, "100x", "5"},
+        {"CK.20250115-00001", {2025, 1, 15}, {8, 0, 0}, true, "a_b", "7"},
+    };
+    for (const Bill &b : bills) {
+        Sql::exec(db,
+                  "INSERT INTO SXCH (BillCode, dDate, InputDate, IsSH, TheUnit, BillMoney, BillType) "
+                  "VALUES (?, ?, ?, ?, ?, ?, 1)",
+                  {QString::fromUtf8(b.code), d.date(b.day), d.dateTime(QDateTime(b.day, b.time)),
+                   d.boolean(b.audited), QString::fromUtf8(b.unit), d.money(*Money::parse(b.money))});
+    }
+    // Lines: ten times 0.1 on one bill.
+    for (int sh = 1; sh <= 10; ++sh)
+        Sql::exec(db, "INSERT INTO SXCH_2 (BillCode, SH, SpCode, SpQty, SpMoney) VALUES (?, ?, ?, ?, ?)",
+                  {QStringLiteral("CK.20240115-00001"), sh, QStringLiteral("S00001"),
+                   d.money(Money::fromInt(1)), d.money(*Money::parse("0.1"))});
+    Sql::exec(db, "INSERT INTO ZlSpInfo (SpCode, SpName, SpCount, SpCosPrice, SpCosQty) VALUES (?, ?, ?, ?, ?)",
+              {QStringLiteral("S00001"), QStringLiteral("铅笔"), d.money(Money::fromInt(5)),
+               d.money(Money::fromInt(100)), d.money(Money::fromInt(3))});
+    Sql::exec(db, "INSERT INTO ZlSpInfo (SpCode, SpName, SpCount) VALUES (?, ?, NULL)",
+              {QStringLiteral("S00002"), QStringLiteral("空库存")});
+}
+
+void TestDialect::dayRange_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("rows");
+
+    QTest::newRow("January by business date") << "dDate" << QDate(2024, 1, 1) << QDate(2024, 1, 31) << 3;
+    QTest::newRow("January by timestamp, first and last second")
+        << "InputDate" << QDate(2024, 1, 1) << QDate(2024, 1, 31) << 3;
+    QTest::newRow("one day with a time") << "InputDate" << QDate(2023, 12, 31) << QDate(2023, 12, 31) << 1;
+    QTest::newRow("across the year") << "dDate" << QDate(2023, 12, 31) << QDate(2024, 1, 1) << 2;
+}
+
+void TestDialect::dayRange()
+{
+    QFETCH(QString, column);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, rows);
+    const DayRange range{from, to};
+    SelectBuilder b("count(*)", "SXCH");
+    b.where(column + " >= ? AND " + column + " < ?",
+            {m_dialect->date(range.from), m_dialect->date(range.dayAfterTo())});
+    QSqlQuery q(m_db);
+    b.prepare(q);
+    Sql::exec(q);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), rows);
+}
+
+void TestDialect::booleanFilter()
+{
+    QCOMPARE(Sql::scalar(m_db, "SELECT count(*) FROM SXCH WHERE IsSH = ?", {m_dialect->boolean(true)}).toInt(), 4);
+    QCOMPARE(Sql::scalar(m_db, "SELECT count(*) FROM SXCH WHERE IsSH = " + m_dialect->falseLiteral()).toInt(), 2);
+    QCOMPARE(Sql::scalar(m_db, "SELECT count(*) FROM SXCH WHERE IsSH = ?", {false}).toInt(), 2);
+}
+
+void TestDialect::groupByMonthAndYear()
+{
+    const QString month = m_dialect->monthOf("dDate");
+    QSqlQuery q = Sql::exec(m_db, "SELECT " + month + " AS m, count(*) FROM SXCH GROUP BY " + month + " ORDER BY 1");
+    QStringList seen;
+    while (q.next())
+        seen << q.value(0).toString() + '=' + q.value(1).toString();
+    QCOMPARE(seen, QStringList({"2023-12=1", "2024-01=3", "2024-02=1", "2025-01=1"}));
+
+    const QString year = m_dialect->yearOf("dDate");
+    q = Sql::exec(m_db, "SELECT " + year + ", count(*) FROM SXCH GROUP BY " + year + " ORDER BY 1");
+    seen.clear();
+    while (q.next())
+        seen << q.value(0).toString() + '=' + q.value(1).toString();
+    QCOMPARE(seen, QStringList({"2023=1", "2024=4", "2025=1"}));
+}
+
+void TestDialect::quoteInValue()
+{
+    QCOMPARE(Sql::scalar(m_db, "SELECT BillCode FROM SXCH WHERE TheUnit = ?", {QString("老王's 店")}).toString(),
+             QString("CK.20231231-00001"));
+    QCOMPARE(Sql::scalar(m_db, "SELECT count(*) FROM SXCH WHERE " + m_dialect->likeCondition("TheUnit"),
+                         {SqlDialect::likeContains("'s")})
+                 .toInt(),
+             1);
+}
+
+void TestDialect::likeEscapes_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("percent is literal") << "100%" << 1;
+    QTest::newRow("underscore is literal") << "a_b" << 1;
+    QTest::newRow("underscore alone") << "_" << 2;
+    QTest::newRow("plain key matches case-insensitively") << "AbC" << 2;
+    QTest::newRow("backslash") << "\\" << 0;
+}
+
+void TestDialect::likeEscapes()
+{
+    QFETCH(QString, key);
+    QFETCH(int, rows);
+    QCOMPARE(Sql::scalar(m_db, "SELECT count(*) FROM SXCH WHERE " + m_dialect->likeCondition("TheUnit"),
+                         {SqlDialect::likeContains(key)})
+                 .toInt(),
+             rows);
+}
+
+void TestDialect::codeIgnoresCase()
+{
+    QCOMPARE(Sql::scalar(m_db, "SELECT SpName FROM ZlSpInfo WHERE " + m_dialect->equalsIgnoreCase("SpCode"),
+                         {QString("s00001")})
+                 .toString(),
+             QString("铅笔"));
+    // The code column itself ignores case too, so duplicates by case are refused.
+    QVERIFY_THROWS_EXCEPTION(DbError, Sql::exec(m_db, "INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('s00001', 'x')"));
+}
+
+void TestDialect::averageCost()
+{
+    QSqlQuery q = Sql::exec(m_db, "SELECT CASE WHEN COALESCE(SpCosQty, 0) = 0 THEN 0 ELSE SpCosPrice / SpCosQty END "
+                                  "FROM ZlSpInfo WHERE SpCode = ?",
+                            {QString("S00001")});
+    QVERIFY(q.next());
+    QCOMPARE(Money::fromVariant(q.value(0)).toExactString(), QString("33.3333"));
+}
+
+void TestDialect::emptyStockCountsAsZero()
+{
+    const QString sql = "SELECT count(*) FROM ZlSpInfo WHERE SpCode = ? AND COALESCE(SpCount, 0) < ?";
+    QCOMPARE(Sql::scalar(m_db, sql, {QString("S00002"), m_dialect->money(Money::fromInt(1))}).toInt(), 1);
+    QCOMPARE(Sql::scalar(m_db, sql, {QString("S00001"), m_dialect->money(Money::fromInt(5))}).toInt(), 0);
+    QCOMPARE(Sql::scalar(m_db, sql, {QString("S00001"), m_dialect->money(Money::fromInt(6))}).toInt(), 1);
+}
+
+void TestDialect::exactSums()
+{
+    const QVariant ten = Sql::scalar(m_db, "SELECT SUM(SpMoney) FROM SXCH_2 WHERE BillCode = ?",
+                                     {QString("CK.20240115-00001")});
+    QCOMPARE(Money::fromVariant(ten), Money::fromInt(1));
+    const QVariant three = Sql::scalar(m_db, "SELECT SUM(BillMoney) FROM SXCH WHERE BillMoney = ?",
+                                       {m_dialect->money(*Money::parse("0.1"))});
+    QCOMPARE(Money::fromVariant(three), *Money::parse("0.3"));
+}
+
+void TestDialect::roundedRelativeUpdate()
+{
+    // Stock moves by relative updates that keep stored values canonical.
+    for (int i = 0; i < 3; ++i)
+        Sql::exec(m_db, "UPDATE ZlSpInfo SET SpCount = " + m_dialect->round4("SpCount - ?") + " WHERE SpCode = ?",
+                  {m_dialect->money(*Money::parse("0.1")), QString("S00001")});
+    QCOMPARE(Money::fromVariant(Sql::scalar(m_db, "SELECT SpCount FROM ZlSpInfo WHERE SpCode = 'S00001'")),
+             *Money::parse("4.7"));
+    QCOMPARE(Sql::scalar(m_db, "SELECT count(*) FROM ZlSpInfo WHERE SpCount = ?",
+                         {m_dialect->money(*Money::parse("4.7"))})
+                 .toInt(),
+             1);
+    Sql::exec(m_db, "UPDATE ZlSpInfo SET SpCount = ? WHERE SpCode = 'S00001'", {m_dialect->money(Money::fromInt(5))});
+}
+
+QTEST_GUILESS_MAIN(TestDialect)
+#include "tst_dialect.moc"
