@@ -1,0 +1,102 @@
+#include "forms/base/formtools.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
+
+#include "forms/base/formseams.h"
+
+namespace FormTools {
+
+QIcon themeIcon(const QStringList &names)
+{
+    for (const QString &n : names)
+        if (QIcon::hasThemeIcon(n))
+            return QIcon::fromTheme(n);
+    for (const QString &n : names) {
+        const QString symbolic = n + QStringLiteral("-symbolic");
+        if (QIcon::hasThemeIcon(symbolic))
+            return QIcon::fromTheme(symbolic);
+    }
+    return QIcon();
+}
+
+QToolButton *makeToolButton(QWidget *bar, const QString &name, const QString &caption, const QString &hint,
+                            const QStringList &iconNames)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setIcon(themeIcon(iconNames));
+    b->setIconSize(QSize(24, 24));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setMinimumWidth(52);
+    return b;
+}
+
+bool buttonMayFire(const QAbstractButton *button, bool needVisible)
+{
+    return button && button->isEnabled() && !(needVisible && button->isHidden());
+}
+
+QAction *addButtonEntry(QMenu *menu, QWidget *window, const QString &name, const QString &caption,
+                        QAbstractButton *button, bool needVisible, const QKeySequence &shortcut)
+{
+    auto *a = new QAction(caption, menu);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (window)
+            window->addAction(a);
+    }
+    if (button)
+        a->setIcon(button->icon());
+    QPointer<QAbstractButton> target(button);
+    QObject::connect(a, &QAction::triggered, a, [target, needVisible] {
+        if (buttonMayFire(target, needVisible))
+            target->click();
+    });
+    // Greyed out in the open menu only; the shortcut checks the button itself.
+    QObject::connect(menu, &QMenu::aboutToShow, a,
+                     [a, target, needVisible] { a->setEnabled(buttonMayFire(target, needVisible)); });
+    QObject::connect(menu, &QMenu::aboutToHide, a, [a] { a->setEnabled(true); });
+    menu->addAction(a);
+    return a;
+}
+
+QAction *addSeparator(QMenu *menu, const QString &name)
+{
+    QAction *s = menu->addSeparator();
+    if (!name.isEmpty())
+        s->setObjectName(name);
+    return s;
+}
+
+} // namespace FormTools
+
+void ModuleIfTrue(const QString &module, QWidget *form)
+{
+    if (!form || module.trimmed().isEmpty())
+        return;
+    const QStringList denied = FormSeams::deniedControls()(module);
+    if (denied.isEmpty())
+        return;
+    const auto controls = form->findChildren<QWidget *>();
+    for (QWidget *w : controls) {
+        const QString name = w->objectName();
+        if (name.isEmpty())
+            continue;
+        for (const QString &d : denied) {
+            if (d.compare(name, Qt::CaseInsensitive) == 0) {
+                w->setEnabled(false);
+                break;
+            }
+        }
+    }
+}
