@@ -139,14 +139,14 @@ QString displayText(const QVariant &value, ColumnKind kind, const QString &mask)
     default:
         break;
     }
+    if (kind == ColumnKind::Bool)
+        return Money::fromVariant(value).isZero() ? QStringLiteral("否") : QStringLiteral("是");
     if (kind == ColumnKind::Number || isNumberValue(value)) {
         if (!isNumberValue(value) && value.toString().trimmed().isEmpty())
             return QString();
         const Money m = Money::fromVariant(value);
         return mask.trimmed().isEmpty() ? plainNumber(m) : m.format(mask);
     }
-    if (kind == ColumnKind::Bool)
-        return Money::fromVariant(value).isZero() ? QStringLiteral("否") : QStringLiteral("是");
     return value.toString();
 }
 

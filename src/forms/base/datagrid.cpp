@@ -195,6 +195,8 @@ DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent)
     , m_emptyText(QStringLiteral("暂无数据显示"))
 {
+    m_footer = new GridFooter(this); // before the model: laying out places it
+    m_footer->hide();
     m_proxy = new GridProxyModel(this);
     QTableView::setModel(m_proxy);
     setItemDelegate(new GridDelegate(this));
@@ -217,9 +219,6 @@ DataGrid::DataGrid(QWidget *parent)
     h->setDefaultAlignment(Qt::AlignCenter);
     h->setMinimumSectionSize(16);
     h->setDefaultSectionSize(100);
-
-    m_footer = new GridFooter(this);
-    m_footer->hide();
 
     connect(h, &QHeaderView::sectionResized, this, &DataGrid::onSectionResized);
     connect(h, &QHeaderView::sectionMoved, this, &DataGrid::onSectionMoved);

@@ -1,6 +1,8 @@
 #include "forms/base/formtools.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QPointer>
@@ -10,8 +12,35 @@
 
 namespace FormTools {
 
+// Some platform plugins (the offscreen one among them) report no icon
+// folders; the desktop's data folders hold the themes on every platform.
+static void ensureThemeFolders()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QStringList paths = QIcon::themeSearchPaths();
+    QStringList dataDirs = qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts);
+    if (dataDirs.isEmpty())
+        dataDirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    bool changed = false;
+    for (const QString &dir : std::as_const(dataDirs)) {
+        const QString icons = QDir(dir).filePath(QStringLiteral("icons"));
+        if (!paths.contains(icons) && QFileInfo(icons).isDir()) {
+            paths << icons;
+            changed = true;
+        }
+    }
+    if (changed)
+        QIcon::setThemeSearchPaths(paths);
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
+
 QIcon themeIcon(const QStringList &names)
 {
+    ensureThemeFolders();
     for (const QString &n : names)
         if (QIcon::hasThemeIcon(n))
             return QIcon::fromTheme(n);

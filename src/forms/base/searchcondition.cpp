@@ -168,15 +168,15 @@ bool applyYearItem(TSearchObj &search, const QString &item, const QDate &today)
 {
     const QString it = item.trimmed();
     int year = 0;
-    if (it == QLatin1String("今年"))
+    if (it == u"今年")
         year = today.year();
-    else if (it == QLatin1String("去年"))
+    else if (it == u"去年")
         year = today.year() - 1;
-    else if (it == QLatin1String("前年"))
+    else if (it == u"前年")
         year = today.year() - 2;
-    else if (it == QLatin1String("上一年"))
+    else if (it == u"上一年")
         year = periodYear(search, today) - 1;
-    else if (it == QLatin1String("下一年"))
+    else if (it == u"下一年")
         year = periodYear(search, today) + 1;
     else
         return false;
@@ -188,15 +188,15 @@ bool applyMonthItem(TSearchObj &search, const QString &item)
 {
     const QString it = item.trimmed();
     const int year = periodYear(search, QDate::currentDate());
-    if (it == QLatin1String("全年")) {
+    if (it == u"全年") {
         setPeriod(search, QDate(year, 1, 1), QDate(year, 12, 31));
         return true;
     }
-    if (it == QLatin1String("上半年")) {
+    if (it == u"上半年") {
         setPeriod(search, QDate(year, 1, 1), QDate(year, 6, 30));
         return true;
     }
-    if (it == QLatin1String("下半年")) {
+    if (it == u"下半年") {
         setPeriod(search, QDate(year, 7, 1), QDate(year, 12, 31));
         return true;
     }
