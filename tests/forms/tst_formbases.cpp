@@ -186,6 +186,7 @@ private slots:
     void entryDialogLayout();
     void enterMovesAndWraps();
     void enterInAMemoMovesOn();
+    void enterInAnotherDialogIsLeftAlone();
     void saveDispatch_data();
     void saveDispatch();
     void resetChoosesCodeByName_data();
@@ -312,6 +313,22 @@ void TestFormBases::enterInAMemoMovesOn()
     QTest::keyClick(w.mmNote, Qt::Key_Return);
     QCOMPARE(w.mmNote->toPlainText(), QString("第一行"));
     QVERIFY(QApplication::focusWidget() != w.mmNote);
+}
+
+void TestFormBases::enterInAnotherDialogIsLeftAlone()
+{
+    TestEntry w;
+    w.show();
+    QDialog other(&w); // a file or input dialog opened over the window
+    auto *edit = new QLineEdit(&other);
+    auto *second = new QLineEdit(&other);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    edit->setFocus();
+    QSignalSpy returned(edit, &QLineEdit::returnPressed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(returned.count(), 1);
+    QVERIFY(QApplication::focusWidget() != second);
 }
 
 void TestFormBases::saveDispatch_data()
@@ -1036,6 +1053,7 @@ void TestFormBases::renderFamilies()
     save(master, "masterlist");
     delete master;
 
+    dm->dsQryZlEmployee->open();
     auto *billList = new TestBillList;
     billList->DBGridMain->setDataModel(&bills);
     QList<GridColumn> cols = billColumns;
@@ -1067,6 +1085,9 @@ void TestFormBases::renderFamilies()
     chooser.show();
     save(&chooser, "setcol");
 
+    Sql::exec(db, "DELETE FROM ZlSpClass");
+    Sql::exec(db, "INSERT INTO ZlSpClass (MainID, ParentID, ClsName) VALUES (1, 0, '饮料'), (2, 1, '果汁'),"
+                  " (3, 1, '茶饮'), (4, 0, '零食'), (5, 4, '饼干'), (6, 99, '旧分类')");
     QTreeWidget tree;
     LoadClassTree("ZlSpClass", &tree);
     tree.resize(240, 200);

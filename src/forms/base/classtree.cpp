@@ -99,6 +99,7 @@ void FillClassTree(const QList<ClassRow> &DataSet, QTreeWidget *Tree)
         return;
     Tree->setUpdatesEnabled(false);
     Tree->clear();
+    Tree->setHeaderHidden(true);
     auto *root = new QTreeWidgetItem(Tree, {ClassTreeRootText});
     QHash<int, QTreeWidgetItem *> nodes;
     for (const ClassPlacement &p : placeClasses(DataSet)) {

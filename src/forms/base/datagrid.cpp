@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QSqlQueryModel>
@@ -125,14 +124,13 @@ protected:
         if (!m_view || m_view->currentIndex().row() != logicalIndex)
             return;
         painter->save();
+        painter->setClipRect(rect);
         painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette().color(QPalette::Active, QPalette::WindowText));
         const QPointF c = QRectF(rect).center();
-        QPainterPath arrow;
-        arrow.moveTo(c.x() - 3, c.y() - 4.5);
-        arrow.lineTo(c.x() + 3, c.y());
-        arrow.lineTo(c.x() - 3, c.y() + 4.5);
-        arrow.closeSubpath();
-        painter->fillPath(arrow, palette().color(QPalette::WindowText));
+        const QPointF arrow[3] = {{c.x() - 3, c.y() - 4.5}, {c.x() + 3, c.y()}, {c.x() - 3, c.y() + 4.5}};
+        painter->drawPolygon(arrow, 3);
         painter->restore();
     }
 

@@ -10,11 +10,16 @@ namespace {
 
 const char *const HandlesEnterProperty = "vantrelHandlesEnter";
 
+// The program window a control belongs to; none for controls of other
+// windows, such as a file or message dialog opened over one of ours.
 TfrmBase *formOf(QWidget *w)
 {
-    for (QWidget *p = w; p; p = p->parentWidget())
+    for (QWidget *p = w; p; p = p->parentWidget()) {
         if (auto *f = qobject_cast<TfrmBase *>(p))
             return f;
+        if (p->isWindow())
+            return nullptr;
+    }
     return nullptr;
 }
 
