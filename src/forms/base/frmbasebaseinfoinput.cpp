@@ -116,59 +116,40 @@ void TfrmBaseBaseInfoInput::btnAddClick()
     }
 }
 
-void TfrmBaseBaseInfoInput::btnSaveClick()
+// Runs one step of the save; an error is shown after 'failText' (nothing
+// for a silent abort). True only when the step ran and returned true.
+template<typename Step>
+static bool runSaveStep(Step step, const QString &failText)
 {
     try {
-        CheckInput();
+        return step();
     } catch (const SilentAbort &) {
-        return;
     } catch (const DbError &e) {
-        ShowError(e.message());
-        return;
+        ShowError(failText + e.message());
     } catch (const std::exception &e) {
-        ShowError(QString::fromLocal8Bit(e.what()));
-        return;
+        ShowError(failText + QString::fromLocal8Bit(e.what()));
     }
+    return false;
+}
+
+void TfrmBaseBaseInfoInput::btnSaveClick()
+{
+    if (!runSaveStep([this] { CheckInput(); return true; }, QString()))
+        return;
 
     switch (FOpt) {
-    case otAdd: {
-        bool saved = false;
-        try {
-            saved = SaveAdd();
-        } catch (const SilentAbort &) {
-            return;
-        } catch (const DbError &e) {
-            ShowError(QStringLiteral("保存失败，错误信息：") + e.message());
-            return;
-        } catch (const std::exception &e) {
-            ShowError(QStringLiteral("保存失败，错误信息：") + QString::fromLocal8Bit(e.what()));
-            return;
-        }
-        if (saved) {
+    case otAdd:
+        if (runSaveStep([this] { return SaveAdd(); }, QStringLiteral("保存失败，错误信息："))) {
             ShowTip(QStringLiteral("保存成功，可继续录入下笔记录。"));
             btnAddClick();
         }
         break;
-    }
-    case otEdit: {
-        bool saved = false;
-        try {
-            saved = SaveEdit();
-        } catch (const SilentAbort &) {
-            return;
-        } catch (const DbError &e) {
-            ShowError(QStringLiteral("修改失败，错误信息：") + e.message());
-            return;
-        } catch (const std::exception &e) {
-            ShowError(QStringLiteral("修改失败，错误信息：") + QString::fromLocal8Bit(e.what()));
-            return;
-        }
-        if (saved) {
+    case otEdit:
+        if (runSaveStep([this] { return SaveEdit(); }, QStringLiteral("修改失败，错误信息："))) {
             ShowTip(QStringLiteral("保存成功，即将关闭该窗口。"));
             accept();
         }
         break;
-    }
     case otView:
         ShowError(QStringLiteral("保存失败，不是新增或修改状态。"));
         break;

@@ -15,38 +15,24 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent)
     : TfrmBaseManager(parent)
 {
     ttBar = createToolBar();
-    const QString addHint = QStringLiteral("打开新增记录窗体");
-    btnAdd = addToolButton(QStringLiteral("btnAdd"), QStringLiteral("    新增    "), addHint,
-                           {QStringLiteral("document-new")});
-    btnMod = addToolButton(QStringLiteral("btnMod"), QStringLiteral("修改"), QStringLiteral("打开修改当前记录的窗体"),
-                           {QStringLiteral("accessories-text-editor"), QStringLiteral("document-edit")});
-    btnDel = addToolButton(QStringLiteral("btnDel"), QStringLiteral("删除"), QStringLiteral("删除记录选中的记录"),
-                           {QStringLiteral("edit-delete")});
-    btnView = addToolButton(QStringLiteral("btnView"), QStringLiteral("查看"), QStringLiteral("打开查看当前记录的窗体"),
-                            {QStringLiteral("document-print-preview"), QStringLiteral("edit-find")});
-    btnRefresh = addToolButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"),
-                               QStringLiteral("刷新当前数据列表"), {QStringLiteral("view-refresh")});
-    btnExcel = addToolButton(QStringLiteral("btnExcel"), QStringLiteral("导出"),
-                             QStringLiteral("把当前数据列表中的所有记录导出到EXCEL文件"),
-                             {QStringLiteral("x-office-spreadsheet")});
-    btnPrint = addToolButton(QStringLiteral("btnPrint"), QStringLiteral("打印"),
-                             QStringLiteral("打印当前数据列表中的所有记录"), {QStringLiteral("document-print")});
-    btnFirst = addToolButton(QStringLiteral("btnFirst"), QStringLiteral("首笔"), QStringLiteral("定位到第一条记录"),
-                             {QStringLiteral("go-first")});
-    btnUp = addToolButton(QStringLiteral("btnUp"), QStringLiteral("上笔"), QStringLiteral("当前记录的上一条记录"),
-                          {QStringLiteral("go-previous")});
-    btnNext = addToolButton(QStringLiteral("btnNext"), QStringLiteral("下笔"), QStringLiteral("当前记录的下一条记录"),
-                            {QStringLiteral("go-next")});
-    btnLast = addToolButton(QStringLiteral("btnLast"), QStringLiteral("尾笔"), QStringLiteral("定位到最后一条记录"),
-                            {QStringLiteral("go-last")});
-    ToolButton1 = addToolButton(QStringLiteral("ToolButton1"), QStringLiteral("设置"), QString(),
-                                {QStringLiteral("preferences-system"), QStringLiteral("emblem-system")});
-    btnClose = addToolButton(QStringLiteral("btnClose"), QStringLiteral("退出"), QStringLiteral("退出当前窗体"),
-                             {QStringLiteral("window-close"), QStringLiteral("application-exit")});
+    const RecordButtons record = addRecordButtons(QStringLiteral("    新增    "));
+    btnAdd = record.add;
+    btnMod = record.mod;
+    btnDel = record.del;
+    btnView = record.view;
+    btnRefresh = record.refresh;
+    btnExcel = record.excel;
+    btnPrint = record.print;
+    const NavigationButtons nav = addNavigationButtons([this] { return DBGrid; });
+    btnFirst = nav.first;
+    btnUp = nav.up;
+    btnNext = nav.next;
+    btnLast = nav.last;
+    ToolButton1 = addColumnsButton(QStringLiteral("ToolButton1"), [this] { return DBGrid; });
+    btnClose = addCloseButton(QStringLiteral("退出当前窗体"));
     finishToolBar();
     btnPrint->setEnabled(false);
-    for (QToolButton *b : {btnPrint, btnFirst, btnUp, btnNext, btnLast})
-        b->hide();
+    btnPrint->hide();
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -96,12 +82,6 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent)
     connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(WhereCondition()); });
     connect(btnExcel, &QToolButton::clicked, this, &TfrmBaseBaseInfoManager::exportList);
     connect(btnPrint, &QToolButton::clicked, this, [this] { PrintRecord(); });
-    connect(btnFirst, &QToolButton::clicked, this, [this] { navigate(DBGrid, Move::First); });
-    connect(btnUp, &QToolButton::clicked, this, [this] { navigate(DBGrid, Move::Prior); });
-    connect(btnNext, &QToolButton::clicked, this, [this] { navigate(DBGrid, Move::Next); });
-    connect(btnLast, &QToolButton::clicked, this, [this] { navigate(DBGrid, Move::Last); });
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { chooseColumns(DBGrid); });
-    connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
 }
 
 TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager()

@@ -16,46 +16,32 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent)
     : TfrmBaseManager(parent)
 {
     ttBar = createToolBar();
-    btnAdd = addToolButton(QStringLiteral("btnAdd"), QStringLiteral("   新开单   "), QStringLiteral("打开新增记录窗体"),
-                           {QStringLiteral("document-new")});
-    btnMod = addToolButton(QStringLiteral("btnMod"), QStringLiteral("修改"), QStringLiteral("打开修改当前记录的窗体"),
-                           {QStringLiteral("accessories-text-editor"), QStringLiteral("document-edit")});
-    btnDel = addToolButton(QStringLiteral("btnDel"), QStringLiteral("删除"), QStringLiteral("删除记录选中的记录"),
-                           {QStringLiteral("edit-delete")});
-    btnView = addToolButton(QStringLiteral("btnView"), QStringLiteral("查看"), QStringLiteral("打开查看当前记录的窗体"),
-                            {QStringLiteral("document-print-preview"), QStringLiteral("edit-find")});
-    btnRefresh = addToolButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"),
-                               QStringLiteral("刷新当前数据列表"), {QStringLiteral("view-refresh")});
-    btnExcel = addToolButton(QStringLiteral("btnExcel"), QStringLiteral("导出"),
-                             QStringLiteral("把当前数据列表中的所有记录导出到EXCEL文件"),
-                             {QStringLiteral("x-office-spreadsheet")});
-    btnPrint = addToolButton(QStringLiteral("btnPrint"), QStringLiteral("打印"),
-                             QStringLiteral("打印当前数据列表中的所有记录"), {QStringLiteral("document-print")});
+    const RecordButtons record = addRecordButtons(QStringLiteral("   新开单   "));
+    btnAdd = record.add;
+    btnMod = record.mod;
+    btnDel = record.del;
+    btnView = record.view;
+    btnRefresh = record.refresh;
+    btnExcel = record.excel;
+    btnPrint = record.print;
     btnSh = addToolButton(QStringLiteral("btnSh"), QStringLiteral("审核"), QStringLiteral("过帐(审核)当前记录"),
                           {QStringLiteral("emblem-default"), QStringLiteral("object-select")});
     btnNoSh = addToolButton(QStringLiteral("btnNoSh"), QStringLiteral("去审"), QStringLiteral("出帐(去审)当前记录"),
                             {QStringLiteral("edit-undo")});
-    btnClose = addToolButton(QStringLiteral("btnClose"), QStringLiteral("退出"), QStringLiteral("退出当前窗体"),
-                             {QStringLiteral("window-close"), QStringLiteral("application-exit")});
-    ToolButton2 = addToolButton(QStringLiteral("ToolButton2"), QStringLiteral("设置"), QString(),
-                                {QStringLiteral("preferences-system"), QStringLiteral("emblem-system")});
+    btnClose = addCloseButton(QStringLiteral("退出当前窗体"));
+    ToolButton2 = addColumnsButton(QStringLiteral("ToolButton2"), [this] { return DBGridMain; });
     ToolButton1 = new QFrame(ttBar);
     ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
     ToolButton1->setFrameShape(QFrame::VLine);
     ToolButton1->setFrameShadow(QFrame::Sunken);
     ttBar->layout()->addWidget(ToolButton1);
-    btnFirst = addToolButton(QStringLiteral("btnFirst"), QStringLiteral("首笔"), QStringLiteral("定位到第一条记录"),
-                             {QStringLiteral("go-first")});
-    btnUp = addToolButton(QStringLiteral("btnUp"), QStringLiteral("上笔"), QStringLiteral("当前记录的上一条记录"),
-                          {QStringLiteral("go-previous")});
-    btnNext = addToolButton(QStringLiteral("btnNext"), QStringLiteral("下笔"), QStringLiteral("当前记录的下一条记录"),
-                            {QStringLiteral("go-next")});
-    btnLast = addToolButton(QStringLiteral("btnLast"), QStringLiteral("尾笔"), QStringLiteral("定位到最后一条记录"),
-                            {QStringLiteral("go-last")});
-    finishToolBar();
     ToolButton1->hide();
-    for (QToolButton *b : {btnFirst, btnUp, btnNext, btnLast})
-        b->hide();
+    const NavigationButtons nav = addNavigationButtons([this] { return DBGridMain; });
+    btnFirst = nav.first;
+    btnUp = nav.up;
+    btnNext = nav.next;
+    btnLast = nav.last;
+    finishToolBar();
 
     Panel22 = new QWidget(this);
     Panel22->setObjectName(QStringLiteral("Panel22"));
@@ -117,12 +103,6 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent)
     connect(btnPrint, &QToolButton::clicked, this, [this] { PrintRecord(); });
     connect(btnSh, &QToolButton::clicked, this, [this] { ConfirRecord(); });
     connect(btnNoSh, &QToolButton::clicked, this, [this] { CancelRecord(); });
-    connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
-    connect(ToolButton2, &QToolButton::clicked, this, [this] { chooseColumns(DBGridMain); });
-    connect(btnFirst, &QToolButton::clicked, this, [this] { navigate(DBGridMain, Move::First); });
-    connect(btnUp, &QToolButton::clicked, this, [this] { navigate(DBGridMain, Move::Prior); });
-    connect(btnNext, &QToolButton::clicked, this, [this] { navigate(DBGridMain, Move::Next); });
-    connect(btnLast, &QToolButton::clicked, this, [this] { navigate(DBGridMain, Move::Last); });
 }
 
 void TfrmBaseDataManager::FormCreate()

@@ -19,10 +19,8 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent)
                              {QStringLiteral("x-office-spreadsheet")});
     btnPrint = addToolButton(QStringLiteral("btnPrint"), QStringLiteral("打印"), QString(),
                              {QStringLiteral("document-print")});
-    btnClose = addToolButton(QStringLiteral("btnClose"), QStringLiteral("退出"), QString(),
-                             {QStringLiteral("window-close"), QStringLiteral("application-exit")});
-    ToolButton1 = addToolButton(QStringLiteral("ToolButton1"), QStringLiteral("设置"), QString(),
-                                {QStringLiteral("preferences-system"), QStringLiteral("emblem-system")});
+    btnClose = addCloseButton(QString());
+    ToolButton1 = addColumnsButton(QStringLiteral("ToolButton1"), [this] { return DBGrid; });
     finishToolBar();
 
     Panel1 = new QWidget(this);
@@ -38,8 +36,6 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent)
     connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(); });
     connect(btnExcel, &QToolButton::clicked, this, &TfrmBaseQueryManager::btnExcelClick);
     connect(btnPrint, &QToolButton::clicked, this, &TfrmBaseQueryManager::btnPrintClick);
-    connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { chooseColumns(DBGrid); });
 }
 
 TfrmBaseQueryManager::~TfrmBaseQueryManager()
