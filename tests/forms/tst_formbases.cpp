@@ -716,13 +716,20 @@ void TestFormBases::closingSavesLayoutAndFreesTheTab()
     QPointer<TestMasterList> w = new TestMasterList;
     w->DBGrid->setDataModel(dm->dsQryZlEmployee);
     w->DBGrid->setColumns({{"EmpCode", "工号"}, {"EmpName", "职员姓名"}, {"EmpInDate", "入职日期"}});
-    w->show();
+    QTabWidget tabs; // the main window's tab strip
+    tabs.addTab(w, w->windowTitle());
+    tabs.show();
+    QVERIFY(!w->isWindow());
+    QVERIFY(w->isVisible());
+    QTest::keyClick(w->DBGrid, Qt::Key_Escape); // a tab does not close on Esc
+    QVERIFY(w->isVisible());
     w->DBGrid->setColumnWidthAt(1, 160);
     w->DBGrid->setColumnVisibleAt(2, false);
     QSignalSpy closing(w.data(), &TfrmBaseManager::closeMPISheet);
     w->btnClose->click();
     QCOMPARE(closing.count(), 1);
     QTRY_VERIFY(w.isNull());
+    QCOMPARE(tabs.count(), 0);
     QVERIFY(!dm->dsQryZlEmployee->isOpen()); // the list's dataset is closed with it
 
     const QString file = AppPaths::programFolder() + "GridDB/frmTestMaster.db";
@@ -963,6 +970,10 @@ void TestFormBases::classTree()
     AddClass("ZlSpClass", &tree);
     QCOMPARE(m_prompt->inputs.last(), QString("请输入该分类下的不同名称分类："));
     QCOMPARE(Sql::scalar(db, "SELECT ParentID FROM ZlSpClass WHERE ClsName = ?", {"茶'饮"}).toInt(), 1);
+    tree.setCurrentItem(root->child(2)); // beside a top class: another top class
+    m_prompt->textAnswers.enqueue(QString("文具"));
+    AddClass("ZlSpClass", &tree);
+    QCOMPARE(Sql::scalar(db, "SELECT ParentID FROM ZlSpClass WHERE ClsName = ?", {"文具"}).toInt(), 0);
     tree.setCurrentItem(root);
     m_prompt->textAnswers.enqueue(QString("日用"));
     AddSubClass("ZlSpClass", &tree);
