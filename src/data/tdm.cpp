@@ -1,6 +1,8 @@
 #include "data/tdm.h"
 
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "common/inifile.h"
 #include "common/messages.h"
@@ -252,8 +254,12 @@ void Tdm::ConnToMSSQL2000()
 void Tdm::SetDBTimeOut()
 {
     const QSqlDatabase db = ADOCon();
-    if (db.isOpen() && !dialect().isSQLite())
-        Sql::exec(db, QStringLiteral("SET statement_timeout = 0"));
+    if (!db.isOpen() || dialect().isSQLite())
+        return;
+    // Not prepared: PostgreSQL cannot prepare SET.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SET statement_timeout = 0")))
+        throw DbError(QString(), q.lastError());
 }
 
 void Tdm::setInitVarFunction(std::function<void(Tdm &)> function)
