@@ -26,8 +26,10 @@ TfrmProcess::TfrmProcess(QWidget *owner)
 
     Label1 = new QLabel(DefaultText, this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(32, 0, 360, 28);
-    Label1->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    // Wider than the label of the old form: CJK glyphs of the application
+    // font need more room than the old system font gave them.
+    Label1->setGeometry(10, 0, width() - 20, height());
+    Label1->setAlignment(Qt::AlignCenter);
     QPalette labelPalette = Label1->palette();
     labelPalette.setColor(QPalette::WindowText, Qt::black);
     Label1->setPalette(labelPalette);
