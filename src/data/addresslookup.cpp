@@ -8,6 +8,8 @@
 
 #include <curl/curl.h>
 
+#include "common/commonproc.h"
+
 namespace AddressLookup {
 
 namespace {
@@ -57,22 +59,6 @@ Result failed(const QString &message)
 
 } // namespace
 
-bool isIPv4Address(const QString &text)
-{
-    const QStringList parts = text.split(u'.', Qt::SkipEmptyParts);
-    if (parts.size() != 4)
-        return false;
-    for (int i = 0; i < parts.size(); ++i) {
-        bool ok = false;
-        int value = parts[i].toInt(&ok);
-        if (!ok)
-            value = -1;
-        if (value < 0 || value > 255 || (i == 0 && value == 0))
-            return false;
-    }
-    return true;
-}
-
 QString decodeReply(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -89,7 +75,7 @@ Result interpretReply(const QString &reply)
     // Trimmed before the test: services end the address with a line break.
     const QString text = reply.trimmed();
     Result r;
-    if (isIPv4Address(text)) {
+    if (IsValidIPv4(text)) {
         r.status = Status::Address;
         r.address = text;
         return r;

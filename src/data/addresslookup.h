@@ -46,8 +46,4 @@ Result interpretReply(const QString &reply);
 // Reply bytes as text: UTF-8, or GB18030 as older services answer.
 QString decodeReply(const QByteArray &bytes);
 
-// A dotted IPv4 address: four parts (empty parts between dots are skipped),
-// each 0..255, the first not 0.
-bool isIPv4Address(const QString &text);
-
 } // namespace AddressLookup

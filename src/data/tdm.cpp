@@ -14,6 +14,7 @@
 #include "data/dberror.h"
 #include "data/programvars.h"
 #include "data/serverconfig.h"
+#include "data/syssettings.h"
 #include "data/waitindicator.h"
 
 Tdm *dm = nullptr;
@@ -271,6 +272,8 @@ void Tdm::InitVar()
 {
     if (initVarFunction())
         initVarFunction()(*this);
+    else
+        SysSettings::initVar(ADOCon());
 }
 
 bool Tdm::CompressDB(const QString &fileName)

@@ -56,8 +56,8 @@ public:
     // Statements on the server connection run without a time limit.
     void SetDBTimeOut();
 
-    // Loads the company data and the settings into vars(), through the
-    // function installed with setInitVarFunction().
+    // Loads the company data and the settings into vars(); tests may put
+    // another loader in place with setInitVarFunction().
     void InitVar();
     static void setInitVarFunction(std::function<void(Tdm &)> function);
 

@@ -99,8 +99,6 @@ class TestAddressLookup : public QObject
 private slots:
     void initTestCase();
 
-    void ipv4_data();
-    void ipv4();
     void replies_data();
     void replies();
     void requestIsEncoded();
@@ -117,27 +115,6 @@ void TestAddressLookup::initTestCase()
     // The fake server is local; a proxy from the environment must not intervene.
     for (const char *name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         qunsetenv(name);
-}
-
-void TestAddressLookup::ipv4_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("valid");
-    QTest::newRow("private address") << "192.168.1.10" << true;
-    QTest::newRow("empty part dropped") << "1..2.3.4" << true;
-    QTest::newRow("first part 0") << "0.1.2.3" << false;
-    QTest::newRow("three parts") << "1.2.3" << false;
-    QTest::newRow("five parts") << "1.2.3.4.5" << false;
-    QTest::newRow("part of 256") << "1.2.3.256" << false;
-    QTest::newRow("not numbers") << "a.b.c.d" << false;
-    QTest::newRow("empty") << "" << false;
-}
-
-void TestAddressLookup::ipv4()
-{
-    QFETCH(QString, text);
-    QFETCH(bool, valid);
-    QCOMPARE(AddressLookup::isIPv4Address(text), valid);
 }
 
 void TestAddressLookup::replies_data()
