@@ -629,10 +629,18 @@ FilledReport fillReport(const ReportTemplate &tpl, const ReportData &data)
     FilledReport filled;
     filled.page = tpl.page();
     filled.bodyHtml = render(tpl.body(), root, nullptr);
+    // The page blocks are laid out on their own; they share the style sheets
+    // of the template's head.
+    static const QRegularExpression styleElement(QStringLiteral("<style\\b.*?</style>"),
+                                                 QRegularExpression::DotMatchesEverythingOption
+                                                     | QRegularExpression::CaseInsensitiveOption);
+    QString styles;
+    for (auto it = styleElement.globalMatch(filled.bodyHtml); it.hasNext();)
+        styles += it.next().captured(0);
     if (!tpl.headerBlock().trimmed().isEmpty())
-        filled.headerHtml = render(tpl.headerBlock(), root, &page);
+        filled.headerHtml = styles + render(tpl.headerBlock(), root, &page);
     if (!tpl.footerBlock().trimmed().isEmpty())
-        filled.footerHtml = render(tpl.footerBlock(), root, &page);
+        filled.footerHtml = styles + render(tpl.footerBlock(), root, &page);
     filled.detail = data.detail;
     return filled;
 }
