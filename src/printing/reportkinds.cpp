@@ -90,7 +90,7 @@ std::array<ReportKindInfo, 17> buildKinds()
     QStringList notGet = sxchColumns();
     notGet << QStringLiteral("NoGet");
     return {{
-        {btSXCH, QStringLiteral("btSXCH"), QStringLiteral("销售出货"), QStringLiteral("出库单"),
+        {btSXCH, QStringLiteral("btSXCH"), QStringLiteral("销售出货"), QStringLiteral("销售出货单"),
          QStringLiteral("dsQrySXCH1"), QString(), DetailSource::BillLines, QStringLiteral("SXCH"),
          sxchColumns(), billLineColumns()},
         listKind(btNotGet, "btNotGet", QStringLiteral("应收账款对单"), QStringLiteral("应收客户账款对账单"),
