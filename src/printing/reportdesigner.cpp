@@ -90,7 +90,7 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templatePath, const Re
         m_editor->setPlainText(QString::fromUtf8(file.readAll()));
     else
         ShowError(QStringLiteral("无法打开模板文件：%1").arg(file.errorString()));
-    m_editor->document()->setModified(false);
+    m_savedText = m_editor->toPlainText();
     connect(m_editor, &QPlainTextEdit::textChanged, m_refreshTimer, qOverload<>(&QTimer::start));
     refreshNow();
 }
@@ -104,7 +104,7 @@ int ReportDesignerDialog::previewPageCount() const
 
 bool ReportDesignerDialog::isModified() const
 {
-    return m_editor->document()->isModified();
+    return m_editor->toPlainText() != m_savedText;
 }
 
 void ReportDesignerDialog::refreshNow()
@@ -139,11 +139,12 @@ void ReportDesignerDialog::showProblems()
 
 bool ReportDesignerDialog::save()
 {
+    const QString text = m_editor->toPlainText();
     QSaveFile file(m_path);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write(m_editor->toPlainText().toUtf8());
+        file.write(text.toUtf8());
         if (file.commit()) {
-            m_editor->document()->setModified(false);
+            m_savedText = text;
             return true;
         }
     }
@@ -158,7 +159,7 @@ void ReportDesignerDialog::done(int result)
             if (!save())
                 return; // keep the window and the text after a failed save
         } else {
-            m_editor->document()->setModified(false);
+            m_savedText = m_editor->toPlainText();
         }
     }
     QDialog::done(result);

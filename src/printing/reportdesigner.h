@@ -43,6 +43,7 @@ private:
     void showProblems();
 
     QString m_path;
+    QString m_savedText; // the text as the file holds it
     ReportData m_data;
     QStringList m_masterColumns;
     QStringList m_detailColumns;
