@@ -1,11 +1,8 @@
 #include "printing/frmbillreport.h"
 
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "common/messages.h"
 #include "common/prompter.h"
@@ -29,47 +26,26 @@ TfrmBillReport::TfrmBillReport(QWidget *parent)
     setObjectName(QStringLiteral("frmBillReport"));
     setWindowTitle(QStringLiteral("送货单报表管理"));
 
-    ltvReport = new QTreeWidget(this);
-    ltvReport->setObjectName(QStringLiteral("ltvReport"));
-    ltvReport->setHeaderLabels({QStringLiteral("报表名称")});
-    ltvReport->setRootIsDecorated(false);
+    ComboBox1 = new PrinterBox(this);
+    ltvReport = ReportOutput::makeReportList(this);
     ltvReport->setToolTip(QStringLiteral("双击可执行报表输出操作"));
-    ltvReport->setMinimumHeight(180);
     // A double-click previews, the output a double-click is expected to give.
     connect(ltvReport, &QTreeWidget::itemDoubleClicked, this, [this] { output(Preview); });
 
-    ComboBox1 = new PrinterBox(this);
-
-    auto button = [this](const char *name, const char *icon, const QString &text) {
-        auto *b = new QPushButton(QIcon::fromTheme(QLatin1String(icon)), text, this);
-        b->setObjectName(QLatin1String(name));
-        return b;
-    };
-    btnYes = button("btnYes", "document-print-preview", QStringLiteral("打印预览"));
-    btnPrint = button("btnPrint", "document-print", QStringLiteral("直接打印"));
-    btnDes = button("btnDes", "document-edit", QStringLiteral("设计单据"));
-    BitBtn1 = button("BitBtn1", "edit-rename", QStringLiteral("重命名单据"));
-    btnClose = button("btnClose", "window-close", QStringLiteral("关闭(&E)"));
+    btnYes = ReportOutput::makeButton(this, QStringLiteral("btnYes"), QStringLiteral("document-print-preview"),
+                                      QStringLiteral("打印预览"));
+    btnPrint = ReportOutput::makeButton(this, QStringLiteral("btnPrint"), QStringLiteral("document-print"),
+                                        QStringLiteral("直接打印"));
+    btnDes = ReportOutput::makeButton(this, QStringLiteral("btnDes"), QStringLiteral("document-edit"),
+                                      QStringLiteral("设计单据"));
+    BitBtn1 = ReportOutput::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("edit-rename"),
+                                       QStringLiteral("重命名单据"));
+    btnClose = ReportOutput::makeButton(this, QStringLiteral("btnClose"), QStringLiteral("window-close"),
+                                        QStringLiteral("关闭(&E)"));
     for (QPushButton *b : {btnYes, btnPrint, btnDes})
         connect(b, &QPushButton::clicked, this, &TfrmBillReport::btnYesClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmBillReport::BitBtn1Click);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *printerRow = new QHBoxLayout;
-    printerRow->addWidget(new QLabel(QStringLiteral("选择打印机 "), this));
-    printerRow->addWidget(ComboBox1, 1);
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {btnYes, btnPrint, btnDes, BitBtn1})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(btnClose);
-    auto *body = new QHBoxLayout;
-    body->addWidget(ltvReport, 1);
-    body->addLayout(buttons);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(printerRow);
-    layout->addLayout(body);
-    setFixedSize(sizeHint().expandedTo(QSize(480, 280)));
+    ReportOutput::layOut(this, ComboBox1, ltvReport, {btnYes, btnPrint, btnDes, BitBtn1}, btnClose);
 
     LoadTemplates();
 }
@@ -145,12 +121,9 @@ void TfrmBillReport::output(int mode)
 
     ReportOutput::Request request;
     if (mode == Print) {
-        request.printerName = ComboBox1->printerName();
-        if (request.printerName.isEmpty()) {
-            ShowWarning(QStringLiteral("请选择打印机。"));
-            ComboBox1->showPopup();
+        request.printerName = ReportOutput::chosenPrinter(ComboBox1);
+        if (request.printerName.isEmpty())
             return;
-        }
     }
     const ReportKindInfo &sxch = ReportKinds::info(btSXCH);
     request.templatePath = path;
@@ -167,7 +140,7 @@ void TfrmBillReport::output(int mode)
         ShowError(QStringLiteral("读取单据失败，错误信息：%1").arg(e.message()));
         return;
     } catch (const ReportError &e) {
-        ShowError(QStringLiteral("打印失败，调用打印进程出错，错误信息：%1; 请与软件开发商联系。").arg(e.message()));
+        ReportOutput::showFailure(e.message());
         return;
     }
     accept();

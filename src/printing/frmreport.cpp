@@ -1,13 +1,8 @@
 #include "printing/frmreport.h"
 
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "common/messages.h"
 #include "data/dberror.h"
@@ -24,39 +19,18 @@ TfrmReport::TfrmReport(QWidget *parent)
     setWindowTitle(QStringLiteral("报表输出"));
 
     ComboBox1 = new PrinterBox(this);
-    ltvReport = new QTreeWidget(this);
-    ltvReport->setObjectName(QStringLiteral("ltvReport"));
-    ltvReport->setHeaderLabels({QStringLiteral("报表名称")});
-    ltvReport->setRootIsDecorated(false);
-    ltvReport->setMinimumHeight(140);
-
-    btnYes = new QPushButton(QIcon::fromTheme(QStringLiteral("document-print-preview")), QStringLiteral("打印预览"), this);
-    btnYes->setObjectName(QStringLiteral("btnYes"));
-    btnPrint = new QPushButton(QIcon::fromTheme(QStringLiteral("document-print")), QStringLiteral("直接打印"), this);
-    btnPrint->setObjectName(QStringLiteral("btnPrint"));
-    btnDes = new QPushButton(QIcon::fromTheme(QStringLiteral("document-edit")), QStringLiteral("设计单据"), this);
-    btnDes->setObjectName(QStringLiteral("btnDes"));
-    btnExit = new QPushButton(QIcon::fromTheme(QStringLiteral("window-close")), QStringLiteral("关闭(&C)"), this);
-    btnExit->setObjectName(QStringLiteral("btnExit"));
+    ltvReport = ReportOutput::makeReportList(this);
+    btnYes = ReportOutput::makeButton(this, QStringLiteral("btnYes"), QStringLiteral("document-print-preview"),
+                                      QStringLiteral("打印预览"));
+    btnPrint = ReportOutput::makeButton(this, QStringLiteral("btnPrint"), QStringLiteral("document-print"),
+                                        QStringLiteral("直接打印"));
+    btnDes = ReportOutput::makeButton(this, QStringLiteral("btnDes"), QStringLiteral("document-edit"),
+                                      QStringLiteral("设计单据"));
+    btnExit = ReportOutput::makeButton(this, QStringLiteral("btnExit"), QStringLiteral("window-close"),
+                                       QStringLiteral("关闭(&C)"));
     for (QPushButton *b : {btnYes, btnPrint, btnDes})
         connect(b, &QPushButton::clicked, this, &TfrmReport::btnYesClick);
-    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *printerRow = new QHBoxLayout;
-    printerRow->addWidget(new QLabel(QStringLiteral("选择打印机 "), this));
-    printerRow->addWidget(ComboBox1, 1);
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {btnYes, btnPrint, btnDes})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(btnExit);
-    auto *body = new QHBoxLayout;
-    body->addWidget(ltvReport, 1);
-    body->addLayout(buttons);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(printerRow);
-    layout->addLayout(body);
-    setFixedSize(sizeHint().expandedTo(QSize(460, 240)));
+    ReportOutput::layOut(this, ComboBox1, ltvReport, {btnYes, btnPrint, btnDes}, btnExit);
 }
 
 void TfrmReport::addListItem()
@@ -137,12 +111,9 @@ void TfrmReport::btnYesClick()
     }
     ReportOutput::Request request;
     if (mode == ReportOutput::Mode::Print) {
-        request.printerName = ComboBox1->printerName();
-        if (request.printerName.isEmpty()) {
-            ShowWarning(QStringLiteral("请选择打印机。"));
-            ComboBox1->showPopup();
+        request.printerName = ReportOutput::chosenPrinter(ComboBox1);
+        if (request.printerName.isEmpty())
             return;
-        }
     }
     const ReportKindInfo &info = ReportKinds::info(m_kind);
     request.templatePath = m_reportFileName;
@@ -153,10 +124,11 @@ void TfrmReport::btnYesClick()
     try {
         if (!ReportOutput::run(mode, request, this))
             return; // print dialog cancelled: the dialog stays
+    } catch (const ReportError &e) {
+        ReportOutput::showFailure(e.message());
+        return;
     } catch (const std::exception &e) {
-        const QString message = dynamic_cast<const ReportError *>(&e) ? static_cast<const ReportError &>(e).message()
-                                                                      : QString::fromStdString(e.what());
-        ShowError(QStringLiteral("打印失败，调用打印进程出错，错误信息：%1; 请与软件开发商联系。").arg(message));
+        ReportOutput::showFailure(QString::fromStdString(e.what()));
         return;
     }
     accept();

@@ -87,6 +87,17 @@ QString plainText(const QVariant &value)
     }
 }
 
+// Dates as yyyy-MM-dd, date-times with the time; text that is no date as it stands.
+QString dateText(const QVariant &value, ColumnKind kind)
+{
+    if (kind == ColumnKind::Date) {
+        const QDate d = Dates::toDate(value);
+        return d.isValid() ? Dates::formatDate(d) : plainText(value);
+    }
+    const QDateTime dt = Dates::toDateTime(value);
+    return dt.isValid() ? Dates::formatDateTime(dt) : plainText(value);
+}
+
 } // namespace
 
 ColumnKind columnKind(const QString &column)
@@ -136,21 +147,17 @@ QString display(const QVariant &value, const QString &column, const ReportMasks 
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    switch (columnKind(column)) {
+    const ColumnKind kind = columnKind(column);
+    switch (kind) {
     case ColumnKind::Price:
         return Money::fromVariant(value).format(masks.price);
     case ColumnKind::Quantity:
         return Money::fromVariant(value).format(masks.count);
     case ColumnKind::Amount:
         return Money::fromVariant(value).format(masks.money);
-    case ColumnKind::Date: {
-        const QDate d = Dates::toDate(value);
-        return d.isValid() ? Dates::formatDate(d) : plainText(value);
-    }
-    case ColumnKind::DateTime: {
-        const QDateTime dt = Dates::toDateTime(value);
-        return dt.isValid() ? Dates::formatDateTime(dt) : plainText(value);
-    }
+    case ColumnKind::Date:
+    case ColumnKind::DateTime:
+        return dateText(value, kind);
     case ColumnKind::Flag: {
         const bool on = flagValue(value);
         const QString c = column.toLower();
@@ -170,19 +177,15 @@ QString raw(const QVariant &value, const QString &column)
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    switch (columnKind(column)) {
+    const ColumnKind kind = columnKind(column);
+    switch (kind) {
     case ColumnKind::Price:
     case ColumnKind::Quantity:
     case ColumnKind::Amount:
         return Money::fromVariant(value).toExactString();
-    case ColumnKind::Date: {
-        const QDate d = Dates::toDate(value);
-        return d.isValid() ? Dates::formatDate(d) : plainText(value);
-    }
-    case ColumnKind::DateTime: {
-        const QDateTime dt = Dates::toDateTime(value);
-        return dt.isValid() ? Dates::formatDateTime(dt) : plainText(value);
-    }
+    case ColumnKind::Date:
+    case ColumnKind::DateTime:
+        return dateText(value, kind);
     case ColumnKind::Flag:
         return flagValue(value) ? QStringLiteral("1") : QStringLiteral("0");
     case ColumnKind::Text:

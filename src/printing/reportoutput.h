@@ -7,6 +7,10 @@
 
 #include "printing/reportdata.h"
 
+class PrinterBox;
+class QDialog;
+class QPushButton;
+class QTreeWidget;
 class QWidget;
 class ReportDocument;
 
@@ -36,5 +40,18 @@ bool run(Mode mode, const Request &request, QWidget *parent);
 // The columns a template may name: the report kind's, and any other the
 // data carries.
 QStringList knownColumns(const ReportTable &table, const QStringList &declared);
+
+// The parts both print dialogs share.
+QTreeWidget *makeReportList(QWidget *parent);
+QPushButton *makeButton(QWidget *parent, const QString &objectName, const QString &icon, const QString &text);
+// The printer row on top, the list on the left, the output buttons on the
+// right with the close button at the bottom.
+void layOut(QDialog *dialog, PrinterBox *printers, QTreeWidget *list, const QList<QPushButton *> &actions,
+            QPushButton *close);
+// The printer chosen for direct printing; empty after the warning (and with
+// the printer list opened) when there is none.
+QString chosenPrinter(PrinterBox *printers);
+// The message of a template that could not be loaded, filled or printed.
+void showFailure(const QString &message);
 
 } // namespace ReportOutput

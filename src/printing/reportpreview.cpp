@@ -136,64 +136,45 @@ void ReportPreviewDialog::pageSetup()
     m_preview->updatePreview();
 }
 
-QString ReportPreviewDialog::askFile(const QString &caption, const QString &extension, const QString &filter)
+void ReportPreviewDialog::exportTo(const QString &caption, const QString &extension, const QString &filter,
+                                   const std::function<bool(const QString &, QString *)> &write)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString path = prompter().saveFileName(caption, QDir(folder).filePath(m_title + extension), filter);
-    if (!path.isEmpty() && !path.endsWith(extension, Qt::CaseInsensitive))
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(extension, Qt::CaseInsensitive))
         path += extension;
-    return path;
+    QString error;
+    if (write(path, &error))
+        ShowTip(QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
+    else
+        ShowError(QStringLiteral("导出失败，错误信息：%1").arg(error));
 }
 
 void ReportPreviewDialog::exportPdf()
 {
-    const QString path = askFile(QStringLiteral("导出为 PDF 文件"), QStringLiteral(".pdf"),
-                                 QStringLiteral("PDF 文件 (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (m_document->exportPdf(path, &error))
-        ShowTip(QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
-    else
-        ShowError(QStringLiteral("导出失败，错误信息：%1").arg(error));
+    exportTo(QStringLiteral("导出为 PDF 文件"), QStringLiteral(".pdf"), QStringLiteral("PDF 文件 (*.pdf)"),
+             [this](const QString &path, QString *error) { return m_document->exportPdf(path, error); });
 }
 
 void ReportPreviewDialog::exportHtml()
 {
-    const QString path = askFile(QStringLiteral("导出为 HTML 网页"), QStringLiteral(".html"),
-                                 QStringLiteral("HTML 网页 (*.html *.htm)"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (m_document->exportHtml(path, &error))
-        ShowTip(QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
-    else
-        ShowError(QStringLiteral("导出失败，错误信息：%1").arg(error));
+    exportTo(QStringLiteral("导出为 HTML 网页"), QStringLiteral(".html"), QStringLiteral("HTML 网页 (*.html *.htm)"),
+             [this](const QString &path, QString *error) { return m_document->exportHtml(path, error); });
 }
 
 void ReportPreviewDialog::exportPng()
 {
-    const QString path = askFile(QStringLiteral("导出为 PNG 图片"), QStringLiteral(".png"),
-                                 QStringLiteral("PNG 图片 (*.png)"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    QStringList written;
-    if (m_document->exportPng(path, 150, &written, &error))
-        ShowTip(QStringLiteral("已导出 %1 页到 %2").arg(written.size()).arg(QDir::toNativeSeparators(path)));
-    else
-        ShowError(QStringLiteral("导出失败，错误信息：%1").arg(error));
+    // One file per page: 名称-1.png, 名称-2.png ...
+    exportTo(QStringLiteral("导出为 PNG 图片"), QStringLiteral(".png"), QStringLiteral("PNG 图片 (*.png)"),
+             [this](const QString &path, QString *error) { return m_document->exportPng(path, 150, nullptr, error); });
 }
 
 void ReportPreviewDialog::exportXlsx()
 {
-    const QString path = askFile(QStringLiteral("导出为 Excel 表格"), QStringLiteral(".xlsx"),
-                                 QStringLiteral("Excel 表格 (*.xlsx)"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (writeReportXlsx(m_document->report().detail, m_masks, path, &error))
-        ShowTip(QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
-    else
-        ShowError(QStringLiteral("导出失败，错误信息：%1").arg(error));
+    exportTo(QStringLiteral("导出为 Excel 表格"), QStringLiteral(".xlsx"), QStringLiteral("Excel 表格 (*.xlsx)"),
+             [this](const QString &path, QString *error) {
+                 return writeReportXlsx(m_document->report().detail, m_masks, path, error);
+             });
 }

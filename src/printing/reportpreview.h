@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QDialog>
@@ -37,7 +38,9 @@ public slots:
 
 private:
     void updatePageControls();
-    QString askFile(const QString &caption, const QString &extension, const QString &filter);
+    // Asks for a file name through the prompter, writes and says how it went.
+    void exportTo(const QString &caption, const QString &extension, const QString &filter,
+                  const std::function<bool(const QString &path, QString *error)> &write);
 
     std::unique_ptr<ReportDocument> m_document;
     std::unique_ptr<QPrinter> m_printer;
