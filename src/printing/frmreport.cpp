@@ -54,6 +54,8 @@ bool TfrmReport::PrepareReport(TBillType kind, const QString &billCode)
 {
     m_kind = kind;
     addListItem();
+    if (!dm)
+        throw DbError(QStringLiteral("没有打开的账套。"));
     m_data = ReportSource::forKind(*dm, kind, billCode);
     return chooseTemplate(ReportKinds::info(kind).templateName);
 }

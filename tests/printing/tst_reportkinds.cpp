@@ -284,7 +284,12 @@ void TestReportKinds::pngPages()
     const QImage first(written.first());
     // A4 at 50 dpi.
     QCOMPARE(first.size(), QSize(413, 585));
-    QVERIFY(first.pixelColor(first.width() / 2, first.height() / 2) != QColor(Qt::black) || true);
+    // The form is on the page: dark pixels of text and rules in the upper half.
+    int dark = 0;
+    for (int y = 0; y < first.height() / 2; ++y)
+        for (int x = 0; x < first.width(); ++x)
+            dark += qGray(first.pixel(x, y)) < 128;
+    QVERIFY2(dark > 2000, qPrintable(QString::number(dark)));
 }
 
 QTEST_MAIN(TestReportKinds)
