@@ -61,7 +61,7 @@ QString PageSetup::toComment() const
              mm(marginsMm.top()), mm(marginsMm.right()), mm(marginsMm.bottom()), mm(marginsMm.left()));
 }
 
-std::optional<PageSetup> PageSetup::parse(const QString &spec, QString *problem)
+std::optional<PageSetup> PageSetup::parse(const QString &settings, QString *problem)
 {
     auto fail = [problem](const QString &text) -> std::optional<PageSetup> {
         if (problem)
@@ -70,7 +70,7 @@ std::optional<PageSetup> PageSetup::parse(const QString &spec, QString *problem)
     };
     PageSetup setup;
     bool customSize = false;
-    const QStringList items = spec.simplified().split(u' ', Qt::SkipEmptyParts);
+    const QStringList items = settings.simplified().split(u' ', Qt::SkipEmptyParts);
     for (const QString &item : items) {
         const qsizetype eq = item.indexOf(u'=');
         if (eq <= 0)

@@ -29,7 +29,7 @@ struct PageSetup
 
     // Parses the text after "page:"; nothing (and 'problem' set) when a key
     // or value is not understood.
-    static std::optional<PageSetup> parse(const QString &spec, QString *problem = nullptr);
+    static std::optional<PageSetup> parse(const QString &settings, QString *problem = nullptr);
 };
 
 // The names a template sees besides the report variables.

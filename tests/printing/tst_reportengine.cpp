@@ -82,7 +82,7 @@ private slots:
 
 void TestReportEngine::pageSetup_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("settings");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QSizeF>("printedMm");
     QTest::addColumn<QMarginsF>("margins"); // left, top, right, bottom
@@ -103,10 +103,10 @@ void TestReportEngine::pageSetup_data()
 
 void TestReportEngine::pageSetup()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, settings);
     QFETCH(bool, ok);
     QString problem;
-    const auto setup = PageSetup::parse(spec, &problem);
+    const auto setup = PageSetup::parse(settings, &problem);
     QCOMPARE(setup.has_value(), ok);
     if (!ok) {
         QVERIFY(!problem.isEmpty());
