@@ -10,7 +10,7 @@
 
 namespace CellValues {
 
-ColumnKind kindOfMetaType(int typeId)
+CellKind kindOfMetaType(int typeId)
 {
     switch (typeId) {
     case QMetaType::Int:
@@ -23,40 +23,40 @@ ColumnKind kindOfMetaType(int typeId)
     case QMetaType::ULong:
     case QMetaType::Double:
     case QMetaType::Float:
-        return ColumnKind::Number;
+        return CellKind::Number;
     case QMetaType::QDate:
-        return ColumnKind::Date;
+        return CellKind::Date;
     case QMetaType::QDateTime:
-        return ColumnKind::DateTime;
+        return CellKind::DateTime;
     case QMetaType::Bool:
-        return ColumnKind::Bool;
+        return CellKind::Bool;
     default:
         if (typeId == qMetaTypeId<Money>())
-            return ColumnKind::Number;
-        return ColumnKind::Text;
+            return CellKind::Number;
+        return CellKind::Text;
     }
 }
 
-static ColumnKind kindOfText(const QString &text)
+static CellKind kindOfText(const QString &text)
 {
     static const QRegularExpression dateTime(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}[ T]\d{2}:\d{2}(:\d{2})?$)"));
     static const QRegularExpression date(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)"));
     if (date.match(text).hasMatch())
-        return ColumnKind::Date;
+        return CellKind::Date;
     if (dateTime.match(text).hasMatch())
-        return ColumnKind::DateTime;
-    return ColumnKind::Text;
+        return CellKind::DateTime;
+    return CellKind::Text;
 }
 
-ColumnKind detectKind(const QAbstractItemModel *model, int column)
+CellKind detectKind(const QAbstractItemModel *model, int column)
 {
     if (!model || column < 0 || column >= model->columnCount())
-        return ColumnKind::Text;
+        return CellKind::Text;
     if (const auto *sql = qobject_cast<const QSqlQueryModel *>(model)) {
         const QSqlRecord rec = sql->record();
         if (column < rec.count()) {
-            const ColumnKind k = kindOfMetaType(rec.field(column).metaType().id());
-            if (k != ColumnKind::Text)
+            const CellKind k = kindOfMetaType(rec.field(column).metaType().id());
+            if (k != CellKind::Text)
                 return k;
         }
     }
@@ -65,20 +65,20 @@ ColumnKind detectKind(const QAbstractItemModel *model, int column)
         const QVariant v = model->index(r, column).data(Qt::EditRole);
         if (v.isNull() || !v.isValid())
             continue;
-        const ColumnKind k = kindOfMetaType(v.typeId());
-        if (k != ColumnKind::Text)
+        const CellKind k = kindOfMetaType(v.typeId());
+        if (k != CellKind::Text)
             return k;
         const QString text = v.toString().trimmed();
         if (text.isEmpty())
             continue;
         return kindOfText(text);
     }
-    return ColumnKind::Text;
+    return CellKind::Text;
 }
 
 bool isNumberValue(const QVariant &value)
 {
-    return !value.isNull() && kindOfMetaType(value.typeId()) == ColumnKind::Number;
+    return !value.isNull() && kindOfMetaType(value.typeId()) == CellKind::Number;
 }
 
 static bool isBlank(const QVariant &v)
@@ -86,28 +86,28 @@ static bool isBlank(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-int compare(const QVariant &a, const QVariant &b, ColumnKind kind)
+int compare(const QVariant &a, const QVariant &b, CellKind kind)
 {
     const bool na = isBlank(a);
     const bool nb = isBlank(b);
     if (na || nb)
         return na == nb ? 0 : (na ? -1 : 1);
     switch (kind) {
-    case ColumnKind::Number:
-    case ColumnKind::Bool: {
+    case CellKind::Number:
+    case CellKind::Bool: {
         const Money x = Money::fromVariant(a);
         const Money y = Money::fromVariant(b);
         return x < y ? -1 : (y < x ? 1 : 0);
     }
-    case ColumnKind::Date:
-    case ColumnKind::DateTime: {
+    case CellKind::Date:
+    case CellKind::DateTime: {
         const QDateTime x = Dates::toDateTime(a);
         const QDateTime y = Dates::toDateTime(b);
         if (x.isValid() && y.isValid())
             return x < y ? -1 : (y < x ? 1 : 0);
         break;
     }
-    case ColumnKind::Text:
+    case CellKind::Text:
         break;
     }
     return QString::compare(a.toString(), b.toString());
@@ -125,7 +125,7 @@ QString plainNumber(Money value)
     return text;
 }
 
-QString displayText(const QVariant &value, ColumnKind kind, const QString &mask)
+QString displayText(const QVariant &value, CellKind kind, const QString &mask)
 {
     if (isBlank(value))
         return QString();
@@ -139,9 +139,9 @@ QString displayText(const QVariant &value, ColumnKind kind, const QString &mask)
     default:
         break;
     }
-    if (kind == ColumnKind::Bool)
+    if (kind == CellKind::Bool)
         return Money::fromVariant(value).isZero() ? QStringLiteral("否") : QStringLiteral("是");
-    if (kind == ColumnKind::Number || isNumberValue(value)) {
+    if (kind == CellKind::Number || isNumberValue(value)) {
         if (!isNumberValue(value) && value.toString().trimmed().isEmpty())
             return QString();
         const Money m = Money::fromVariant(value);

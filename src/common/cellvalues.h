@@ -9,13 +9,13 @@ class QAbstractItemModel;
 
 // What a column of a list holds; decides sorting, alignment, display and
 // whether an export writes numbers.
-enum class ColumnKind { Text, Number, Date, DateTime, Bool };
+enum class CellKind { Text, Number, Date, DateTime, Bool };
 
 // Extra roles that a list model answers for horizontal header sections, so
 // that exports and helpers work on any view without knowing the grid class.
 namespace CellRoles {
 enum : int {
-    ColumnKindRole = Qt::UserRole + 700, // int(ColumnKind)
+    CellKindRole = Qt::UserRole + 700, // int(CellKind)
     DisplayMaskRole,                     // "0.00" style mask, empty for none
     FieldNameRole,                       // the dataset field behind the column
 };
@@ -24,23 +24,23 @@ enum : int {
 namespace CellValues {
 
 // The kind that a field's meta type implies; text when unknown.
-ColumnKind kindOfMetaType(int typeId);
+CellKind kindOfMetaType(int typeId);
 
 // The kind of a model column: the field type a query model reports, else the
 // first non-null value (SQLite reports no type for computed columns, and
 // stores dates as text).
-ColumnKind detectKind(const QAbstractItemModel *model, int column);
+CellKind detectKind(const QAbstractItemModel *model, int column);
 
 // True for values that are numbers in the model (int, double, Money).
 bool isNumberValue(const QVariant &value);
 
 // Orders two values of a column: nulls first, numbers exactly, dates by date,
 // text by code point.
-int compare(const QVariant &a, const QVariant &b, ColumnKind kind);
+int compare(const QVariant &a, const QVariant &b, CellKind kind);
 
 // The text a cell shows: numbers through the mask ("0.00"; no mask keeps up to
 // four decimals without trailing zeros), dates and times in the fixed formats.
-QString displayText(const QVariant &value, ColumnKind kind, const QString &mask = {});
+QString displayText(const QVariant &value, CellKind kind, const QString &mask = {});
 
 // Minimal decimal text of a four-decimal value ("12.5", "3").
 QString plainNumber(Money value);

@@ -90,8 +90,8 @@ bool ExportGridToXls(QTableView *grid, QAbstractItemModel *, const QString &titl
             XlsxExport::Column c;
             c.modelColumn = logical;
             c.title = model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
-            const QVariant kind = model->headerData(logical, Qt::Horizontal, CellRoles::ColumnKindRole);
-            c.kind = kind.isValid() ? ColumnKind(kind.toInt()) : CellValues::detectKind(model, logical);
+            const QVariant kind = model->headerData(logical, Qt::Horizontal, CellRoles::CellKindRole);
+            c.kind = kind.isValid() ? CellKind(kind.toInt()) : CellValues::detectKind(model, logical);
             c.mask = model->headerData(logical, Qt::Horizontal, CellRoles::DisplayMaskRole).toString();
             columns << c;
         }
@@ -112,8 +112,8 @@ void AutoFitColumns(QTableView *grid)
     const int current = grid->currentIndex().isValid() ? grid->currentIndex().row() : (rows > 0 ? 0 : -1);
     const int unit = std::max(1, grid->fontMetrics().horizontalAdvance(QLatin1Char('0')));
     for (int c = 0; c < columns; ++c) {
-        const QVariant kindRole = model->headerData(c, Qt::Horizontal, CellRoles::ColumnKindRole);
-        const ColumnKind kind = kindRole.isValid() ? ColumnKind(kindRole.toInt()) : CellValues::detectKind(model, c);
+        const QVariant kindRole = model->headerData(c, Qt::Horizontal, CellRoles::CellKindRole);
+        const CellKind kind = kindRole.isValid() ? CellKind(kindRole.toInt()) : CellValues::detectKind(model, c);
         const QString mask = model->headerData(c, Qt::Horizontal, CellRoles::DisplayMaskRole).toString();
         const QVariant currentValue = current >= 0 ? model->index(current, c).data(Qt::EditRole) : QVariant();
         int width = current >= 0 && currentValue.isNull()

@@ -61,7 +61,7 @@ bool write(const QString &fileName, QAbstractItemModel *model, const QList<Colum
         QList<lxw_format *> columnFormats;
         for (const Column &c : columns) {
             lxw_format *f = nullptr;
-            if (c.kind == ColumnKind::Number && !c.mask.trimmed().isEmpty()) {
+            if (c.kind == CellKind::Number && !c.mask.trimmed().isEmpty()) {
                 const QByteArray nf = numberFormat(c.mask);
                 f = numberFormats.value(nf);
                 if (!f) {
@@ -89,7 +89,7 @@ bool write(const QString &fileName, QAbstractItemModel *model, const QList<Colum
                 if (!v.isValid() || v.isNull())
                     continue;
                 const bool number = CellValues::isNumberValue(v)
-                    || (col.kind == ColumnKind::Number && !v.toString().trimmed().isEmpty());
+                    || (col.kind == CellKind::Number && !v.toString().trimmed().isEmpty());
                 if (number) {
                     worksheet_write_number(ws, row, lxw_col_t(c), Money::fromVariant(v).toDouble(),
                                            columnFormats[c]);

@@ -15,7 +15,7 @@ struct Column
 {
     int modelColumn = -1;
     QString title;
-    ColumnKind kind = ColumnKind::Text;
+    CellKind kind = CellKind::Text;
     QString mask; // display mask of numbers ("0.00"); empty writes them unformatted
 };
 

@@ -97,7 +97,7 @@ void TestExport::writesEveryRowOfALazyModel()
 
     const QString file = m_dir.filePath("all.xlsx");
     const QList<XlsxExport::Column> columns = {
-        {0, "货品编码", ColumnKind::Text, {}}, {1, "货品名称", ColumnKind::Text, {}}, {2, "数量", ColumnKind::Number, "0.00"}};
+        {0, "货品编码", CellKind::Text, {}}, {1, "货品名称", CellKind::Text, {}}, {2, "数量", CellKind::Number, "0.00"}};
     QString error;
     QVERIFY2(XlsxExport::write(file, &model, columns, "货品", &error), qPrintable(error));
 

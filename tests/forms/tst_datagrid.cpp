@@ -184,7 +184,7 @@ void TestDataGrid::sortSequence()
         for (int r = 1; r < Rows; ++r) {
             const QVariant a = grid.model()->index(r - 1, modelColumn).data(Qt::EditRole);
             const QVariant b = grid.model()->index(r, modelColumn).data(Qt::EditRole);
-            const int cmp = CellValues::compare(a, b, grid.columnKind(column));
+            const int cmp = CellValues::compare(a, b, grid.cellKind(column));
             QVERIFY2(orders[click] == Qt::AscendingOrder ? cmp <= 0 : cmp >= 0, qPrintable(QString("row %1").arg(r)));
         }
     }
@@ -246,8 +246,8 @@ void TestDataGrid::displayText_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QString>("text");
-    const int num = int(ColumnKind::Number);
-    const int text = int(ColumnKind::Text);
+    const int num = int(CellKind::Number);
+    const int text = int(CellKind::Text);
     QTest::newRow("mask rounds for display") << QVariant(2.345) << num << "0.00" << "2.35";
     QTest::newRow("no decimals") << QVariant(2.5) << num << "0." << "3";
     QTest::newRow("no mask keeps four decimals") << QVariant(123456.7891) << num << "" << "123456.7891";
@@ -258,7 +258,7 @@ void TestDataGrid::displayText_data()
     QTest::newRow("timestamp") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(8, 5, 1))) << text << ""
                                << "2024-02-29 08:05:01";
     QTest::newRow("flag") << QVariant(true) << text << "" << "是";
-    QTest::newRow("flag stored as 0") << QVariant(0) << int(ColumnKind::Bool) << "" << "否";
+    QTest::newRow("flag stored as 0") << QVariant(0) << int(CellKind::Bool) << "" << "否";
     QTest::newRow("text as is") << QVariant("O'Neil") << text << "0.00" << "O'Neil";
 }
 
@@ -268,7 +268,7 @@ void TestDataGrid::displayText()
     QFETCH(int, kind);
     QFETCH(QString, mask);
     QFETCH(QString, text);
-    QCOMPARE(CellValues::displayText(value, ColumnKind(kind), mask), text);
+    QCOMPARE(CellValues::displayText(value, CellKind(kind), mask), text);
 }
 
 void TestDataGrid::layoutFileRoundTrip()

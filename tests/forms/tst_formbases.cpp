@@ -192,6 +192,7 @@ private slots:
     void resetChoosesCodeByName_data();
     void resetChoosesCodeByName();
     void viewAndEditModes();
+    void autoCodeFromTheDataModule();
 
     void masterListNames();
     void masterPopupNeedsEnabledAndShownButton();
@@ -219,6 +220,7 @@ private:
     std::unique_ptr<TestDb::ProgramFolder> m_folder;
     std::unique_ptr<Tdm> m_dm;
     std::unique_ptr<ScriptedPrompter> m_prompt;
+    FormSeams::AutoCodeFn m_dataModuleCode;
 };
 
 void TestFormBases::initTestCase()
@@ -229,6 +231,7 @@ void TestFormBases::initTestCase()
     m_dm = std::make_unique<Tdm>();
     m_dm->useConnection("forms");
     dm = m_dm.get();
+    m_dataModuleCode = FormSeams::autoCode();
 }
 
 void TestFormBases::init()
@@ -237,7 +240,6 @@ void TestFormBases::init()
     vars().FontSize = 9;
     vars().AutoSpCode = 1;
     FormSeams::autoCode() = [](const QString &, const QString &, const QString &) { return QString(); };
-    FormSeams::deniedControls() = [](const QString &) { return QStringList(); };
 }
 
 void TestFormBases::cleanup()
@@ -465,6 +467,21 @@ void TestFormBases::viewAndEditModes()
     QVERIFY(edit.edtName->isEnabled());
 }
 
+void TestFormBases::autoCodeFromTheDataModule()
+{
+    FormSeams::autoCode() = m_dataModuleCode;
+    Sql::exec(dm->ADOCon(), "DELETE FROM ZlSpInfo");
+    Sql::exec(dm->ADOCon(), "INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('S00041', 'x')");
+    TestEntry w("frmEditSp");
+    w.AddRecord();
+    w.btnAddClick();
+    QCOMPARE(w.edtCode->text(), QString("S00042"));
+    w.edtName->setText("新货品");
+    w.btnSaveClick();
+    QCOMPARE(w.edtCode->text(), QString("S00042")); // the base saves nothing itself
+    QVERIFY(w.edtName->text().isEmpty());
+}
+
 // --- master-data lists ------------------------------------------------------
 
 void TestFormBases::masterListNames()
@@ -646,9 +663,12 @@ void TestFormBases::searchBoxesHandleEnter()
 
 void TestFormBases::controlRightsDisable()
 {
-    FormSeams::deniedControls() = [](const QString &module) {
-        return module == "mmEmp" ? QStringList{"BTNDEL", "n4"} : QStringList();
-    };
+    // The operator may not delete employees: the list's delete button and
+    // its popup entry are off; a window without a module keeps everything.
+    QSqlDatabase db = dm->ADOCon();
+    vars().LoginUserCode = "admin";
+    Sql::exec(db, "UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'admin' AND ModuleEnName = 'btnDel'"
+                  " AND UpKey = (SELECT MainKey FROM ZlUserModule WHERE UserCode = 'admin' AND ModuleEnName = 'mmEmp')");
     auto *w = new TestMasterList;
     w->setRightsModule("mmEmp");
     w->show();
@@ -658,12 +678,11 @@ void TestFormBases::controlRightsDisable()
     QVERIFY(w->calls.isEmpty());
     delete w;
 
-    FormSeams::deniedControls() = [](const QString &) -> QStringList { throw DbError("no rights table"); };
-    auto *failing = new TestMasterList;
-    failing->setRightsModule("mmEmp");
-    failing->show();
-    QCOMPARE(m_prompt->lastText(), QString("no rights table"));
-    delete failing;
+    auto *free = new TestMasterList;
+    free->show();
+    QVERIFY(free->btnDel->isEnabled());
+    delete free;
+    Sql::exec(db, "UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = 'admin'");
 }
 
 void TestFormBases::exportFlow()
@@ -1069,7 +1088,7 @@ void TestFormBases::renderFamilies()
     billList->DBGridMain->setDataModel(&bills);
     QList<GridColumn> cols = billColumns;
     cols[5].mask = MaskKind::Money;
-    cols[6].kind = ColumnKind::Bool;
+    cols[6].kind = CellKind::Bool;
     cols[8].mask = MaskKind::Count;
     billList->DBGridMain->setColumns(cols);
     billList->DBGridEh1->setDataModel(dm->dsQryZlEmployee);

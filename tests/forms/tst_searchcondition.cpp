@@ -182,8 +182,9 @@ void TestSearchCondition::masterSearch_data()
     QTest::newRow("percent is literal") << "EmpName" << "0%" << false << false << ok << QStringList{"E00004"};
     QTest::newRow("date field selects the day") << "EmpInDate" << "2011-01-05" << false << true << ok
                                                 << QStringList{"E00001", "E00004"};
-    QTest::newRow("one-digit month and day") << "EmpInDate" << "2011-1-6" << false << true << ok
+    QTest::newRow("date with blanks around") << "EmpInDate" << " 2011-01-06 " << false << true << ok
                                              << QStringList{"E00002"};
+    QTest::newRow("one-digit month") << "EmpInDate" << "2011-1-06" << false << true << badDate << QStringList();
     QTest::newRow("invalid date") << "EmpInDate" << "2011/13/40" << false << true << badDate << QStringList();
     QTest::newRow("impossible day") << "EmpInDate" << "2011-02-30" << false << true << badDate << QStringList();
     QTest::newRow("field name case as offered") << "empname" << "张三" << true << false << ok

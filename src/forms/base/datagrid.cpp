@@ -42,7 +42,7 @@ public:
             return col.title;
         case Qt::ForegroundRole:
             return col.titleColor.isValid() ? QVariant(col.titleColor) : QVariant();
-        case CellRoles::ColumnKindRole:
+        case CellRoles::CellKindRole:
             return int(m_grid->m_resolved.at(c).kind);
         case CellRoles::DisplayMaskRole:
             return m_grid->columnMask(c);
@@ -59,7 +59,7 @@ protected:
         const int c = m_grid->columnOfSection(left.column());
         const QVariant a = left.data(Qt::EditRole);
         const QVariant b = right.data(Qt::EditRole);
-        const ColumnKind kind = c >= 0 ? m_grid->m_resolved.at(c).kind : CellValues::kindOfMetaType(a.typeId());
+        const CellKind kind = c >= 0 ? m_grid->m_resolved.at(c).kind : CellValues::kindOfMetaType(a.typeId());
         return CellValues::compare(a, b, kind) < 0;
     }
 
@@ -84,9 +84,9 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         const int c = m_grid->columnOfSection(index.column());
         const QVariant raw = index.data(Qt::EditRole);
-        const ColumnKind kind = c >= 0 ? m_grid->m_resolved.at(c).kind : CellValues::kindOfMetaType(raw.typeId());
+        const CellKind kind = c >= 0 ? m_grid->m_resolved.at(c).kind : CellValues::kindOfMetaType(raw.typeId());
         option->text = CellValues::displayText(raw, kind, c >= 0 ? m_grid->columnMask(c) : QString());
-        option->displayAlignment = (kind == ColumnKind::Number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        option->displayAlignment = (kind == CellKind::Number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         if (c < 0)
             return;
         const GridColumn &col = m_grid->m_columns.at(c);
@@ -309,7 +309,7 @@ void DataGrid::resolveColumns()
         }
         r.kind = m_columns[i].kind ? *m_columns[i].kind
                                    : (r.modelColumn >= 0 ? CellValues::detectKind(m_source, r.modelColumn)
-                                                         : ColumnKind::Text);
+                                                         : CellKind::Text);
     }
 }
 
@@ -461,9 +461,9 @@ bool DataGrid::isColumnInData(int index) const
     return index >= 0 && index < m_resolved.size() && m_resolved[index].modelColumn >= 0;
 }
 
-ColumnKind DataGrid::columnKind(int index) const
+CellKind DataGrid::cellKind(int index) const
 {
-    return index >= 0 && index < m_resolved.size() ? m_resolved[index].kind : ColumnKind::Text;
+    return index >= 0 && index < m_resolved.size() ? m_resolved[index].kind : CellKind::Text;
 }
 
 QString DataGrid::columnMask(int index) const
@@ -649,7 +649,7 @@ void DataGrid::titleClick(int index, Qt::KeyboardModifiers modifiers)
     const Qt::SortOrder order = col.marker == SortMarker::Down ? Qt::AscendingOrder : Qt::DescendingOrder;
     SortMarker next = SortMarker::Down;
     if (col.marker == SortMarker::None)
-        next = m_resolved[index].kind == ColumnKind::Text ? SortMarker::Up : SortMarker::Down;
+        next = m_resolved[index].kind == CellKind::Text ? SortMarker::Up : SortMarker::Down;
     else if (col.marker == SortMarker::Down)
         next = SortMarker::Up;
     if (!(modifiers & Qt::ControlModifier))

@@ -31,7 +31,7 @@ struct GridColumn
     int width = 100;
     MaskKind mask = MaskKind::None;
     QString displayFormat;          // an explicit mask ("0.00"); wins over 'mask'
-    std::optional<ColumnKind> kind; // detected from the data when not set
+    std::optional<CellKind> kind; // detected from the data when not set
     FooterKind footer = FooterKind::None;
     QString footerText;             // the text of a static footer
     SortMarker marker = SortMarker::None;
@@ -89,7 +89,7 @@ public:
     // Whether the column's field is in the current data.
     bool isColumnInData(int index) const;
     // The detected (or given) kind of a column's values.
-    ColumnKind columnKind(int index) const;
+    CellKind cellKind(int index) const;
     QString columnMask(int index) const;
 
     void setColumnVisibleAt(int index, bool visible);
@@ -173,7 +173,7 @@ private:
     struct Resolved
     {
         int modelColumn = -1;
-        ColumnKind kind = ColumnKind::Text;
+        CellKind kind = CellKind::Text;
         Money sum;
     };
 

@@ -1,16 +1,17 @@
 #include "forms/base/formseams.h"
 
+#include "data/dberror.h"
+#include "data/tdm.h"
+
 namespace FormSeams {
 
 AutoCodeFn &autoCode()
 {
-    static AutoCodeFn fn = [](const QString &, const QString &, const QString &) { return QString(); };
-    return fn;
-}
-
-DeniedControlsFn &deniedControls()
-{
-    static DeniedControlsFn fn = [](const QString &) { return QStringList(); };
+    static AutoCodeFn fn = [](const QString &table, const QString &column, const QString &prefix) {
+        if (!dm)
+            throw DbError(QStringLiteral("数据库没有连接。"));
+        return dm->GetAutoCode(table, column, prefix);
+    };
     return fn;
 }
 

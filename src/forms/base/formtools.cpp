@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QToolButton>
 
-#include "forms/base/formseams.h"
 
 namespace FormTools {
 
@@ -108,24 +107,3 @@ QAction *addSeparator(QMenu *menu, const QString &name)
 }
 
 } // namespace FormTools
-
-void ModuleIfTrue(const QString &module, QWidget *form)
-{
-    if (!form || module.trimmed().isEmpty())
-        return;
-    const QStringList denied = FormSeams::deniedControls()(module);
-    if (denied.isEmpty())
-        return;
-    const auto controls = form->findChildren<QWidget *>();
-    for (QWidget *w : controls) {
-        const QString name = w->objectName();
-        if (name.isEmpty())
-            continue;
-        for (const QString &d : denied) {
-            if (d.compare(name, Qt::CaseInsensitive) == 0) {
-                w->setEnabled(false);
-                break;
-            }
-        }
-    }
-}

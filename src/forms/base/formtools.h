@@ -34,8 +34,3 @@ QAction *addButtonEntry(QMenu *menu, QWidget *window, const QString &name, const
 QAction *addSeparator(QMenu *menu, const QString &name = {});
 
 } // namespace FormTools
-
-// Disables every control of 'form' that the logged-in operator may not use in
-// the windows of the rights module 'module'. Only ever disables. Throws
-// DbError when the rights cannot be read.
-void ModuleIfTrue(const QString &module, QWidget *form);

@@ -15,6 +15,7 @@
 #include "common/xlsxexport.h"
 #include "data/dberror.h"
 #include "data/programvars.h"
+#include "data/rightsui.h"
 #include "data/shareddataset.h"
 #include "forms/base/datagrid.h"
 #include "forms/base/formtools.h"

@@ -14,7 +14,7 @@ class QVBoxLayout;
 // The base of the windows that live as tabs of the main window and show a
 // list: the spreadsheet export, the close handling that frees the tab, and
 // the pieces the list bases share (toolbar, grid, navigation, column
-// chooser, control rights).
+// chooser) and the control rights of the window's module.
 class TfrmBaseManager : public TfrmBase
 {
     Q_OBJECT

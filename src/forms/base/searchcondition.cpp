@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "common/commonproc.h"
 #include "common/dates.h"
 #include "data/dialect.h"
 #include "data/sqlbuilder.h"
@@ -28,13 +29,10 @@ bool isPlainFieldName(const QString &name)
     return re.match(name).hasMatch();
 }
 
-QDate parseDateKey(const QString &text)
+// A date key as the operator types it ("yyyy-MM-dd"); invalid otherwise.
+static QDate parseDateKey(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^(\d{4})-(\d{1,2})-(\d{1,2})$)"));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch())
-        return QDate();
-    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return IsDate(text) ? Dates::parseDate(text.trimmed()) : QDate();
 }
 
 // The canonical spelling of 'field' from the offered list, or empty.
@@ -138,8 +136,7 @@ static void setPeriod(TSearchObj &search, const QDate &from, const QDate &to)
 
 static QDate lastDayOfMonth(int year, int month)
 {
-    const QDate first(year, month, 1);
-    return first.addMonths(1).addDays(-1);
+    return LastDayOfMonth(QDate(year, month, 1));
 }
 
 TSearchObj initialSearch(const QDate &today)

@@ -48,9 +48,6 @@ struct TSearchObj
 // optional "table." prefix.
 bool isPlainFieldName(const QString &name);
 
-// The date key of a search: "yyyy-MM-dd" (one-digit month and day allowed).
-QDate parseDateKey(const QString &text);
-
 // The search of the master-data lists: one field compared with a key.
 class MasterSearch
 {

@@ -1,0 +1,87 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "common/inifile.h"
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void caseInsensitiveAndOrderKept();
+    void integerReads_data();
+    void integerReads();
+    void legacyEncodingIsRead();
+    void missingFileIsEmpty();
+};
+
+void TestIniFile::caseInsensitiveAndOrderKept()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("SysSet.ini");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("; kept comment\r\n[SysSet]\r\nMultiDB=326\r\nUnknownKey= raw value \r\n\r\n[Servercfg]\r\nServerIP=10.0.0.1\r\n");
+    f.close();
+
+    IniFile ini(path);
+    QCOMPARE(ini.readString("servercfg", "ServerIp"), QString("10.0.0.1"));
+    QCOMPARE(ini.readInteger("SYSSET", "multidb", 0), 326);
+    ini.writeString("SERVERCFG", "serverip", "127.0.0.1");
+    ini.writeString("SysSet", "NewKey", "a\nb");
+    ini.writeString("FloatSet", "PriceSet", "0.00");
+    QVERIFY(ini.save());
+
+    IniFile again(path);
+    QCOMPARE(again.sections(), QStringList({"SysSet", "Servercfg", "FloatSet"}));
+    QCOMPARE(again.keys("SysSet"), QStringList({"MultiDB", "UnknownKey", "NewKey"}));
+    QCOMPARE(again.readString("SysSet", "UnknownKey"), QString("raw value"));
+    QCOMPARE(again.readString("SysSet", "NewKey"), QString("a b"));
+    QCOMPARE(again.readString("Servercfg", "ServerIP"), QString("127.0.0.1"));
+    QVERIFY(again.toText().startsWith("; kept comment\n[SysSet]\nMultiDB=326\n"));
+}
+
+void TestIniFile::integerReads_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("number") << "929" << 929;
+    QTest::newRow("blanks") << " 12 " << 12;
+    QTest::newRow("negative") << "-1" << -1;
+    QTest::newRow("text") << "abc" << 7;
+    QTest::newRow("number then text") << "12abc" << 7;
+    QTest::newRow("empty") << "" << 7;
+}
+
+void TestIniFile::integerReads()
+{
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    IniFile ini;
+    ini.fromText("[S]\nK=" + text + "\n");
+    QCOMPARE(ini.readInteger("S", "K", 7), expected);
+}
+
+void TestIniFile::legacyEncodingIsRead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.ini");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[SysSet]\nDefaultEmp=\xD5\xC5\xC8\xFD\n"); // "张三" in GB18030
+    f.close();
+    QCOMPARE(IniFile(path).readString("SysSet", "DefaultEmp"), QString("张三"));
+}
+
+void TestIniFile::missingFileIsEmpty()
+{
+    IniFile ini("/nonexistent/dir/SysSet.ini");
+    QVERIFY(!ini.fileExists());
+    QVERIFY(!ini.hasSection("SysSet"));
+    QCOMPARE(ini.readString("SysSet", "X", "d"), QString("d"));
+    QVERIFY(!ini.save());
+}
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"

@@ -1,0 +1,114 @@
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "common/passwordhash.h"
+#include "common/secretbox.h"
+
+class TestSecrets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void hashRoundTrip_data();
+    void hashRoundTrip();
+    void plainStoredValueIsAcceptedOnce();
+    void saltMakesEachHashDifferent();
+    void tamperedHashFails();
+    void secretRoundTrip();
+    void secretKeyFileIsPrivate();
+    void tamperedSecretIsRefused();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestSecrets::initTestCase()
+{
+    qputenv("VANTREL_KEY_FILE", QFile::encodeName(m_dir.filePath("key/settings.key")));
+}
+
+void TestSecrets::hashRoundTrip_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("attempt");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("same") << "secret" << "secret" << true;
+    QTest::newRow("other case") << "secret" << "SECRET" << false;
+    QTest::newRow("padded") << "secret" << "secret " << false;
+    QTest::newRow("empty password") << "" << "" << true;
+    QTest::newRow("empty attempt") << "x" << "" << false;
+    QTest::newRow("chinese") << "密码123" << "密码123" << true;
+}
+
+void TestSecrets::hashRoundTrip()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, attempt);
+    QFETCH(bool, matches);
+    const QString stored = MakePasswordHash(password);
+    QVERIFY(isPasswordHash(stored));
+    const PasswordCheck check = CheckPasswordHash(attempt, stored);
+    QCOMPARE(check.matches, matches);
+    QVERIFY(!check.needsRehash);
+}
+
+void TestSecrets::plainStoredValueIsAcceptedOnce()
+{
+    PasswordCheck check = CheckPasswordHash("old", "old");
+    QVERIFY(check.matches);
+    QVERIFY(check.needsRehash);
+    check = CheckPasswordHash("OLD", "old");
+    QVERIFY(!check.matches);
+    QVERIFY(!check.needsRehash);
+    QVERIFY(CheckPasswordHash("", "").matches);
+    QVERIFY(!CheckPasswordHash("x", "").matches);
+}
+
+void TestSecrets::saltMakesEachHashDifferent()
+{
+    QVERIFY(MakePasswordHash("same") != MakePasswordHash("same"));
+}
+
+void TestSecrets::tamperedHashFails()
+{
+    QString stored = MakePasswordHash("pw");
+    QVERIFY(!CheckPasswordHash("pw", stored.left(stored.size() - 4) + "AAA=").matches);
+    QVERIFY(!CheckPasswordHash("pw", "pbkdf2-sha256$x$y$z").matches);
+    QVERIFY(!CheckPasswordHash("pw", "pbkdf2-sha256$").matches);
+}
+
+void TestSecrets::secretRoundTrip()
+{
+    const auto stored = SecretBox::protect("服务器密码 pw!");
+    QVERIFY(stored.has_value());
+    QVERIFY(SecretBox::isProtected(*stored));
+    QVERIFY(!stored->contains("pw!"));
+    QCOMPARE(SecretBox::unprotect(*stored).value_or(QString()), QString("服务器密码 pw!"));
+    QCOMPARE(SecretBox::protect("").value_or("x"), QString());
+    QVERIFY(!SecretBox::unprotect("plain").has_value());
+}
+
+void TestSecrets::secretKeyFileIsPrivate()
+{
+    QVERIFY(SecretBox::protect("x").has_value());
+    const QFileInfo key(SecretBox::keyFilePath());
+    QVERIFY(key.exists());
+    QCOMPARE(key.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+             QFile::Permissions());
+}
+
+void TestSecrets::tamperedSecretIsRefused()
+{
+    const QString stored = *SecretBox::protect("abc");
+    QByteArray blob = QByteArray::fromBase64(stored.mid(SecretBox::Marker.size()).toLatin1());
+    for (int i = 0; i < blob.size(); ++i) {
+        QByteArray changed = blob;
+        changed[i] = char(changed[i] ^ 0x01);
+        QVERIFY(!SecretBox::unprotect(SecretBox::Marker + QString::fromLatin1(changed.toBase64())).has_value());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSecrets)
+#include "tst_secrets.moc"

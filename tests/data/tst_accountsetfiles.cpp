@@ -1,0 +1,156 @@
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "data/accountsetfiles.h"
+#include "support/testdb.h"
+
+using namespace AccountSetFiles;
+
+class TestAccountSetFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void names_data();
+    void names();
+    void manualBackupNeverOverwrites();
+    void exitBackup();
+    void restoreRefusals_data();
+    void restoreRefusals();
+    void restoreReplacesTheFile();
+    void failedRestoreLeavesDataIntact();
+};
+
+void TestAccountSetFiles::names_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("no extension") << "/b/my" << "/b/my.db";
+    QTest::newRow("upper-case extension kept") << "/b/ABC.DB" << "/b/ABC.DB";
+    QTest::newRow("extension kept") << "/b/x.db" << "/b/x.db";
+}
+
+void TestAccountSetFiles::names()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, target);
+    QCOMPARE(manualBackupTarget(chosen), target);
+    QCOMPARE(exitBackupName(QDateTime(QDate(2024, 1, 5), QTime(9, 8, 7))), QString("2024-01-05 09_08_07.db"));
+}
+
+void TestAccountSetFiles::manualBackupNeverOverwrites()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("set.db");
+    QVERIFY(QFile::copy(TestDb::templateDb(), source));
+    QCOMPARE(backup(source, dir.filePath("b1.db")), Outcome::Done);
+    QCOMPARE(backup(source, dir.filePath("b1.db")), Outcome::TargetExists);
+    QCOMPARE(backup(dir.filePath("gone.db"), dir.filePath("b2.db")), Outcome::SourceMissing);
+    QCOMPARE(backup(source, dir.filePath("nofolder/b3.db")), Outcome::FolderMissing);
+}
+
+void TestAccountSetFiles::exitBackup()
+{
+    QTemporaryDir dir;
+    const QString program = dir.path() + "/";
+    const QString source = dir.filePath("set.db");
+    QVERIFY(QFile::copy(TestDb::templateDb(), source));
+    const QDateTime when(QDate(2024, 3, 1), QTime(18, 0, 0));
+
+    // Default folder missing: the copy fails.
+    QCOMPARE(AccountSetFiles::exitBackup(source, "", program, when), Outcome::FolderMissing);
+    QVERIFY(QDir(program).mkdir("Backup"));
+    QString target;
+    QCOMPARE(AccountSetFiles::exitBackup(source, "", program, when, &target), Outcome::Done);
+    QCOMPARE(target, program + "Backup/2024-03-01 18_00_00.db");
+    // A second exit in the same second does not overwrite.
+    QCOMPARE(AccountSetFiles::exitBackup(source, "", program, when), Outcome::TargetExists);
+    // A configured folder that is missing.
+    QCOMPARE(AccountSetFiles::exitBackup(source, dir.filePath("elsewhere"), program, when), Outcome::FolderMissing);
+    QVERIFY(QDir(program).mkdir("elsewhere"));
+    QCOMPARE(AccountSetFiles::exitBackup(source, dir.filePath("elsewhere") + " ", program, when, &target),
+             Outcome::Done);
+    QVERIFY(QFile::exists(dir.filePath("elsewhere/2024-03-01 18_00_00.db")));
+}
+
+void TestAccountSetFiles::restoreRefusals_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("missing") << "missing" << int(Outcome::SourceMissing);
+    QTest::newRow("live file itself") << "live" << int(Outcome::SameFile);
+    QTest::newRow("text file") << "text" << int(Outcome::NotAnAccountSet);
+    QTest::newRow("other database") << "otherdb" << int(Outcome::NotAnAccountSet);
+}
+
+void TestAccountSetFiles::restoreRefusals()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, outcome);
+    QTemporaryDir dir;
+    const QString live = dir.filePath("live.db");
+    QVERIFY(QFile::copy(TestDb::templateDb(), live));
+    const QByteArray before = [&] { QFile f(live); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+
+    QString chosen = dir.filePath("chosen.db");
+    if (kind == "live") {
+        chosen = dir.path() + "/./live.db";
+    } else if (kind == "text") {
+        QFile f(chosen);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("hello");
+    } else if (kind == "otherdb") {
+        QVERIFY(QFile::copy(TestDb::templateDb(), chosen));
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other");
+        db.setDatabaseName(chosen);
+        QVERIFY(db.open());
+        QSqlQuery(db).exec("DROP TABLE SXCH");
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other");
+    }
+    QCOMPARE(int(restore(chosen, live)), outcome);
+    QFile f(live);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+void TestAccountSetFiles::restoreReplacesTheFile()
+{
+    QTemporaryDir dir;
+    const QString live = dir.filePath("live.db");
+    QFile junk(live);
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("old");
+    junk.close();
+    const QString chosen = dir.filePath("backup.db");
+    QVERIFY(QFile::copy(TestDb::templateDb(), chosen));
+    QCOMPARE(restore(chosen, live), Outcome::Done);
+    QVERIFY(isAccountSet(live));
+    QVERIFY(!QFile::exists(live + ".restoring"));
+}
+
+void TestAccountSetFiles::failedRestoreLeavesDataIntact()
+{
+    QTemporaryDir dir;
+    const QString live = dir.filePath("live.db");
+    QVERIFY(QFile::copy(TestDb::templateDb(), live));
+    QFile f(live);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    const QString chosen = dir.filePath("backup.db");
+    QVERIFY(QFile::copy(TestDb::templateDb(), chosen));
+    // Something in the way of the temporary copy makes the copy fail.
+    QVERIFY(QDir(dir.path()).mkpath("live.db.restoring/blocker"));
+    QCOMPARE(restore(chosen, live), Outcome::CopyFailed);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+QTEST_GUILESS_MAIN(TestAccountSetFiles)
+#include "tst_accountsetfiles.moc"
