@@ -1,0 +1,59 @@
+#include "app/productlinks.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "common/inifile.h"
+#include "data/apppaths.h"
+
+namespace ProductLinks {
+
+namespace {
+
+QString read(const QString &key)
+{
+    return IniFile(AppPaths::settingsFile()).readString(Section, key).trimmed();
+}
+
+} // namespace
+
+Link checkAddress(const QString &text)
+{
+    Link link;
+    link.text = text.trimmed();
+    if (link.text.isEmpty())
+        return link;
+    const QUrl url(link.text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty()) {
+        link.state = Link::State::Valid;
+        link.url = url;
+    } else {
+        link.state = Link::State::Invalid;
+    }
+    return link;
+}
+
+Link webSite()
+{
+    return checkAddress(read(WebSiteKey));
+}
+
+Link messenger()
+{
+    return checkAddress(read(MessengerKey));
+}
+
+QString updater(QString *configured)
+{
+    const QString name = read(UpdaterKey);
+    if (configured)
+        *configured = name;
+    if (name.isEmpty())
+        return QString();
+    const QFileInfo file(QDir(AppPaths::programFolder()).absoluteFilePath(name));
+    return file.isFile() && file.isExecutable() ? file.absoluteFilePath() : QString();
+}
+
+} // namespace ProductLinks
