@@ -142,8 +142,13 @@ TfrmSelectDB::~TfrmSelectDB()
 
 void TfrmSelectDB::closeCatalogue()
 {
-    // The list's query must let go of the connection before it is removed.
-    ADODataSet->clear();
+    if (m_closed)
+        return;
+    m_closed = true;
+    // The list's query must let go of the connection before it is removed;
+    // afterwards the model must not be touched again (its driver is gone).
+    if (m_catalogue.isOpen())
+        ADODataSet->clear();
     m_catalogue.close();
 }
 
@@ -155,9 +160,9 @@ void TfrmSelectDB::done(int result)
 
 void TfrmSelectDB::LoadMultiDB()
 {
-    ADODataSet->clear();
-    if (!m_catalogue.isOpen())
+    if (m_closed || !m_catalogue.isOpen())
         return;
+    ADODataSet->clear();
     ADODataSet->setQuery(AccountSetCatalogue::listSql(), m_catalogue.database());
     if (ADODataSet->lastError().isValid()) {
         const QString text = ADODataSet->lastError().text();

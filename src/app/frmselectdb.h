@@ -63,4 +63,5 @@ private:
     QString sDBPath;
     bool m_canLogin = false;
     bool m_terminate = false;
+    bool m_closed = false;
 };
