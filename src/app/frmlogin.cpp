@@ -67,11 +67,12 @@ TfrmLogin::TfrmLogin(QWidget *parent)
 
     Image3 = new QLabel(this);
     Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setPixmap(QIcon::fromTheme(QStringLiteral("avatar-default")).pixmap(96, 96));
+    Image3->setPixmap(QIcon::fromTheme(QStringLiteral("avatar-default")).pixmap(88, 88));
     Image3->setFixedSize(110, 110);
     Image3->setAlignment(Qt::AlignCenter);
+    Image3->setStyleSheet(QStringLiteral("QLabel#Image3 { background: #e8eef7; border-radius: 8px; }"));
 
-    btnLogin = new QPushButton(QIcon::fromTheme(QStringLiteral("system-log-out")), QStringLiteral("登 陆(&L)"), this);
+    btnLogin = new QPushButton(QIcon::fromTheme(QStringLiteral("go-next")), QStringLiteral("登 陆(&L)"), this);
     btnLogin->setObjectName(QStringLiteral("btnLogin"));
     BitBtn2 = new QPushButton(QIcon::fromTheme(QStringLiteral("application-exit")), QStringLiteral("退 出(&C)"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -115,9 +116,9 @@ TfrmNetConfig::TfrmNetConfig(QWidget *parent)
     body->addLayout(choice);
     body->addWidget(m_lanBox);
     body->addWidget(m_wanBox);
-    body->addLayout(buttons);
     body->addWidget(m_moreBox);
     body->addStretch(1);
+    body->addLayout(buttons);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -179,7 +180,8 @@ void TfrmNetConfig::updateView()
 void TfrmNetConfig::BitBtn1Click()
 {
     m_moreBox->setVisible(!moreShown());
-    const int height = moreShown() ? CompactHeight + m_moreBox->sizeHint().height() + 10 : CompactHeight;
+    layout()->activate();
+    const int height = moreShown() ? qMax(CompactHeight, layout()->totalSizeHint().height()) : CompactHeight;
     setFixedSize(DialogWidth, height);
 }
 

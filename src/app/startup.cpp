@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTranslator>
 
 #include "app/accountsets.h"
@@ -85,10 +86,21 @@ bool displayAvailable()
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-int run(QApplication &app)
+void setUpApplication(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("vantrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel库存管理软件简易版"));
+
+    // The icon theme is looked up in the system's data folders, whatever the
+    // desktop (or its absence) tells Qt.
+    QStringList iconPaths = QIcon::themeSearchPaths();
+    const QStringList systemPaths = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                              QStringLiteral("icons"), QStandardPaths::LocateDirectory);
+    for (const QString &path : systemPaths) {
+        if (!iconPaths.contains(path))
+            iconPaths << path;
+    }
+    QIcon::setThemeSearchPaths(iconPaths);
     QIcon::setThemeName(QStringLiteral("Adwaita"));
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 10));
 
@@ -97,6 +109,11 @@ int run(QApplication &app)
     // locale serves the widgets' number input and Qt's own texts.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     installQtTranslation(app);
+}
+
+int run(QApplication &app)
+{
+    setUpApplication(app);
 
     vars().AppPath = AppPaths::programFolder();
 
