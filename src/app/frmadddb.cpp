@@ -1,15 +1,13 @@
 #include "app/frmadddb.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/accountsets.h"
+#include "app/dialogparts.h"
 
 TfrmAddDB::TfrmAddDB(AccountSetCatalogue &catalogue, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -34,31 +32,13 @@ TfrmAddDB::TfrmAddDB(AccountSetCatalogue &catalogue, QWidget *parent)
     lblPwdHint->setStyleSheet(QStringLiteral("color: #666666;"));
 
     auto *form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->setHorizontalSpacing(8);
-    form->setVerticalSpacing(8);
     form->addRow(QStringLiteral("账套名称："), edtName);
     form->addRow(QStringLiteral("账套说明："), mmNote);
     form->addRow(QStringLiteral("账套密码："), edtPWD);
     form->addRow(QString(), lblPwdHint);
 
-    btnYes = new QPushButton(QIcon::fromTheme(QStringLiteral("emblem-ok-symbolic")), QStringLiteral("确定(&Y)"), this);
-    btnYes->setObjectName(QStringLiteral("btnYes"));
-    btnClose = new QPushButton(QIcon::fromTheme(QStringLiteral("window-close")), QStringLiteral("取消(&C)"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    for (QPushButton *b : {btnYes, btnClose})
-        b->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnYes);
-    buttons->addWidget(btnClose);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 12);
-    layout->setSpacing(12);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    setFixedSize(340, sizeHint().height());
+    DialogParts::layOutFormDialog(this, form, btnYes, QStringLiteral("确定(&Y)"), btnClose,
+                                  QStringLiteral("取消(&C)"));
 
     for (QLineEdit *e : {edtName, mmNote, edtPWD})
         e->installEventFilter(this);

@@ -1,13 +1,11 @@
 #include "app/frmgetpassword.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
+#include "app/dialogparts.h"
 #include "app/loginservice.h"
 #include "common/messages.h"
 #include "data/dberror.h"
@@ -28,29 +26,12 @@ TfrmGetPassWord::TfrmGetPassWord(QWidget *parent)
     edtTi->setObjectName(QStringLiteral("edtTi"));
 
     auto *form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->setVerticalSpacing(8);
     form->addRow(QStringLiteral("用户编码"), edtUserCode);
     form->addRow(QStringLiteral("密码提示问题"), edtWen);
     form->addRow(QStringLiteral("密码提示答案"), edtTi);
 
-    btnYes = new QPushButton(QIcon::fromTheme(QStringLiteral("emblem-ok-symbolic")), QStringLiteral("提交(&Y)"), this);
-    btnYes->setObjectName(QStringLiteral("btnYes"));
-    btnClose = new QPushButton(QIcon::fromTheme(QStringLiteral("window-close")), QStringLiteral("关闭(&C)"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    for (QPushButton *b : {btnYes, btnClose})
-        b->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnYes);
-    buttons->addWidget(btnClose);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 12);
-    layout->setSpacing(12);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    setFixedSize(340, sizeHint().height());
+    DialogParts::layOutFormDialog(this, form, btnYes, QStringLiteral("提交(&Y)"), btnClose,
+                                  QStringLiteral("关闭(&C)"));
 
     edtUserCode->installEventFilter(this);
     edtTi->installEventFilter(this);

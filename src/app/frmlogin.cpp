@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/banner.h"
+#include "app/dialogparts.h"
 #include "app/frmgetpassword.h"
 #include "app/loginservice.h"
 #include "app/operatorcombobox.h"
@@ -31,8 +31,8 @@ TfrmLogin::TfrmLogin(QWidget *parent)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    Image1 = Banner::create(this, QStringLiteral("欢迎使用，请选择用户并输入密码"), QStringLiteral("system-users"));
-    Image2 = Banner::rule(this);
+    Image1 = DialogParts::banner(this, QStringLiteral("欢迎使用，请选择用户并输入密码"), QStringLiteral("system-users"));
+    Image2 = DialogParts::rule(this);
 
     edtCode = new QLineEdit(this);
     edtCode->setObjectName(QStringLiteral("edtCode"));

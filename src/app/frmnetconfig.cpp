@@ -14,7 +14,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "app/banner.h"
+#include "app/dialogparts.h"
 #include "app/installsettings.h"
 #include "common/inifile.h"
 #include "common/messages.h"
@@ -42,8 +42,8 @@ TfrmNetConfig::TfrmNetConfig(QWidget *parent)
     setObjectName(QStringLiteral("frmNetConfig"));
     setWindowTitle(QStringLiteral("服务器配置程序"));
 
-    Image1 = Banner::create(this, QStringLiteral("配置网络版数据库服务器（PostgreSQL）"), QStringLiteral("network-server"));
-    Image2 = Banner::rule(this);
+    Image1 = DialogParts::banner(this, QStringLiteral("配置网络版数据库服务器（PostgreSQL）"), QStringLiteral("network-server"));
+    Image2 = DialogParts::rule(this);
 
     btnLan = new QRadioButton(QStringLiteral("连接到局域网服务器"), this);
     btnLan->setObjectName(QStringLiteral("btnLan"));

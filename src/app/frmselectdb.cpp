@@ -12,7 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/banner.h"
+#include "app/dialogparts.h"
 #include "app/frmadddb.h"
 #include "app/frmnetconfig.h"
 #include "common/messages.h"
@@ -45,11 +45,11 @@ TfrmSelectDB::TfrmSelectDB(QWidget *parent, const QString &serverDatabase)
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Image1 = Banner::create(Panel1, QStringLiteral("请选择要进入的账套"), QStringLiteral("folder-documents"));
+    Image1 = DialogParts::banner(Panel1, QStringLiteral("请选择要进入的账套"), QStringLiteral("folder-documents"));
     auto *bannerLayout = new QVBoxLayout(Panel1);
     bannerLayout->setContentsMargins(0, 0, 0, 0);
     bannerLayout->addWidget(Image1);
-    Image2 = Banner::rule(this);
+    Image2 = DialogParts::rule(this);
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

@@ -29,7 +29,7 @@ LoginService::LoginService(const QSqlDatabase &db)
 QList<OperatorEntry> LoginService::enabledOperators() const
 {
     QList<OperatorEntry> list;
-    QSqlQuery q = Sql::exec(m_db, QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo WHERE UseState = 1 ORDER BY UserCode"));
+    QSqlQuery q = Sql::exec(m_db, QStringLiteral("SELECT UserCode, UserName FROM ZlUserInfo WHERE UseState = 1 ORDER BY lower(UserCode), UserCode"));
     while (q.next())
         list.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
     return list;

@@ -26,7 +26,7 @@ public:
 
     explicit LoginService(const QSqlDatabase &db);
 
-    // Enabled operators (UseState 1), ordered by code.
+    // Enabled operators (UseState 1), ordered by code without regard to case.
     QList<OperatorEntry> enabledOperators() const;
     // The row of the trimmed code, whatever its state, with the stored code.
     std::optional<OperatorEntry> findByCode(const QString &code) const;

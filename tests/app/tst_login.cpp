@@ -24,7 +24,8 @@ using RecoveryResult = LoginService::RecoveryResult;
 Q_DECLARE_METATYPE(LoginResult)
 Q_DECLARE_METATYPE(RecoveryResult)
 
-// The login and the password recovery over a small account set:
+// The login and the password recovery over a small account set, on both
+// back ends:
 //   admin  超级管理员  empty password (as shipped)
 //   u01    张三        "secret"            question 宠物 / answer 旺财 (hashed)
 //   u02    李四        "plainpw" plain (an older row), answer 上海 plain
@@ -36,8 +37,11 @@ class TestLogin : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
+    void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void login_data();
     void login();
@@ -57,19 +61,52 @@ private:
     void addOperator(const QString &code, const QString &name, const QString &password, int useState,
                      const QString &question = {}, const QString &answer = {});
 
+    void resetOperators();
+
+    QTemporaryDir m_dir;
+    QString m_backend;
+    QString m_pgName;
     std::unique_ptr<TestDb::ProgramFolder> m_folder;
     std::unique_ptr<Tdm> m_dm;
 };
 
-void TestLogin::init()
+void TestLogin::initTestCase_data()
 {
-    m_folder = std::make_unique<TestDb::ProgramFolder>();
-    vars() = ProgramVars();
-    const QString file = m_folder->path() + QStringLiteral("data/login.db");
-    TestDb::createSqlite(Tdm::ConnectionName, file);
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgresql") << "postgresql";
+}
+
+void TestLogin::initTestCase()
+{
     m_dm = std::make_unique<Tdm>();
     dm = m_dm.get();
-    dm->useConnection(Tdm::ConnectionName);
+}
+
+void TestLogin::init()
+{
+    QFETCH_GLOBAL(QString, backend);
+    m_folder = std::make_unique<TestDb::ProgramFolder>();
+    vars() = ProgramVars();
+    if (backend != m_backend) {
+        if (backend == "postgresql") {
+            VANTREL_REQUIRE_PG();
+            m_pgName = TestDb::uniqueName("login");
+            TestDb::createPostgres("login-pg", m_pgName);
+            dm->useConnection("login-pg");
+        } else {
+            TestDb::createSqlite("login-lite", m_dir.filePath("login.db"));
+            dm->useConnection("login-lite");
+        }
+        m_backend = backend;
+    }
+    resetOperators();
+}
+
+void TestLogin::resetOperators()
+{
+    Sql::exec(dm->ADOCon(), "DELETE FROM ZlUserInfo");
+    addOperator("admin", "超级管理员", "", 1);
     addOperator("u01", "张三", MakePasswordHash("secret"), 1, "宠物", MakePasswordHash("旺财"));
     addOperator("u02", "李四", "plainpw", 1, "城市", "上海");
     addOperator("u03", "王五", MakePasswordHash("x"), 0);
@@ -79,8 +116,14 @@ void TestLogin::init()
 
 void TestLogin::cleanup()
 {
-    m_dm.reset();
     m_folder.reset();
+}
+
+void TestLogin::cleanupTestCase()
+{
+    m_dm.reset();
+    if (!m_pgName.isEmpty())
+        TestDb::dropPostgres(m_pgName);
 }
 
 void TestLogin::addOperator(const QString &code, const QString &name, const QString &password, int useState,

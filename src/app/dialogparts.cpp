@@ -1,15 +1,18 @@
-#include "app/banner.h"
+#include "app/dialogparts.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
-namespace Banner {
+namespace DialogParts {
 
-QFrame *create(QWidget *parent, const QString &subtitle, const QString &iconName, const QString &objectName)
+QFrame *banner(QWidget *parent, const QString &subtitle, const QString &iconName, const QString &objectName)
 {
     auto *band = new QFrame(parent);
     band->setObjectName(objectName);
@@ -55,4 +58,29 @@ QFrame *rule(QWidget *parent, const QString &objectName)
     return line;
 }
 
-} // namespace Banner
+void layOutFormDialog(QDialog *dialog, QFormLayout *form, QPushButton *&btnYes, const QString &yesText,
+                      QPushButton *&btnClose, const QString &closeText)
+{
+    btnYes = new QPushButton(QIcon::fromTheme(QStringLiteral("emblem-ok-symbolic")), yesText, dialog);
+    btnYes->setObjectName(QStringLiteral("btnYes"));
+    btnClose = new QPushButton(QIcon::fromTheme(QStringLiteral("window-close")), closeText, dialog);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    for (QPushButton *b : {btnYes, btnClose})
+        b->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnYes);
+    buttons->addWidget(btnClose);
+
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setHorizontalSpacing(8);
+    form->setVerticalSpacing(8);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(16, 14, 16, 12);
+    layout->setSpacing(12);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    dialog->setFixedSize(340, dialog->sizeHint().height());
+}
+
+} // namespace DialogParts
