@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Completes a program folder after the build: the default account set and
 # the catalogue are created only when missing, since they hold the user's
-# data; templates, help and import templates are refreshed.
+# data; templates, help and import templates are refreshed. The catalogue
+# starts empty: the account-set chooser enters the default set into it on its
+# first start, with the password hashed as every set password is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dest=${1:-build/program}

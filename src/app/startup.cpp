@@ -1,13 +1,84 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTranslator>
 
+#include "app/accountsets.h"
+#include "app/frmlogin.h"
+#include "app/frmnetconfig.h"
+#include "app/frmselectdb.h"
+#include "app/installsettings.h"
+#include "app/serverlogin.h"
+#include "app/startupmode.h"
+#include "common/inifile.h"
+#include "common/messages.h"
 #include "data/apppaths.h"
+#include "data/connection.h"
+#include "data/dberror.h"
 #include "data/programvars.h"
+#include "data/serverconfig.h"
+#include "data/tdm.h"
 
 namespace Startup {
+
+namespace {
+
+enum class DataModuleOutcome { Connected, FailedSingleUser, FailedNetworked };
+
+// Connects the data module to the chosen account set and tells the
+// operator when that fails (in the networked mode followed by the server
+// configuration). Tdm::DataModuleCreate does the same, together with the
+// address lookup and the settings load: this function gives way to it.
+DataModuleOutcome openDataModule(Tdm &module)
+{
+    const QString setName = vars().CurDBName.trimmed();
+    if (vars().DBType == DbTypes::Networked) {
+        try {
+            const ServerConfig config = ServerConfig::read(IniFile(AppPaths::settingsFile()));
+            Connections::openPostgres(Tdm::ConnectionName, serverLoginFromConfig(config), setName);
+            module.useConnection(Tdm::ConnectionName);
+            return DataModuleOutcome::Connected;
+        } catch (const DbError &e) {
+            ShowError(QStringLiteral("连接到远程服务器失败，请正确配置服务器信息。\n") + e.message());
+            TfrmNetConfig config;
+            config.exec();
+            return DataModuleOutcome::FailedNetworked;
+        }
+    }
+    const QString file = AppPaths::accountSetFile(setName);
+    if (!AccountSetNames::isSafeFileName(setName) || !QFileInfo(file).isFile()) {
+        ShowError(QStringLiteral("账套文件不存在，不能启动应用程序！请您与软件开发商联系")
+                  + InstallSettings::supportAddress() + QStringLiteral("。"));
+        return DataModuleOutcome::FailedSingleUser;
+    }
+    try {
+        Connections::openSqlite(Tdm::ConnectionName, file);
+        module.useConnection(Tdm::ConnectionName);
+        return DataModuleOutcome::Connected;
+    } catch (const DbError &e) {
+        ShowError(e.message());
+        return DataModuleOutcome::FailedSingleUser;
+    }
+}
+
+// Qt's own texts (standard buttons, input boxes) in Chinese.
+void installQtTranslation(QApplication &app)
+{
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QLocale(), QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+} // namespace
 
 bool displayAvailable()
 {
@@ -15,13 +86,77 @@ bool displayAvailable()
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-int run(QApplication &app)
+void setUpApplication(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("vantrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel库存管理软件简易版"));
+
+    // The icon theme is looked up in the system's data folders, whatever the
+    // desktop (or its absence) tells Qt.
+    QStringList iconPaths = QIcon::themeSearchPaths();
+    const QStringList systemPaths = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                              QStringLiteral("icons"), QStandardPaths::LocateDirectory);
+    for (const QString &path : systemPaths) {
+        if (!iconPaths.contains(path))
+            iconPaths << path;
+    }
+    QIcon::setThemeSearchPaths(iconPaths);
     QIcon::setThemeName(QStringLiteral("Adwaita"));
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 10));
+
+    // One locale for the whole process, whatever the desktop says. Dates and
+    // times are still formatted only through Dates with fixed formats; the
+    // locale serves the widgets' number input and Qt's own texts.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    installQtTranslation(app);
+}
+
+int run(QApplication &app)
+{
+    setUpApplication(app);
+
     vars().AppPath = AppPaths::programFolder();
+
+    // The settings file is only read here; the data module creates it.
+    const StartupMode mode = decideStartupMode(IniFile(AppPaths::settingsFile()));
+    vars().MultiDB = mode.MultiDB;
+    vars().DBType = mode.DBType;
+    if (!mode.knownDbType()) {
+        ShowError(QStringLiteral("系统设置文件SysSet.ini中的DBType值（%1）无效，只能是326（单机版）或929（网络版）。")
+                      .arg(mode.DBType));
+        return 1;
+    }
+
+    if (mode.showChooser) {
+        bool chosen = false;
+        {
+            TfrmSelectDB chooser;
+            if (chooser.terminationRequested())
+                return 1;
+            chooser.exec();
+            chosen = chooser.CanLogin();
+        }
+        if (!chosen)
+            return 0;
+    } else {
+        vars().CurDBName = AppPaths::DefaultSetName;
+    }
+
+    dm = new Tdm(&app);
+    if (openDataModule(*dm) != DataModuleOutcome::Connected)
+        return 1;
+
+    bool loggedIn = false;
+    {
+        TfrmLogin login;
+        login.exec();
+        loggedIn = login.CanLogin();
+    }
+    if (!loggedIn)
+        return 0;
+
+    // The main window with its home page comes here, followed by the message
+    // loop (app.exec()) that runs until the main window closes.
     return 0;
 }
 

@@ -9,6 +9,9 @@ namespace Startup {
 // True when Qt can open windows: a display, or a platform chosen explicitly.
 bool displayAvailable();
 
+// Names, icon theme, font, locale and Qt's own Chinese texts.
+void setUpApplication(QApplication &app);
+
 // Runs the start-up and the message loop; returns the exit code.
 int run(QApplication &app);
 

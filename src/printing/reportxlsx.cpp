@@ -1,71 +1,71 @@
 #include "printing/reportxlsx.h"
 
-#include <xlsxwriter.h>
+#include <QAbstractTableModel>
 
-#include "common/money.h"
+#include "common/xlsxexport.h"
 
 namespace {
 
-// Excel's number format for a display mask: "0" or "0.00…".
-std::string numberFormat(const QString &mask)
+// The captured rows of a report seen as a model, so the shared exporter
+// writes them.
+class ReportTableModel final : public QAbstractTableModel
 {
-    const int decimals = Money::decimalsOfMask(mask);
-    return decimals > 0 ? "0." + std::string(size_t(decimals), '0') : "0";
-}
+public:
+    explicit ReportTableModel(const ReportTable &table)
+        : m_table(table)
+    {
+    }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : m_table.rowCount();
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_table.columns.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        const QVariantList &row = m_table.rows[index.row()];
+        return index.column() < row.size() ? row[index.column()] : QVariant();
+    }
+
+private:
+    const ReportTable &m_table;
+};
 
 } // namespace
 
 bool writeReportXlsx(const ReportTable &table, const ReportMasks &masks, const QString &path, QString *error)
 {
-    const QByteArray file = path.toUtf8();
-    lxw_workbook *workbook = workbook_new(file.constData());
-    if (!workbook) {
-        if (error)
-            *error = QStringLiteral("无法创建文件");
-        return false;
-    }
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, "报表");
-    lxw_format *title = workbook_add_format(workbook);
-    format_set_bold(title);
-    lxw_format *price = workbook_add_format(workbook);
-    format_set_num_format(price, numberFormat(masks.price).c_str());
-    lxw_format *count = workbook_add_format(workbook);
-    format_set_num_format(count, numberFormat(masks.count).c_str());
-    lxw_format *money = workbook_add_format(workbook);
-    format_set_num_format(money, numberFormat(masks.money).c_str());
-
+    QList<XlsxExport::Column> columns;
     for (int c = 0; c < table.columns.size(); ++c) {
-        const QByteArray name = table.columns[c].toUtf8();
-        worksheet_write_string(sheet, 0, lxw_col_t(c), name.constData(), title);
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(10.0, table.columns[c].size() * 2.2), nullptr);
-    }
-    for (int r = 0; r < table.rowCount(); ++r) {
-        const lxw_row_t row = lxw_row_t(r + 1);
-        for (int c = 0; c < table.columns.size(); ++c) {
-            const QString &column = table.columns[c];
-            const QVariant value = c < table.rows[r].size() ? table.rows[r][c] : QVariant();
-            if (value.isNull() || !value.isValid())
-                continue;
-            lxw_format *format = nullptr;
-            switch (columnKind(column)) {
-            case ColumnKind::Price: format = price; break;
-            case ColumnKind::Quantity: format = count; break;
-            case ColumnKind::Amount: format = money; break;
-            default: break;
-            }
-            if (format) {
-                worksheet_write_number(sheet, row, lxw_col_t(c), Money::fromVariant(value).toDouble(), format);
-            } else {
-                const QByteArray text = ReportValues::display(value, column, masks).toUtf8();
-                worksheet_write_string(sheet, row, lxw_col_t(c), text.constData(), nullptr);
-            }
+        XlsxExport::Column column;
+        column.modelColumn = c;
+        column.title = table.columns[c];
+        switch (columnKind(table.columns[c])) {
+        case ColumnKind::Price:
+            column.kind = CellKind::Number;
+            column.mask = masks.price;
+            break;
+        case ColumnKind::Quantity:
+            column.kind = CellKind::Number;
+            column.mask = masks.count;
+            break;
+        case ColumnKind::Amount:
+            column.kind = CellKind::Number;
+            column.mask = masks.money;
+            break;
+        case ColumnKind::Date:
+            column.kind = CellKind::Date;
+            break;
+        default:
+            column.kind = CellKind::Text;
+            break;
         }
+        columns << column;
     }
-    const lxw_error result = workbook_close(workbook);
-    if (result != LXW_NO_ERROR) {
-        if (error)
-            *error = QString::fromUtf8(lxw_strerror(result));
-        return false;
-    }
-    return true;
+    ReportTableModel model(table);
+    return XlsxExport::write(path, &model, columns, QStringLiteral("报表"), error);
 }

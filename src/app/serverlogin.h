@@ -1,0 +1,14 @@
+#pragma once
+
+#include "data/connection.h"
+
+struct ServerConfig;
+
+// The login to the server of the networked mode, as section Servercfg
+// configures it. Throws DbError when the configuration names no usable
+// server: a port outside 1 to 65535, or an address to be looked up.
+Connections::ServerLogin serverLoginFromConfig(const ServerConfig &config);
+
+// The port as the configuration dialog and the connections accept it:
+// 1 to 65535, surrounding spaces ignored; 0 for anything else.
+int parseServerPort(const QString &text);

@@ -1,0 +1,198 @@
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include "app/accountsets.h"
+#include "app/frmlogin.h"
+#include "app/frmselectdb.h"
+#include "app/startup.h"
+#include "common/inifile.h"
+#include "data/apppaths.h"
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "data/programvars.h"
+#include "data/sqlscript.h"
+#include "data/tdm.h"
+#include "support/scriptedprompter.h"
+#include "support/testdb.h"
+
+// The start-up from the settings file to the end of the login, with the
+// modal windows answered by a timer.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void defaultSetLogsIn();
+    void leavingTheLoginEnds();
+    void missingSetEndsBeforeTheLogin();
+    void leavingTheChooserCreatesNoDataModule();
+    void chosenSetIsOpened();
+
+private:
+    // Runs the start-up; 'answer' handles each modal window that comes up.
+    int runStartup(const std::function<void(QWidget *)> &answer);
+    void writeSettings(const QString &text);
+    void createCatalogue();
+
+    std::unique_ptr<TestDb::ProgramFolder> m_folder;
+    QStringList m_windowsSeen;
+};
+
+void TestStartup::init()
+{
+    m_folder = std::make_unique<TestDb::ProgramFolder>();
+    vars() = ProgramVars();
+    m_windowsSeen.clear();
+}
+
+void TestStartup::cleanup()
+{
+    delete dm;
+    m_folder.reset();
+}
+
+void TestStartup::writeSettings(const QString &text)
+{
+    IniFile ini;
+    ini.fromText(text);
+    QVERIFY(ini.saveAs(AppPaths::settingsFile()));
+}
+
+void TestStartup::createCatalogue()
+{
+    QFile f(AppPaths::catalogueFile());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    {
+        QSqlDatabase db = Connections::openSqlite("catalogue-setup", AppPaths::catalogueFile());
+        SqlScript::runFile(db, TestDb::sqlDir() + "/sqlite/catalogue.sql");
+    }
+    Connections::remove("catalogue-setup");
+}
+
+int TestStartup::runStartup(const std::function<void(QWidget *)> &answer)
+{
+    QTimer timer;
+    timer.setInterval(20);
+    // A guarded pointer: the next window may take the address of the last one.
+    QPointer<QWidget> handled;
+    connect(&timer, &QTimer::timeout, this, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w == handled || !w->isVisible())
+            return;
+        handled = w;
+        m_windowsSeen << w->objectName();
+        answer(w);
+    });
+    timer.start();
+    return Startup::run(*qApp);
+}
+
+void TestStartup::defaultSetLogsIn()
+{
+    m_folder->addAccountSet(AppPaths::DefaultSetName);
+    ScriptedPrompter prompts;
+    const int code = runStartup([](QWidget *w) {
+        if (auto *login = qobject_cast<TfrmLogin *>(w))
+            login->btnLogin->click(); // admin, empty password
+    });
+    QCOMPARE(code, 0);
+    QVERIFY(prompts.shown.isEmpty());
+    QCOMPARE(m_windowsSeen, QStringList{"frmLogin"});
+    QCOMPARE(vars().CurDBName, AppPaths::DefaultSetName);
+    QCOMPARE(vars().DBType, 326);
+    QCOMPARE(vars().LoginUserCode, QString("admin"));
+    QVERIFY(dm && dm->isConnected());
+    QCOMPARE(dm->ADOCon().databaseName(), AppPaths::accountSetFile(AppPaths::DefaultSetName));
+    QCOMPARE(IniFile(AppPaths::settingsFile()).readString("SysSet", "LastLoginUser"), QString("admin"));
+}
+
+void TestStartup::leavingTheLoginEnds()
+{
+    m_folder->addAccountSet(AppPaths::DefaultSetName);
+    ScriptedPrompter prompts;
+    const int code = runStartup([](QWidget *w) {
+        if (auto *login = qobject_cast<TfrmLogin *>(w))
+            login->close();
+    });
+    QCOMPARE(code, 0);
+    QVERIFY(vars().LoginUserCode.isEmpty());
+    // The connection stays open until the process ends.
+    QVERIFY(dm && dm->isConnected());
+}
+
+void TestStartup::missingSetEndsBeforeTheLogin()
+{
+    ScriptedPrompter prompts;
+    const int code = runStartup([](QWidget *w) { w->close(); });
+    QCOMPARE(code, 1);
+    QVERIFY(m_windowsSeen.isEmpty());
+    QCOMPARE(prompts.shown.size(), 1);
+    QCOMPARE(prompts.lastText(), QString("账套文件不存在，不能启动应用程序！请您与软件开发商联系。"));
+    QCOMPARE(prompts.shown.last().caption, QString("错误提示"));
+    // Start-up reads the settings file but never writes it.
+    QVERIFY(!QFile::exists(AppPaths::settingsFile()));
+}
+
+void TestStartup::leavingTheChooserCreatesNoDataModule()
+{
+    writeSettings("[SysSet]\nMultiDB=929\nDBType=326\n");
+    createCatalogue();
+    ScriptedPrompter prompts;
+    const int code = runStartup([](QWidget *w) {
+        if (auto *chooser = qobject_cast<TfrmSelectDB *>(w))
+            chooser->btnClose->click();
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(m_windowsSeen, QStringList{"frmSelectDB"});
+    QCOMPARE(vars().MultiDB, 929);
+    QVERIFY(dm == nullptr);
+}
+
+void TestStartup::chosenSetIsOpened()
+{
+    writeSettings("[SysSet]\nMultiDB=929\nDBType=326\n");
+    createCatalogue();
+    m_folder->addAccountSet(AppPaths::DefaultSetName);
+    m_folder->addAccountSet("ShopA");
+    {
+        QSqlDatabase db = Connections::openSqlite("catalogue-setup", AppPaths::catalogueFile());
+        Sql::exec(db, "INSERT INTO MultiDBTable (DBName, DBData, DBPwd, DBNote) VALUES ('ShopA', '2024-01-01 00:00:00', '', '')");
+    }
+    Connections::remove("catalogue-setup");
+
+    ScriptedPrompter prompts;
+    const int code = runStartup([](QWidget *w) {
+        if (auto *chooser = qobject_cast<TfrmSelectDB *>(w)) {
+            for (int r = 0; r < chooser->rowCount(); ++r) {
+                chooser->DBGrid1->selectRow(r);
+                if (chooser->currentName() == "ShopA")
+                    break;
+            }
+            chooser->btnIn->click();
+        } else if (auto *login = qobject_cast<TfrmLogin *>(w)) {
+            login->btnLogin->click();
+        }
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(m_windowsSeen, (QStringList{"frmSelectDB", "frmLogin"}));
+    QCOMPARE(vars().CurDBName, QString("ShopA"));
+    QCOMPARE(dm->ADOCon().databaseName(), AppPaths::accountSetFile("ShopA"));
+    QCOMPARE(vars().LoginUserCode, QString("admin"));
+    // The chooser's own connection is gone.
+    QVERIFY(!QSqlDatabase::contains(AccountSetCatalogue::ConnectionName));
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
