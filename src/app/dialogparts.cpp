@@ -1,6 +1,5 @@
 #include "app/dialogparts.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QFormLayout>
 #include <QFrame>
@@ -9,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "app/programtitle.h"
 
 namespace DialogParts {
 
@@ -26,10 +27,7 @@ QFrame *banner(QWidget *parent, const QString &subtitle, const QString &iconName
     icon->setPixmap(QIcon::fromTheme(iconName).pixmap(40, 40));
     icon->setFixedSize(40, 40);
 
-    auto *title = new QLabel(QApplication::applicationDisplayName().isEmpty()
-                                 ? QStringLiteral("Vantrel库存管理软件简易版")
-                                 : QApplication::applicationDisplayName(),
-                             band);
+    auto *title = new QLabel(ProgramTitle, band);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.35);
     titleFont.setBold(true);

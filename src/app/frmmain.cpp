@@ -19,7 +19,7 @@
 #include "app/frmlocksys.h"
 #include "app/frmstarttip.h"
 #include "app/frmui.h"
-#include "app/productlinks.h"
+#include "app/installsettings.h"
 #include "app/programtitle.h"
 #include "common/commonproc.h"
 #include "common/messages.h"
@@ -292,12 +292,13 @@ void TfrmMain::buildStatusBar()
     sbMain->setObjectName(QStringLiteral("sbMain"));
     sbMain->setSizeGripEnabled(false);
     static constexpr int Widths[6] = {200, 200, 180, 180, 200, 100};
-    const ProductLinks::Link site = ProductLinks::webSite();
+    const InstallSettings::Link site = InstallSettings::webSite();
+    const QString support = InstallSettings::supportAddress().trimmed();
     const QString texts[6] = {
         QStringLiteral("当前帐套：") + vars().CurDBName,
         QStringLiteral("操作员：[") + vars().LoginUserCode + QStringLiteral("]") + vars().LoginUserName,
-        QStringLiteral("技术支持：") + Tdm::supportAddress(),
-        site.state == ProductLinks::Link::State::Valid ? QStringLiteral("官方网站：") + site.text : QString(),
+        support.isEmpty() ? QString() : QStringLiteral("技术支持：") + support,
+        site.state == InstallSettings::Link::State::Valid ? QStringLiteral("官方网站：") + site.text : QString(),
         QStringLiteral("程序版本号：") + GetFileVersion(QCoreApplication::applicationFilePath()),
         singleUser() ? QStringLiteral("单机版") : QStringLiteral("网络版"),
     };
@@ -558,7 +559,8 @@ void TfrmMain::backupData()
     }
     const QString source = AppPaths::accountSetFile(vars().CurDBName);
     if (!QFileInfo(source).isFile()) {
-        ShowError(QStringLiteral("源数据文件已经不存在，备份数据失败，请您与开发商联系。") + Tdm::supportAddress());
+        ShowError(QStringLiteral("源数据文件已经不存在，备份数据失败，请您与开发商联系。")
+                  + InstallSettings::supportAddress());
         return;
     }
     const QString chosen = prompter().saveFileName(QStringLiteral("备份当前帐套"), backupFolder(), FileFilter).trimmed();
@@ -684,18 +686,18 @@ void TfrmMain::convertToSingleUser()
 
 void TfrmMain::openLink(bool webSite)
 {
-    const ProductLinks::Link link = webSite ? ProductLinks::webSite() : ProductLinks::messenger();
+    const InstallSettings::Link link = webSite ? InstallSettings::webSite() : InstallSettings::messenger();
     const QString what = webSite ? QStringLiteral("官方网站") : QStringLiteral("在线咨询");
-    const QString key = webSite ? ProductLinks::WebSiteKey : ProductLinks::MessengerKey;
+    const QString key = webSite ? InstallSettings::WebSiteKey : InstallSettings::MessengerKey;
     switch (link.state) {
-    case ProductLinks::Link::State::Unset:
+    case InstallSettings::Link::State::Unset:
         ShowTip(QStringLiteral("没有设置%1地址（设置文件 SysSet.ini 的 [%2] 节 %3 项）。")
-                    .arg(what, ProductLinks::Section, key));
+                    .arg(what, InstallSettings::Section, key));
         return;
-    case ProductLinks::Link::State::Invalid:
+    case InstallSettings::Link::State::Invalid:
         ShowWarning(QStringLiteral("%1地址“%2”无效，只能打开 http 或 https 开头的网址。").arg(what, link.text));
         return;
-    case ProductLinks::Link::State::Valid:
+    case InstallSettings::Link::State::Valid:
         if (!m_hooks.openUrl(link.url))
             ShowWarning(QStringLiteral("不能打开%1，请检查系统是否设置了默认的浏览器。").arg(what));
         return;
@@ -705,16 +707,16 @@ void TfrmMain::openLink(bool webSite)
 void TfrmMain::runUpdater()
 {
     QString configured;
-    const QString program = ProductLinks::updater(&configured);
+    const QString program = InstallSettings::updater(&configured);
     if (program.isEmpty()) {
         if (configured.isEmpty())
             ShowTip(QStringLiteral("没有配置在线更新程序（设置文件 SysSet.ini 的 [%1] 节 %2 项）。")
-                        .arg(ProductLinks::Section, ProductLinks::UpdaterKey));
+                        .arg(InstallSettings::Section, InstallSettings::UpdaterKey));
         else
             ShowWarning(QStringLiteral("在线更新程序“%1”不存在或不能执行。").arg(configured));
         return;
     }
-    endProgram(program, {ProductLinks::UpdaterArgument});
+    endProgram(program, {InstallSettings::UpdaterArgument});
 }
 
 void TfrmMain::showAbout()

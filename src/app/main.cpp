@@ -3,6 +3,8 @@
 #include <QApplication>
 
 #include "app/startup.h"
+#include "common/widgetprompter.h"
+#include "data/frmprocess.h"
 
 int main(int argc, char *argv[])
 {
@@ -11,5 +13,11 @@ int main(int argc, char *argv[])
         return 2;
     }
     QApplication app(argc, argv);
-    return Startup::run(app);
+    // Messages and questions as dialogs, long work with the wait window.
+    WidgetPrompter dialogs;
+    setPrompter(&dialogs);
+    ProcessWaitIndicator::install();
+    const int code = Startup::run(app);
+    setPrompter(nullptr);
+    return code;
 }

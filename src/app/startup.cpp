@@ -11,9 +11,11 @@
 
 #include "app/accountsets.h"
 #include "app/frmlogin.h"
+#include "app/frmmain.h"
 #include "app/frmnetconfig.h"
 #include "app/frmselectdb.h"
 #include "app/installsettings.h"
+#include "app/programtitle.h"
 #include "app/serverlogin.h"
 #include "app/startupmode.h"
 #include "common/inifile.h"
@@ -89,7 +91,7 @@ bool displayAvailable()
 void setUpApplication(QApplication &app)
 {
     QApplication::setApplicationName(QStringLiteral("vantrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vantrel库存管理软件简易版"));
+    QApplication::setApplicationDisplayName(ProgramTitle);
 
     // The icon theme is looked up in the system's data folders, whatever the
     // desktop (or its absence) tells Qt.
@@ -111,7 +113,7 @@ void setUpApplication(QApplication &app)
     installQtTranslation(app);
 }
 
-int run(QApplication &app)
+int start(QApplication &app, std::unique_ptr<TfrmMain> &main)
 {
     setUpApplication(app);
 
@@ -145,6 +147,14 @@ int run(QApplication &app)
     dm = new Tdm(&app);
     if (openDataModule(*dm) != DataModuleOutcome::Connected)
         return 1;
+    // The company data and the settings; a failure is told and the login
+    // still follows.
+    vars().HelpFileName = vars().AppPath + AppPaths::HelpFile;
+    try {
+        dm->InitVar();
+    } catch (const DbError &e) {
+        ShowError(e.message());
+    }
 
     bool loggedIn = false;
     {
@@ -155,9 +165,20 @@ int run(QApplication &app)
     if (!loggedIn)
         return 0;
 
-    // The main window with its home page comes here, followed by the message
-    // loop (app.exec()) that runs until the main window closes.
+    main = std::make_unique<TfrmMain>();
+    main->showMaximized();
+    main->showHomePage();
     return 0;
+}
+
+int run(QApplication &app)
+{
+    std::unique_ptr<TfrmMain> main;
+    const int code = start(app, main);
+    if (!main)
+        return code;
+    // Runs until the main window closes.
+    return app.exec();
 }
 
 } // namespace Startup

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 class QApplication;
+class TfrmMain;
 
 // The program's entry: fixed formats, mode, account set, data module, login,
 // main window, message loop.
@@ -11,6 +14,11 @@ bool displayAvailable();
 
 // Names, icon theme, font, locale and Qt's own Chinese texts.
 void setUpApplication(QApplication &app);
+
+// Runs the start-up up to the main window: on success 'main' holds it,
+// shown with the home page as its first tab; otherwise the exit code comes
+// back and 'main' stays empty.
+int start(QApplication &app, std::unique_ptr<TfrmMain> &main);
 
 // Runs the start-up and the message loop; returns the exit code.
 int run(QApplication &app);

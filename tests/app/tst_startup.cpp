@@ -5,12 +5,14 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include "app/accountsets.h"
 #include "app/frmlogin.h"
+#include "app/frmmain.h"
 #include "app/frmselectdb.h"
 #include "app/startup.h"
 #include "common/inifile.h"
@@ -46,6 +48,7 @@ private:
     void createCatalogue();
 
     std::unique_ptr<TestDb::ProgramFolder> m_folder;
+    std::unique_ptr<TfrmMain> m_main;
     QStringList m_windowsSeen;
 };
 
@@ -58,6 +61,7 @@ void TestStartup::init()
 
 void TestStartup::cleanup()
 {
+    m_main.reset();
     delete dm;
     m_folder.reset();
 }
@@ -96,7 +100,7 @@ int TestStartup::runStartup(const std::function<void(QWidget *)> &answer)
         answer(w);
     });
     timer.start();
-    return Startup::run(*qApp);
+    return Startup::start(*qApp, m_main);
 }
 
 void TestStartup::defaultSetLogsIn()
@@ -116,6 +120,16 @@ void TestStartup::defaultSetLogsIn()
     QVERIFY(dm && dm->isConnected());
     QCOMPARE(dm->ADOCon().databaseName(), AppPaths::accountSetFile(AppPaths::DefaultSetName));
     QCOMPARE(IniFile(AppPaths::settingsFile()).readString("SysSet", "LastLoginUser"), QString("admin"));
+
+    // The settings are loaded and the main window shows the home page first.
+    QCOMPARE(vars().HelpFileName, AppPaths::programFolder() + "Help/index.html");
+    QCOMPARE(vars().AutoDir, AppPaths::programFolder() + "Backup");
+    QVERIFY(m_main);
+    QVERIFY(m_main->isVisible());
+    QCOMPARE(m_main->MainPage->count(), 1);
+    QCOMPARE(m_main->MainPage->widget(0)->objectName(), QString("frmUI"));
+    QCOMPARE(m_main->MainPage->tabText(0), QString("软件首页"));
+    QCOMPARE(m_main->panelText(1), QString("操作员：[admin]") + vars().LoginUserName);
 }
 
 void TestStartup::leavingTheLoginEnds()
@@ -127,6 +141,7 @@ void TestStartup::leavingTheLoginEnds()
             login->close();
     });
     QCOMPARE(code, 0);
+    QVERIFY(!m_main);
     QVERIFY(vars().LoginUserCode.isEmpty());
     // The connection stays open until the process ends.
     QVERIFY(dm && dm->isConnected());
