@@ -22,7 +22,7 @@ TfrmAbout::TfrmAbout(QWidget *parent)
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(FormTools::themeIcon({QStringLiteral("package-x-generic")}).pixmap(72, 72));
+    Image1->setPixmap(FormTools::themeIcon({QStringLiteral("x-office-spreadsheet")}).pixmap(64, 64));
     Image1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     const QString folder = AppPaths::programFolder();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -293,11 +294,10 @@ void TfrmMain::buildStatusBar()
     sbMain->setSizeGripEnabled(false);
     static constexpr int Widths[6] = {200, 200, 180, 180, 200, 100};
     const InstallSettings::Link site = InstallSettings::webSite();
-    const QString support = InstallSettings::supportAddress().trimmed();
     const QString texts[6] = {
         QStringLiteral("当前帐套：") + vars().CurDBName,
         QStringLiteral("操作员：[") + vars().LoginUserCode + QStringLiteral("]") + vars().LoginUserName,
-        support.isEmpty() ? QString() : QStringLiteral("技术支持：") + support,
+        QStringLiteral("技术支持：") + InstallSettings::supportAddress(),
         site.state == InstallSettings::Link::State::Valid ? QStringLiteral("官方网站：") + site.text : QString(),
         QStringLiteral("程序版本号：") + GetFileVersion(QCoreApplication::applicationFilePath()),
         singleUser() ? QStringLiteral("单机版") : QStringLiteral("网络版"),
@@ -305,12 +305,26 @@ void TfrmMain::buildStatusBar()
     for (int i = 0; i < 6; ++i) {
         auto *panel = new QLabel(texts[i], sbMain);
         panel->setObjectName(QStringLiteral("sbMainPanel%1").arg(i));
-        panel->setFixedWidth(Widths[i]);
+        // The widths of the old layout, wider where a text needs it.
+        panel->setFixedWidth(qMax(Widths[i], panel->fontMetrics().horizontalAdvance(texts[i]) + 16));
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setToolTip(texts[i]);
         sbMain->addWidget(panel);
         m_panels[i] = panel;
+    }
+    // Without a web site the fourth panel shows the date.
+    if (texts[3].isEmpty()) {
+        const auto showDate = [this] {
+            const QDate today = m_hooks.now().date();
+            m_panels[3]->setText(QStringLiteral("今天：") + today.toString(QStringLiteral("yyyy-MM-dd")) + u' '
+                                 + QLocale(QLocale::Chinese, QLocale::China).dayName(today.dayOfWeek()));
+        };
+        showDate();
+        auto *timer = new QTimer(this);
+        timer->setInterval(60 * 1000);
+        connect(timer, &QTimer::timeout, this, showDate);
+        timer->start();
     }
 }
 

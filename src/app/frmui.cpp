@@ -70,11 +70,9 @@ QTabWidget#PageControl1 > QTabBar::tab {
 }
 QTabWidget#PageControl1 > QTabBar::tab:selected { background: white; color: #0d5aa7; font-weight: bold; }
 QTabWidget#PageControl1 > QTabBar::tab:hover:!selected { color: red; }
-QToolButton { border: 1px solid transparent; border-radius: 8px; background: transparent; color: black; padding: 6px; }
-QToolButton:hover { color: red; font-weight: bold; border-color: #c9d9ea; background: #f3f8fd; }
-QToolButton:pressed { background: #e3eefa; }
-QToolButton[reportButton="true"] { border: 1px solid #c9d9ea; background: #f7fafd; font-size: 11pt; }
-QToolButton[reportButton="true"]:hover { border-color: #7eaad6; background: #eef5fc; }
+QToolButton { border: 1px solid #d5e1ee; border-radius: 10px; background: #f9fbfe; color: black; padding: 10px 6px 8px 6px; font-size: 11pt; }
+QToolButton:hover { color: red; font-weight: bold; border-color: #7eaad6; background: #eef5fc; }
+QToolButton:pressed { background: #e1ecf9; }
 )";
 
 } // namespace
@@ -152,12 +150,14 @@ TfrmUI::TfrmUI(TfrmMain *main)
         if (b.page == ReportPage) {
             button->setProperty("reportButton", true);
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            button->setFixedSize(230, 48);
+            button->setFixedSize(240, 50);
             grids[b.page]->addWidget(button, index / 2, index % 2);
         } else {
             button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-            button->setIconSize(QSize(64, 64));
-            button->setFixedSize(150, 122);
+            // The theme's pictures of this size exist for every entry, so
+            // all captions line up.
+            button->setIconSize(QSize(48, 48));
+            button->setFixedSize(168, 118);
             if (QAction *item = m_main ? m_main->menuItem(menuName) : nullptr)
                 button->setIcon(item->icon());
             grids[b.page]->addWidget(button, index / 3, index % 3);
@@ -184,7 +184,7 @@ QFrame *TfrmUI::buildBanner()
 
     Image1 = new QLabel(Panel14);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(FormTools::themeIcon({QStringLiteral("package-x-generic")}).pixmap(64, 64));
+    Image1->setPixmap(FormTools::themeIcon({QStringLiteral("x-office-spreadsheet")}).pixmap(64, 64));
     row->addWidget(Image1);
 
     Image2 = new QLabel(Panel14);

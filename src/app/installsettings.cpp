@@ -5,6 +5,7 @@
 
 #include "common/inifile.h"
 #include "data/apppaths.h"
+#include "data/tdm.h"
 
 namespace InstallSettings {
 
@@ -30,7 +31,9 @@ QString defaultServerPassword()
 
 QString supportAddress()
 {
-    return read(QStringLiteral("SupportAddress"), QString());
+    const QString address = read(QStringLiteral("SupportAddress"), QString()).trimmed();
+    // The data module's setting, with the shipped address, otherwise.
+    return address.isEmpty() ? Tdm::supportAddress() : address;
 }
 
 Link checkAddress(const QString &text)

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTranslator>
 
@@ -55,8 +56,7 @@ DataModuleOutcome openDataModule(Tdm &module)
     }
     const QString file = AppPaths::accountSetFile(setName);
     if (!AccountSetNames::isSafeFileName(setName) || !QFileInfo(file).isFile()) {
-        ShowError(QStringLiteral("账套文件不存在，不能启动应用程序！请您与软件开发商联系")
-                  + InstallSettings::supportAddress() + QStringLiteral("。"));
+        ShowError(Tdm::MissingFileText + InstallSettings::supportAddress() + QStringLiteral("。"));
         return DataModuleOutcome::FailedSingleUser;
     }
     try {
@@ -166,6 +166,9 @@ int start(QApplication &app, std::unique_ptr<TfrmMain> &main)
         return 0;
 
     main = std::make_unique<TfrmMain>();
+    // Filling the screen also where no window manager maximises.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        main->setGeometry(screen->availableGeometry());
     main->showMaximized();
     main->showHomePage();
     return 0;
