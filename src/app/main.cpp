@@ -3,6 +3,9 @@
 #include <QApplication>
 
 #include "app/startup.h"
+#include "common/prompter.h"
+#include "common/widgetprompter.h"
+#include "data/frmprocess.h"
 
 int main(int argc, char *argv[])
 {
@@ -11,5 +14,9 @@ int main(int argc, char *argv[])
         return 2;
     }
     QApplication app(argc, argv);
+    // The operator answers through real dialogs; tests install their own.
+    WidgetPrompter prompter;
+    setPrompter(&prompter);
+    ProcessWaitIndicator::install();
     return Startup::run(app);
 }

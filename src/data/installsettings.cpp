@@ -1,4 +1,4 @@
-#include "app/installsettings.h"
+#include "data/installsettings.h"
 
 #include "common/inifile.h"
 #include "data/apppaths.h"
@@ -27,7 +27,7 @@ QString defaultServerPassword()
 
 QString supportAddress()
 {
-    return read(QStringLiteral("SupportAddress"), QString());
+    return read(QStringLiteral("SupportAddress"), QStringLiteral("support@vantrel.com"));
 }
 
 } // namespace InstallSettings
