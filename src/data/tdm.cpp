@@ -1,8 +1,57 @@
 #include "data/tdm.h"
 
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "common/inifile.h"
+#include "common/messages.h"
+#include "data/addresslookup.h"
+#include "data/apppaths.h"
+#include "data/billnumberdrawer.h"
 #include "data/connection.h"
+#include "data/dataservices.h"
+#include "data/dberror.h"
+#include "data/programvars.h"
+#include "data/serverconfig.h"
+#include "data/syssettings.h"
+#include "data/waitindicator.h"
 
 Tdm *dm = nullptr;
+
+namespace {
+
+std::function<void(Tdm &)> &initVarFunction()
+{
+    static std::function<void(Tdm &)> function;
+    return function;
+}
+
+QString textOf(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return db->message();
+    return QString::fromUtf8(e.what());
+}
+
+// A set name becomes a file name: no folders, no way out of data/.
+bool isPlainSetName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name) {
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+QString programFolder()
+{
+    return vars().AppPath.isEmpty() ? AppPaths::programFolder() : vars().AppPath;
+}
+
+} // namespace
 
 Tdm::Tdm(QObject *parent)
     : QObject(parent)
@@ -99,4 +148,223 @@ void Tdm::closeConnection()
     if (!m_connectionName.isEmpty())
         Connections::remove(m_connectionName);
     m_connectionName.clear();
+}
+
+Tdm::CreateResult Tdm::DataModuleCreate()
+{
+    vars().AppPath = AppPaths::programFolder();
+    vars().HelpFileName = vars().AppPath + AppPaths::HelpFile;
+
+    switch (vars().DBType) {
+    case DbTypes::SingleUser:
+        try {
+            ConnToAccess();
+        } catch (const std::exception &e) {
+            ShowError(textOf(e), Captions::Error);
+            return CreateResult::SingleUserFailed;
+        }
+        break;
+    case DbTypes::Networked:
+        try {
+            ConnToMSSQL2000();
+            SetDBTimeOut();
+        } catch (const std::exception &e) {
+            closeConnection();
+            ShowError(textOf(e), Captions::Error);
+            return CreateResult::NetworkedFailed;
+        }
+        break;
+    default:
+        ShowError(QStringLiteral("设置文件中的 DBType 值 %1 无效（单机版为 326，网络版为 929），不能打开账套。")
+                      .arg(vars().DBType),
+                  Captions::Error);
+        return CreateResult::UnknownMode;
+    }
+
+    // Without a connection there is nothing to load; with one, a failure
+    // while loading is reported and the login still follows.
+    try {
+        InitVar();
+    } catch (const std::exception &e) {
+        ShowError(textOf(e), Captions::Error);
+    }
+    return CreateResult::Connected;
+}
+
+QString Tdm::supportAddress()
+{
+    const IniFile ini(programFolder() + AppPaths::SettingsFileName);
+    const QString address =
+        ini.readString(QStringLiteral("SysSet"), QStringLiteral("SupportAddress")).trimmed();
+    return address.isEmpty() ? DefaultSupportAddress : address;
+}
+
+void Tdm::ConnToAccess()
+{
+    const QString name = vars().CurDBName.trimmed();
+    if (!isPlainSetName(name))
+        throw DbError(QStringLiteral("账套名称“%1”无效，不能作为文件名使用。").arg(name));
+    const QString file = AppPaths::accountSetFile(name);
+    if (!QFileInfo(file).isFile())
+        throw DbError(MissingFileText + supportAddress() + QStringLiteral("。"));
+    closeConnection();
+    Connections::openSqlite(ConnectionName, file);
+    useConnection(ConnectionName);
+}
+
+void Tdm::ConnToMSSQL2000()
+{
+    const IniFile ini(programFolder() + AppPaths::SettingsFileName);
+    const ServerConfig cfg = ServerConfig::read(ini, DefaultLookupHost);
+    WaitScope wait(PreparingLoginText);
+    try {
+        QString address;
+        if (cfg.LinkFlag == 1) {
+            address = cfg.ServerIP.trimmed();
+        } else {
+            const AddressLookup::Result found =
+                AddressLookup::lookup({cfg.WEBURL, cfg.WanUser, cfg.WanPsw, LookupTimeoutMs});
+            // No connection with an address the service did not give.
+            if (found.status != AddressLookup::Status::Address)
+                throw DbError(found.message);
+            address = found.address;
+        }
+        // An empty host would make the client library fall back to a local
+        // server, which is not the configured one.
+        if (address.isEmpty())
+            throw DbError(QStringLiteral("没有设置服务器地址。"));
+        bool portOk = false;
+        const int port = cfg.ServerPort.trimmed().toInt(&portOk);
+        if (!portOk || port <= 0 || port > 65535)
+            throw DbError(QStringLiteral("服务器端口“%1”无效。").arg(cfg.ServerPort.trimmed()));
+
+        Connections::ServerLogin login;
+        login.host = address;
+        login.port = port;
+        login.user = cfg.LoginNetName.trimmed();
+        login.password = cfg.PWD.trimmed();
+        closeConnection();
+        Connections::openPostgres(ConnectionName, login, vars().CurDBName.trimmed());
+        useConnection(ConnectionName);
+    } catch (const std::exception &e) {
+        closeConnection();
+        throw DbError(RemoteServerFailedText + u'\n' + textOf(e));
+    }
+}
+
+void Tdm::SetDBTimeOut()
+{
+    const QSqlDatabase db = ADOCon();
+    if (!db.isOpen() || dialect().isSQLite())
+        return;
+    // Not prepared: PostgreSQL cannot prepare SET.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SET statement_timeout = 0")))
+        throw DbError(QString(), q.lastError());
+}
+
+void Tdm::setInitVarFunction(std::function<void(Tdm &)> function)
+{
+    initVarFunction() = std::move(function);
+}
+
+void Tdm::InitVar()
+{
+    if (initVarFunction())
+        initVarFunction()(*this);
+    else
+        SysSettings::initVar(ADOCon());
+}
+
+bool Tdm::CompressDB(const QString &fileName)
+{
+    const QFileInfo file(fileName);
+    if (!file.isFile())
+        return false;
+    try {
+        QSqlDatabase db = ADOCon();
+        const bool isOpenFile = db.isOpen() && db.driverName() == QLatin1String("QSQLITE")
+            && QFileInfo(db.databaseName()).canonicalFilePath() == file.canonicalFilePath();
+        if (isOpenFile) {
+            // VACUUM refuses to run while a statement of the connection is
+            // still reading.
+            for (SharedDataset *ds : std::as_const(m_datasets))
+                ds->close();
+            Sql::exec(db, QStringLiteral("VACUUM"));
+        } else {
+            const QString name = QStringLiteral("CompressDB");
+            {
+                QSqlDatabase other = Connections::openSqlite(name, file.absoluteFilePath());
+                try {
+                    Sql::exec(other, QStringLiteral("VACUUM"));
+                } catch (...) {
+                    other = QSqlDatabase();
+                    Connections::remove(name);
+                    throw;
+                }
+            }
+            Connections::remove(name);
+        }
+        return true;
+    } catch (const std::exception &e) {
+        ShowError(textOf(e), Captions::Error);
+        return false;
+    }
+}
+
+QDate Tdm::today() const
+{
+    return m_clock ? m_clock() : QDate::currentDate();
+}
+
+void Tdm::setClock(std::function<QDate()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+QString Tdm::GetAutoCode(const QString &table, const QString &column, const QString &prefix)
+{
+    return DataServices::GetAutoCode(ADOCon(), table, column, prefix);
+}
+
+QString Tdm::GetBillCode(const QString &table, const QString &column, const QString &prefix)
+{
+    return DataServices::GetBillCode(ADOCon(), table, column, prefix, today());
+}
+
+bool Tdm::CheckStock(const QString &spCode, Money quantity)
+{
+    return DataServices::CheckStock(ADOCon(), spCode, quantity);
+}
+
+Money Tdm::GetCosPrice(const QString &spCode)
+{
+    return DataServices::GetCosPrice(ADOCon(), spCode);
+}
+
+QString Tdm::GetSpField(const QString &spCode, const QString &column)
+{
+    return DataServices::GetSpField(ADOCon(), spCode, column);
+}
+
+bool Tdm::HaveValue(const QString &table, const QString &column, const QString &value)
+{
+    return DataServices::HaveValue(ADOCon(), table, column, value);
+}
+
+QString Tdm::insertWithBillCode(const QString &table, const QString &column, const QString &prefix,
+                                const std::function<void(const QString &code)> &insertRows)
+{
+    BillNumberDrawer drawer(ADOCon(), table, column, prefix, today());
+    return drawer.insert(insertRows);
+}
+
+QList<Rights::Row> Tdm::menuRights()
+{
+    return Rights::menuRights(*ADO_Pop, vars().LoginUserCode);
+}
+
+QList<Rights::Row> Tdm::moduleRights(const QString &moduleName)
+{
+    return Rights::moduleRights(*ADOQUer, vars().LoginUserCode, moduleName);
 }

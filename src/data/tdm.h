@@ -1,9 +1,14 @@
 #pragma once
 
+#include <functional>
+
+#include <QDate>
 #include <QObject>
 #include <QSqlDatabase>
 
+#include "common/money.h"
 #include "data/dialect.h"
+#include "data/rights.h"
 #include "data/shareddataset.h"
 
 // The data module: the one door to the open account set. It owns the
@@ -15,8 +20,78 @@ class Tdm : public QObject
 public:
     static inline const QString ConnectionName = QStringLiteral("ADOCon");
 
+    // What the start-up does after DataModuleCreate().
+    enum class CreateResult {
+        Connected,        // connected and settings loaded: go on with the login
+        SingleUserFailed, // message shown: end the program
+        NetworkedFailed,  // message shown: show the server configuration dialog, then end
+        UnknownMode,      // DBType is neither 326 nor 929; message shown: end the program
+    };
+
+    // Shipped defaults of installation settings.
+    static inline const QString DefaultSupportAddress = QStringLiteral("support@vantrel.com");
+    static inline const QString DefaultLookupHost = QString(); // not configured
+    static constexpr int LookupTimeoutMs = 15000;
+
+    static inline const QString MissingFileText =
+        QStringLiteral("账套文件不存在，不能启动应用程序！请您与软件开发商联系");
+    static inline const QString RemoteServerFailedText =
+        QStringLiteral("连接到远程服务器失败，请正确配置服务器信息。");
+    static inline const QString PreparingLoginText = QStringLiteral("正在准备登陆指定账套...");
+
     explicit Tdm(QObject *parent = nullptr);
     ~Tdm() override;
+
+    // Sets AppPath and HelpFileName, opens the account set named by CurDBName
+    // in the mode DBType names, and loads the settings. Failures are shown
+    // under "错误提示"; the result tells the start-up how to go on.
+    CreateResult DataModuleCreate();
+
+    // Opens data/<trimmed CurDBName>.db in the program folder. Throws DbError.
+    void ConnToAccess();
+    // Opens the PostgreSQL database CurDBName on the server of section
+    // Servercfg, looking the address up when LinkFlag is not 1. Throws
+    // DbError with the remote-server text.
+    void ConnToMSSQL2000();
+    // Statements on the server connection run without a time limit.
+    void SetDBTimeOut();
+
+    // Loads the company data and the settings into vars(); tests may put
+    // another loader in place with setInitVarFunction().
+    void InitVar();
+    static void setInitVarFunction(std::function<void(Tdm &)> function);
+
+    // Compacts the single-user account-set file (VACUUM); no file is moved
+    // or deleted. False when the file is missing or the compaction failed
+    // (the error is then shown). Closes the shared datasets first.
+    bool CompressDB(const QString &fileName);
+
+    // The vendor support address of the missing-file message: [SysSet]
+    // SupportAddress of the settings file, or the shipped default.
+    static QString supportAddress();
+
+    // Data services on the account-set connection (see DataServices).
+    QString GetAutoCode(const QString &table, const QString &column, const QString &prefix);
+    QString GetBillCode(const QString &table, const QString &column, const QString &prefix);
+    bool CheckStock(const QString &spCode, Money quantity);
+    Money GetCosPrice(const QString &spCode);
+    QString GetSpField(const QString &spCode, const QString &column);
+    bool HaveValue(const QString &table, const QString &column, const QString &value);
+
+    // Stores a new bill under a freshly drawn number, inside the caller's
+    // open transaction, retrying with the next number when another
+    // workstation took it meanwhile (BillNumberDrawer). Returns the number.
+    QString insertWithBillCode(const QString &table, const QString &column, const QString &prefix,
+                               const std::function<void(const QString &code)> &insertRows);
+
+    // Today's date for bill numbers; tests install a fixed clock.
+    QDate today() const;
+    void setClock(std::function<QDate()> clock);
+
+    // The logged-in operator's rights (vars().LoginUserCode): main-menu rows
+    // on ADO_Pop, the rows of one window kind on ADOQUer. Throw DbError.
+    QList<Rights::Row> menuRights();
+    QList<Rights::Row> moduleRights(const QString &moduleName);
 
     // The account-set connection.
     QSqlDatabase ADOCon() const;
@@ -69,6 +144,7 @@ private:
 
     QList<SharedDataset *> m_datasets;
     QString m_connectionName;
+    std::function<QDate()> m_clock;
 };
 
 // The one data module of the process; null until the start-up creates it.

@@ -101,9 +101,13 @@ void TestSecrets::secretKeyFileIsPrivate()
 
 void TestSecrets::tamperedSecretIsRefused()
 {
-    QString stored = *SecretBox::protect("abc");
-    stored[stored.size() - 3] = stored[stored.size() - 3] == 'A' ? 'B' : 'A';
-    QVERIFY(!SecretBox::unprotect(stored).has_value());
+    const QString stored = *SecretBox::protect("abc");
+    QByteArray blob = QByteArray::fromBase64(stored.mid(SecretBox::Marker.size()).toLatin1());
+    for (int i = 0; i < blob.size(); ++i) {
+        QByteArray changed = blob;
+        changed[i] = char(changed[i] ^ 0x01);
+        QVERIFY(!SecretBox::unprotect(SecretBox::Marker + QString::fromLatin1(changed.toBase64())).has_value());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSecrets)
