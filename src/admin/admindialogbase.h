@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 
 // TODO(base): the settings, password, question, clearing, SQL and mail
@@ -21,4 +22,13 @@ inline QPushButton *dialogButton(const QString &objectName, const QString &text,
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     return button;
+}
+
+// A read-only input drawn in the button-face colour, so it reads as fixed.
+inline void showAsReadOnly(QLineEdit *edit)
+{
+    edit->setReadOnly(true);
+    QPalette face = edit->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    edit->setPalette(face);
 }

@@ -11,6 +11,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "admin/admindialogbase.h"
 #include "admin/userpolicy.h"
 #include "admin/userstore.h"
 #include "common/messages.h"
@@ -141,10 +142,7 @@ bool TfrmEditUser::EditUser(const QString &userCode)
 {
     FOpt = otEdit;
     setWindowTitle(QStringLiteral("修改用户"));
-    edtCode->setReadOnly(true);
-    QPalette face = edtCode->palette();
-    face.setColor(QPalette::Base, face.color(QPalette::Button));
-    edtCode->setPalette(face);
+    showAsReadOnly(edtCode);
     clearInputs();
     std::optional<UserRow> row;
     try {

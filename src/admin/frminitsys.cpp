@@ -28,6 +28,7 @@ TfrmInitSys::TfrmInitSys(QWidget *parent)
     lstView->setSelectionMode(QAbstractItemView::SingleSelection);
     lstView->setShowGrid(true);
     lstView->verticalHeader()->hide();
+    lstView->verticalHeader()->setDefaultSectionSize(lstView->fontMetrics().height() + 10);
     lstView->horizontalHeader()->setHighlightSections(false);
     lstView->horizontalHeader()->setSectionResizeMode(TextColumn, QHeaderView::Stretch);
     lstView->setColumnWidth(TableColumn, 130);
@@ -38,7 +39,7 @@ TfrmInitSys::TfrmInitSys(QWidget *parent)
     RadioButton2 = new QRadioButton(QStringLiteral("全不选"), this);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
 
-    btnYes = dialogButton(QStringLiteral("btnYes"), QStringLiteral("开始清除(&Y)"), QStringLiteral("edit-clear"), this);
+    btnYes = dialogButton(QStringLiteral("btnYes"), QStringLiteral("开始清除(&Y)"), QStringLiteral("edit-delete"), this);
     btnClose = dialogButton(QStringLiteral("btnClose"), QStringLiteral("关闭(&C)"), QStringLiteral("window-close"), this);
 
     auto *bottom = new QHBoxLayout;

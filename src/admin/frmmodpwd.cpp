@@ -24,7 +24,7 @@ TfrmModPWD::TfrmModPWD(QWidget *parent)
             e->setEchoMode(QLineEdit::Password);
             e->setMaxLength(UserLimits::Password);
         } else {
-            e->setReadOnly(true);
+            showAsReadOnly(e);
         }
         return e;
     };

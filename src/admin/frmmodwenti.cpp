@@ -42,7 +42,7 @@ TfrmModWenTi::TfrmModWenTi(QWidget *parent)
 
     edtCode = new QLineEdit(this);
     edtCode->setObjectName(QStringLiteral("edtCode"));
-    edtCode->setReadOnly(true);
+    showAsReadOnly(edtCode);
     edtPassword = new QLineEdit(this);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
     edtPassword->setEchoMode(QLineEdit::Password);
@@ -64,8 +64,8 @@ TfrmModWenTi::TfrmModWenTi(QWidget *parent)
     form->addRow(QStringLiteral("新的密码问题 "), cbbNewWenTi);
     form->addRow(QStringLiteral("新的密码答案"), edtNewDaan);
 
-    btnYes = dialogButton(QStringLiteral("btnYes"), QStringLiteral("确定(&Y)"), QStringLiteral("dialog-ok"), this);
-    btnCancel = dialogButton(QStringLiteral("btnCancel"), QStringLiteral("取消(&C)"), QStringLiteral("dialog-cancel"), this);
+    btnYes = dialogButton(QStringLiteral("btnYes"), QStringLiteral("确定(&Y)"), QStringLiteral("emblem-default"), this);
+    btnCancel = dialogButton(QStringLiteral("btnCancel"), QStringLiteral("取消(&C)"), QStringLiteral("window-close"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnYes);

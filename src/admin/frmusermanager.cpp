@@ -77,7 +77,7 @@ TfrmUserManager::TfrmUserManager(QWidget *parent)
     tbTop->setObjectName(QStringLiteral("tbTop"));
     tbTop->setIconSize(QSize(24, 24));
     btnAdd = toolButton(tbTop, "btnAdd", QStringLiteral("新建"), QStringLiteral("list-add"));
-    btnMod = toolButton(tbTop, "btnMod", QStringLiteral("修改"), QStringLiteral("document-edit"));
+    btnMod = toolButton(tbTop, "btnMod", QStringLiteral("修改"), QStringLiteral("document-properties"));
     btnDel = toolButton(tbTop, "btnDel", QStringLiteral("删除"), QStringLiteral("list-remove"));
     tbTop->addSeparator();
     btnSave = toolButton(tbTop, "btnSave", QStringLiteral("保存权限"), QStringLiteral("document-save"));

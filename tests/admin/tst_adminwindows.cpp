@@ -83,6 +83,8 @@ private:
 
 void TestAdminWindows::initTestCase()
 {
+    // The offscreen platform does not look in the system's icon folders.
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
     QIcon::setThemeName(QStringLiteral("Adwaita"));
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
     qputenv("VANTREL_KEY_FILE", m_dir.filePath("settings.key").toUtf8());
