@@ -1,6 +1,9 @@
 #pragma once
 
+#include <initializer_list>
+
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -31,4 +34,14 @@ inline void showAsReadOnly(QLineEdit *edit)
     QPalette face = edit->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Button));
     edit->setPalette(face);
+}
+
+// The row of buttons at the bottom right of a dialog.
+inline QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QWidget *button : buttons)
+        row->addWidget(button);
+    return row;
 }

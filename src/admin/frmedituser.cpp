@@ -102,15 +102,11 @@ TfrmEditUser::TfrmEditUser(QWidget *parent)
     btnExit->setObjectName(QStringLiteral("btnExit"));
     for (QPushButton *button : {btnSave, btnExit})
         button->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnExit);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(note);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({btnSave, btnExit}));
     setMinimumWidth(340);
 
     connect(btnSave, &QPushButton::clicked, this, &TfrmEditUser::btnSaveClick);

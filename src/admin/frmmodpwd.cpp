@@ -45,14 +45,10 @@ TfrmModPWD::TfrmModPWD(QWidget *parent)
 
     btnSave = dialogButton(QStringLiteral("btnSave"), QStringLiteral("保存(&S)"), QStringLiteral("document-save"), this);
     btnClose = dialogButton(QStringLiteral("btnClose"), QStringLiteral("关闭(&C)"), QStringLiteral("window-close"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnClose);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({btnSave, btnClose}));
     setMinimumWidth(360);
 
     connect(btnSave, &QPushButton::clicked, this, &TfrmModPWD::btnSaveClick);

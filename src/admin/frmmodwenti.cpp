@@ -66,14 +66,10 @@ TfrmModWenTi::TfrmModWenTi(QWidget *parent)
 
     btnYes = dialogButton(QStringLiteral("btnYes"), QStringLiteral("确定(&Y)"), QStringLiteral("emblem-default"), this);
     btnCancel = dialogButton(QStringLiteral("btnCancel"), QStringLiteral("取消(&C)"), QStringLiteral("window-close"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnYes);
-    buttons->addWidget(btnCancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({btnYes, btnCancel}));
     setMinimumWidth(380);
 
     connect(btnYes, &QPushButton::clicked, this, &TfrmModWenTi::btnYesClick);

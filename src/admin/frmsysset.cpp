@@ -99,14 +99,10 @@ TfrmSysSet::TfrmSysSet(QWidget *parent)
 
     btnSave = dialogButton(QStringLiteral("btnSave"), QStringLiteral("保存(&S)"), QStringLiteral("document-save"), this);
     btnClose = dialogButton(QStringLiteral("btnClose"), QStringLiteral("关闭(&C)"), QStringLiteral("window-close"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnClose);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(MainPage);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonRow({btnSave, btnClose}));
 
     connect(MainPage, &QTabWidget::currentChanged, this, &TfrmSysSet::MainPageChange);
     connect(btnSave, &QPushButton::clicked, this, &TfrmSysSet::btnSaveClick);
