@@ -1,0 +1,18 @@
+#include "forms/base/formseams.h"
+
+#include "data/dberror.h"
+#include "data/tdm.h"
+
+namespace FormSeams {
+
+AutoCodeFn &autoCode()
+{
+    static AutoCodeFn fn = [](const QString &table, const QString &column, const QString &prefix) {
+        if (!dm)
+            throw DbError(QStringLiteral("数据库没有连接。"));
+        return dm->GetAutoCode(table, column, prefix);
+    };
+    return fn;
+}
+
+} // namespace FormSeams

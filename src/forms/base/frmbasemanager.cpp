@@ -1,0 +1,224 @@
+#include "forms/base/frmbasemanager.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "common/formhelpers.h"
+#include "common/messages.h"
+#include "common/prompter.h"
+#include "common/xlsxexport.h"
+#include "data/dberror.h"
+#include "data/programvars.h"
+#include "data/rightsui.h"
+#include "data/shareddataset.h"
+#include "forms/base/datagrid.h"
+#include "forms/base/formtools.h"
+#include "forms/base/frmsetcol.h"
+#include "forms/base/gridservices.h"
+
+const QString TfrmBaseManager::ExportDialogTitle = QStringLiteral("导出到Excel文件");
+
+TfrmBaseManager::TfrmBaseManager(QWidget *parent)
+    : TfrmBase(parent)
+{
+    // A tab page: no frame of its own, freed when it closes.
+    setWindowFlags(Qt::Widget);
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_mainLayout = new QVBoxLayout(this);
+    m_mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainLayout->setSpacing(0);
+}
+
+void TfrmBaseManager::FormShow()
+{
+    TfrmBase::FormShow();
+    if (m_rightsModule.isEmpty())
+        return;
+    try {
+        ModuleIfTrue(m_rightsModule, this);
+    } catch (const DbError &e) {
+        ShowError(e.message());
+    }
+}
+
+void TfrmBaseManager::closeEvent(QCloseEvent *event)
+{
+    try {
+        FormClose();
+    } catch (...) {
+        // Closing never fails on the way out.
+    }
+    emit closeMPISheet(this);
+    event->accept();
+}
+
+void TfrmBaseManager::ToExcel(DataGrid *Grid, QAbstractItemModel *DataSet, const QString &Title)
+{
+    if (!Grid || !DataSet || !Grid->isDataOpen() || DataSet->rowCount() == 0) {
+        ShowWarning(QStringLiteral("没有数据可导出。"));
+        return;
+    }
+    const QString name =
+        prompter().saveFileName(ExportDialogTitle, QString(), QStringLiteral("Excel文件类型 (*.xlsx)")).trimmed();
+    if (name.isEmpty())
+        return;
+    const QString target = XlsxExport::fileNameFor(name);
+    if (QFileInfo::exists(target)) {
+        ShowWarning(QStringLiteral("文件已经存在，请输入其它的文件名。"));
+        return;
+    }
+    if (!ExportGridToXls(Grid, DataSet, Title, name)) {
+        ShowError(QStringLiteral("导出文件失败，请您重新试一下次。"));
+        return;
+    }
+    if (AskYesNo(QStringLiteral("文件已经成功导出，是否现在打开该文件？")))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
+}
+
+QFrame *TfrmBaseManager::createToolBar()
+{
+    m_toolBar = new QFrame(this);
+    m_toolBar->setObjectName(QStringLiteral("ttBar"));
+    m_toolBar->setAutoFillBackground(true);
+    m_toolBar->setStyleSheet(QStringLiteral(
+        "QFrame#ttBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #e9edf2);"
+        " border-bottom: 1px solid #c5ccd4; }"));
+    m_toolBarLayout = new QHBoxLayout(m_toolBar);
+    m_toolBarLayout->setContentsMargins(4, 2, 4, 2);
+    m_toolBarLayout->setSpacing(0);
+    m_mainLayout->addWidget(m_toolBar);
+    return m_toolBar;
+}
+
+QToolButton *TfrmBaseManager::addToolButton(const QString &name, const QString &caption, const QString &hint,
+                                            const QStringList &iconNames)
+{
+    QToolButton *b = FormTools::makeToolButton(m_toolBar, name, caption, hint, iconNames);
+    m_toolBarLayout->addWidget(b);
+    return b;
+}
+
+TfrmBaseManager::RecordButtons TfrmBaseManager::addRecordButtons(const QString &addCaption)
+{
+    RecordButtons b;
+    b.add = addToolButton(QStringLiteral("btnAdd"), addCaption, QStringLiteral("打开新增记录窗体"),
+                          {QStringLiteral("document-new")});
+    b.mod = addToolButton(QStringLiteral("btnMod"), QStringLiteral("修改"), QStringLiteral("打开修改当前记录的窗体"),
+                          {QStringLiteral("accessories-text-editor"), QStringLiteral("document-edit")});
+    b.del = addToolButton(QStringLiteral("btnDel"), QStringLiteral("删除"), QStringLiteral("删除记录选中的记录"),
+                          {QStringLiteral("edit-delete")});
+    b.view = addToolButton(QStringLiteral("btnView"), QStringLiteral("查看"), QStringLiteral("打开查看当前记录的窗体"),
+                           {QStringLiteral("document-print-preview"), QStringLiteral("edit-find")});
+    b.refresh = addToolButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), QStringLiteral("刷新当前数据列表"),
+                              {QStringLiteral("view-refresh")});
+    b.excel = addToolButton(QStringLiteral("btnExcel"), QStringLiteral("导出"),
+                            QStringLiteral("把当前数据列表中的所有记录导出到EXCEL文件"),
+                            {QStringLiteral("x-office-spreadsheet")});
+    b.print = addToolButton(QStringLiteral("btnPrint"), QStringLiteral("打印"),
+                            QStringLiteral("打印当前数据列表中的所有记录"), {QStringLiteral("document-print")});
+    return b;
+}
+
+TfrmBaseManager::NavigationButtons TfrmBaseManager::addNavigationButtons(std::function<DataGrid *()> grid)
+{
+    NavigationButtons b;
+    b.first = addToolButton(QStringLiteral("btnFirst"), QStringLiteral("首笔"), QStringLiteral("定位到第一条记录"),
+                            {QStringLiteral("go-first")});
+    b.up = addToolButton(QStringLiteral("btnUp"), QStringLiteral("上笔"), QStringLiteral("当前记录的上一条记录"),
+                         {QStringLiteral("go-previous")});
+    b.next = addToolButton(QStringLiteral("btnNext"), QStringLiteral("下笔"), QStringLiteral("当前记录的下一条记录"),
+                           {QStringLiteral("go-next")});
+    b.last = addToolButton(QStringLiteral("btnLast"), QStringLiteral("尾笔"), QStringLiteral("定位到最后一条记录"),
+                           {QStringLiteral("go-last")});
+    const QList<QPair<QToolButton *, Move>> moves = {
+        {b.first, Move::First}, {b.up, Move::Prior}, {b.next, Move::Next}, {b.last, Move::Last}};
+    for (const auto &[button, move] : moves) {
+        button->hide();
+        connect(button, &QToolButton::clicked, this, [grid, move = move] { navigate(grid(), move); });
+    }
+    return b;
+}
+
+QToolButton *TfrmBaseManager::addColumnsButton(const QString &name, std::function<DataGrid *()> grid)
+{
+    QToolButton *b = addToolButton(name, QStringLiteral("设置"), QString(),
+                                   {QStringLiteral("preferences-system"), QStringLiteral("emblem-system")});
+    connect(b, &QToolButton::clicked, this, [this, grid] { chooseColumns(grid()); });
+    return b;
+}
+
+QToolButton *TfrmBaseManager::addCloseButton(const QString &hint)
+{
+    QToolButton *b = addToolButton(QStringLiteral("btnClose"), QStringLiteral("退出"), hint,
+                                   {QStringLiteral("window-close"), QStringLiteral("application-exit")});
+    connect(b, &QToolButton::clicked, this, &QWidget::close);
+    return b;
+}
+
+void TfrmBaseManager::finishToolBar()
+{
+    m_toolBarLayout->addStretch(1);
+}
+
+DataGrid *TfrmBaseManager::createGrid(const QString &name, QWidget *parent)
+{
+    auto *grid = new DataGrid(parent);
+    grid->setObjectName(name);
+    grid->setFontSize(vars().FontSize);
+    return grid;
+}
+
+void TfrmBaseManager::navigate(DataGrid *grid, Move move)
+{
+    if (!grid || grid->isDataEmpty())
+        return;
+    switch (move) {
+    case Move::First:
+        if (!grid->isAtFirst())
+            grid->first();
+        break;
+    case Move::Prior:
+        if (!grid->isAtFirst())
+            grid->prior();
+        break;
+    case Move::Next:
+        if (!grid->isAtLast())
+            grid->next();
+        break;
+    case Move::Last:
+        if (!grid->isAtLast())
+            grid->last();
+        break;
+    }
+}
+
+void TfrmBaseManager::chooseColumns(DataGrid *grid)
+{
+    TfrmSetCol dialog(this);
+    dialog.ShowMe(grid);
+}
+
+void TfrmBaseManager::saveGridLayout(DataGrid *grid)
+{
+    try {
+        SaveDBGridCol(formName(), grid);
+    } catch (...) {
+        // A layout that cannot be saved is not worth keeping the window for.
+    }
+}
+
+void TfrmBaseManager::closeGridData(DataGrid *grid)
+{
+    try {
+        if (grid)
+            if (SharedDataset *ds = grid->dataset())
+                ds->close();
+    } catch (...) {
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include "printing/reporttable.h"
+
+// How a column's values are shown; chosen by the column name, as the
+// datasets carry no types a template could rely on.
+enum class ColumnKind {
+    Text,
+    Price,    // shown with PriceSet
+    Quantity, // shown with CountSet, totalled
+    Amount,   // shown with MoneySet, totalled
+    Date,     // yyyy-MM-dd
+    DateTime, // yyyy-MM-dd HH:mm:ss
+    Flag      // 已审核/未审核, 已结算/未结算, 是/否
+};
+
+ColumnKind columnKind(const QString &column);
+inline bool isTotalled(ColumnKind kind)
+{
+    return kind == ColumnKind::Quantity || kind == ColumnKind::Amount;
+}
+
+// The display masks of section FloatSet.
+struct ReportMasks
+{
+    QString price = QStringLiteral("0.00");
+    QString count = QStringLiteral("0.00");
+    QString money = QStringLiteral("0.00");
+
+    static ReportMasks fromProgramVars();
+};
+
+// The report variables: the fixed ones every template may use, the company
+// data and the period and in/out choice of the window that prints.
+struct ReportVariables
+{
+    int SumRow = 10;
+    QDateTime vtBeginDate; // invalid: the caller set no period
+    QDateTime vtEndDate;
+    QString vtInOutType;
+
+    QString CompanyName;
+    QString CompanyPhone;
+    QString CompanyFax;
+    QString CompanyMan;
+    QString CompanyEmail;
+    QString CompanyAddress;
+
+    QString operatorName; // the operator who prints
+    QDate printDate = QDate::currentDate();
+
+    static ReportVariables fromProgramVars();
+};
+
+// Everything a template is filled from.
+struct ReportData
+{
+    ReportTable master; // "主表": one row (or none)
+    ReportTable detail; // "从表": every row
+    ReportVariables variables;
+    ReportMasks masks;
+};
+
+namespace ReportValues {
+
+// The text a template shows for a value of the given column.
+QString display(const QVariant &value, const QString &column, const ReportMasks &masks);
+// The exact value: numbers with four decimals, dates as yyyy-MM-dd, flags as 1/0.
+QString raw(const QVariant &value, const QString &column);
+
+} // namespace ReportValues

@@ -1,0 +1,387 @@
+// Template filling, the template check, page setup and the values a
+// template receives; no window, no layout.
+#include <QDir>
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "common/money.h"
+#include "printing/reportdata.h"
+#include "printing/reportkinds.h"
+#include "printing/reportsource.h"
+#include "printing/reporttemplate.h"
+#include "printing/reportxlsx.h"
+
+namespace {
+
+const QString Nasty = QStringLiteral("A&B<'x'>");
+const QString NastyEscaped = QStringLiteral("A&amp;B&lt;&#39;x&#39;&gt;");
+
+ReportTable table(const QStringList &columns, const QList<QVariantList> &rows)
+{
+    ReportTable t;
+    t.columns = columns;
+    t.rows = rows;
+    return t;
+}
+
+ReportData lineData(int lines)
+{
+    ReportData data;
+    data.master = table({QStringLiteral("BillCode"), QStringLiteral("TheUnit"), QStringLiteral("BillMoney")},
+                        {{QStringLiteral("CK.20240501-00001"), Nasty, 12.5}});
+    QList<QVariantList> rows;
+    for (int i = 1; i <= lines; ++i)
+        rows << QVariantList{i, QStringLiteral("商品%1").arg(i), QStringLiteral("1.5"), 2.0, 3.0};
+    data.detail = table({QStringLiteral("序号"), QStringLiteral("商品名称"), QStringLiteral("数量"),
+                         QStringLiteral("单价"), QStringLiteral("金额")},
+                        rows);
+    data.variables.CompanyName = QStringLiteral("示例商贸");
+    return data;
+}
+
+QString fill(const QString &templateText, const ReportData &data)
+{
+    return fillReport(ReportTemplate::fromText(templateText), data).bodyHtml;
+}
+
+QString sourceReports()
+{
+    return qEnvironmentVariable("VANTREL_SOURCE_DIR") + QStringLiteral("/resources/Reports/");
+}
+
+} // namespace
+
+class TestReportEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pageSetup_data();
+    void pageSetup();
+    void blocks();
+    void check_data();
+    void check();
+    void shippedTemplatesCheckClean_data();
+    void shippedTemplatesCheckClean();
+    void escaping();
+    void paddingRows_data();
+    void paddingRows();
+    void allRowsAndTotals();
+    void displayMasks_data();
+    void displayMasks();
+    void smallToBigInTemplates_data();
+    void smallToBigInTemplates();
+    void period();
+    void pageNumbersOnlyInBlocks();
+    void brokenTemplateThrows();
+    void modelRowsAndColumnSpelling();
+    void xlsxOfDetailRows();
+};
+
+void TestReportEngine::pageSetup_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QSizeF>("printedMm");
+    QTest::addColumn<QMarginsF>("margins"); // left, top, right, bottom
+
+    QTest::newRow("A4 portrait") << "size=A4 orientation=portrait margins=10,12,14,16" << true << QSizeF(210, 297)
+                                 << QMarginsF(16, 10, 12, 14);
+    QTest::newRow("A4 landscape") << "size=a4 orientation=landscape margins=5" << true << QSizeF(297, 210)
+                                  << QMarginsF(5, 5, 5, 5);
+    QTest::newRow("custom mm") << "size=241x140mm margins=8,8,8,8" << true << QSizeF(241, 140)
+                               << QMarginsF(8, 8, 8, 8);
+    QTest::newRow("defaults") << "" << true << QSizeF(210, 297) << QMarginsF(10, 10, 10, 10);
+    QTest::newRow("unknown paper") << "size=A9" << false << QSizeF() << QMarginsF();
+    QTest::newRow("bad orientation") << "orientation=sideways" << false << QSizeF() << QMarginsF();
+    QTest::newRow("three margins") << "margins=1,2,3" << false << QSizeF() << QMarginsF();
+    QTest::newRow("margins fill the page") << "size=A5 margins=80" << false << QSizeF() << QMarginsF();
+    QTest::newRow("unknown key") << "colour=red" << false << QSizeF() << QMarginsF();
+}
+
+void TestReportEngine::pageSetup()
+{
+    QFETCH(QString, settings);
+    QFETCH(bool, ok);
+    QString problem;
+    const auto setup = PageSetup::parse(settings, &problem);
+    QCOMPARE(setup.has_value(), ok);
+    if (!ok) {
+        QVERIFY(!problem.isEmpty());
+        return;
+    }
+    QFETCH(QSizeF, printedMm);
+    QFETCH(QMarginsF, margins);
+    QCOMPARE(setup->orientedPaperMm(), printedMm);
+    QCOMPARE(setup->marginsMm, margins);
+    // The comment written for a setup reads back as the same setup.
+    const ReportTemplate again = ReportTemplate::fromText(setup->toComment());
+    QVERIFY(again.structureProblems().isEmpty());
+    QCOMPARE(again.page().orientedPaperMm(), printedMm);
+    QCOMPARE(again.page().marginsMm, margins);
+}
+
+void TestReportEngine::blocks()
+{
+    const ReportTemplate t = ReportTemplate::fromText(QStringLiteral(
+        "<!-- page: size=A5 -->\n<p>before</p>\n<!-- page-header -->H {{页码}}<!-- /page-header -->\n"
+        "<p>middle</p>\n<!--page-footer-->F {{总页数}}<!--/page-footer-->\n<p>after</p>"));
+    QVERIFY(t.structureProblems().isEmpty());
+    QCOMPARE(t.page().sizeName, QStringLiteral("A5"));
+    QCOMPARE(t.headerBlock(), QStringLiteral("H {{页码}}"));
+    QCOMPARE(t.footerBlock(), QStringLiteral("F {{总页数}}"));
+    QVERIFY(t.body().contains(QLatin1String("before")) && t.body().contains(QLatin1String("middle"))
+            && t.body().contains(QLatin1String("after")));
+    QVERIFY(!t.body().contains(QStringLiteral("页码")) && !t.body().contains(QStringLiteral("总页数")));
+
+    const ReportTemplate open = ReportTemplate::fromText(QStringLiteral("<!-- page-header -->H"));
+    QCOMPARE(open.structureProblems().size(), 1);
+}
+
+void TestReportEngine::check_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("problem"); // a part of the one expected problem; empty: none
+
+    QTest::newRow("fields, totals, raw values and words")
+        << "{{主表.BillCode}} {{#从表}}{{行号}} {{商品名称}} {{原值.金额}} {{CompanyName}}{{/从表}}"
+           "{{#空行}}{{行号}}{{/空行}} {{合计.金额}} {{#SmallToBig}}{{合计.原值.金额}}{{/SmallToBig}}"
+           "{{#统计期间}}{{统计期间}}{{/统计期间}}{{! a comment }}"
+        << "";
+    QTest::newRow("unknown field") << "{{主表.NoSuchField}}" << "标签 {{主表.NoSuchField}} 不对应";
+    QTest::newRow("detail field outside its section") << "{{商品名称}}" << "标签 {{商品名称}} 不对应";
+    QTest::newRow("text column has no total") << "{{合计.商品名称}}" << "不对应";
+    QTest::newRow("triple stash") << "{{{主表.TheUnit}}}" << "不转义";
+    QTest::newRow("ampersand") << "{{& 主表.TheUnit}}" << "不转义";
+    QTest::newRow("partial") << "{{> other}}" << "子模板";
+    QTest::newRow("delimiters") << "{{=<% %>=}}" << "定界符";
+    QTest::newRow("unclosed section") << "{{#从表}}x" << "缺少结束标签";
+    QTest::newRow("crossed sections") << "{{#从表}}{{#空行}}{{/从表}}{{/空行}}" << "不匹配";
+    QTest::newRow("stray closing") << "{{/从表}}" << "前面没有";
+    QTest::newRow("page number in the body") << "{{页码}}" << "只能用在页眉或页脚";
+    QTest::newRow("words as a variable") << "{{SmallToBig}}" << "须写成";
+    QTest::newRow("list as a variable") << "{{从表}}" << "一组数据";
+    QTest::newRow("bad page comment") << "<!-- page: size=Q7 -->" << "页面设置";
+    QTest::newRow("tag without end") << "{{主表.BillCode" << "缺少结尾";
+}
+
+void TestReportEngine::check()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+    const QStringList master{QStringLiteral("BillCode"), QStringLiteral("TheUnit")};
+    const QStringList detail{QStringLiteral("商品名称"), QStringLiteral("金额")};
+    const QStringList problems = checkTemplate(ReportTemplate::fromText(QStringLiteral("<p>\n") + text), master, detail);
+    if (problem.isEmpty()) {
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    } else {
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().contains(problem), qPrintable(problems.first()));
+        QVERIFY2(problems.first().startsWith(QStringLiteral("第 2 行")) || problem == u"页面设置",
+                 qPrintable(problems.first()));
+    }
+}
+
+void TestReportEngine::shippedTemplatesCheckClean_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("kind");
+    for (TBillType kind : ReportKinds::all()) {
+        const ReportKindInfo &info = ReportKinds::info(kind);
+        QTest::newRow(qPrintable(info.enumName)) << info.templateName << int(kind);
+    }
+    // The default stock-out bill template of the bill-template dialog.
+    QTest::newRow("出库单") << ReportFiles::DefaultBillTemplate << int(btSXCH);
+}
+
+void TestReportEngine::shippedTemplatesCheckClean()
+{
+    QFETCH(QString, file);
+    QFETCH(int, kind);
+    QString error;
+    const auto tpl = ReportTemplate::load(sourceReports() + file + QStringLiteral(".html"), &error);
+    QVERIFY2(tpl, qPrintable(error));
+    const ReportKindInfo &info = ReportKinds::info(TBillType(kind));
+    const QStringList problems = checkTemplate(*tpl, info.masterColumns, info.detailColumns);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    QVERIFY(!tpl->headerBlock().isEmpty());
+    QVERIFY(tpl->footerBlock().contains(QStringLiteral("{{页码}}")));
+    QVERIFY(tpl->footerBlock().contains(QStringLiteral("{{总页数}}")));
+}
+
+void TestReportEngine::escaping()
+{
+    ReportData data = lineData(1);
+    data.detail.rows[0][1] = Nasty;
+    data.variables.vtInOutType = Nasty;
+    data.variables.CompanyName = Nasty;
+    const QString html = fill(QStringLiteral("<p>{{主表.TheUnit}}|{{#从表}}{{商品名称}}{{/从表}}|{{vtInOutType}}|"
+                                             "{{CompanyName}}|{{{主表.TheUnit}}}|{{& 主表.TheUnit}}</p>"),
+                              data);
+    QCOMPARE(html, QStringLiteral("<p>%1|%1|%1|%1|%1|%1</p>").arg(NastyEscaped));
+
+    // Header and footer blocks are escaped the same way.
+    const FilledReport filled = fillReport(
+        ReportTemplate::fromText(QStringLiteral("<!-- page-header -->{{CompanyName}}<!-- /page-header -->")), data);
+    QVERIFY(filled.headerHtml.contains(NastyEscaped));
+    QVERIFY(!filled.headerHtml.contains(Nasty));
+}
+
+void TestReportEngine::paddingRows_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("sumRow");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("three lines of ten") << 3 << 10 << "1,2,3,|4,5,6,7,8,9,10,";
+    QTest::newRow("no lines") << 0 << 3 << "|1,2,3,";
+    QTest::newRow("full") << 3 << 3 << "1,2,3,|";
+    QTest::newRow("more lines than SumRow") << 4 << 3 << "1,2,3,4,|";
+}
+
+void TestReportEngine::paddingRows()
+{
+    QFETCH(int, lines);
+    QFETCH(int, sumRow);
+    QFETCH(QString, expected);
+    ReportData data = lineData(lines);
+    data.variables.SumRow = sumRow;
+    QCOMPARE(fill(QStringLiteral("{{#从表}}{{行号}},{{/从表}}|{{#空行}}{{行号}},{{/空行}}"), data), expected);
+    QCOMPARE(fill(QStringLiteral("{{SumRow}}/{{RecordCount}}"), data), QStringLiteral("%1/%2").arg(sumRow).arg(lines));
+}
+
+void TestReportEngine::allRowsAndTotals()
+{
+    const ReportData data = lineData(321);
+    const QString html = fill(QStringLiteral("{{#从表}}[{{商品名称}}]{{/从表}} {{合计.数量}} {{合计.金额}} "
+                                             "{{合计.原值.金额}} {{RecordCount}}"),
+                              data);
+    for (int i = 1; i <= 321; ++i)
+        QVERIFY2(html.contains(QStringLiteral("[商品%1]").arg(i)), qPrintable(QString::number(i)));
+    // 321 × 1.5 and 321 × 3, summed as fixed-point values.
+    QVERIFY2(html.endsWith(QStringLiteral(" 481.50 963.00 963.0000 321")), qPrintable(html.right(60)));
+}
+
+void TestReportEngine::displayMasks_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("raw");
+
+    QTest::newRow("price") << "SpPrice" << QVariant(2.345) << "2.345" << "2.3450";
+    QTest::newRow("quantity") << "数量" << QVariant(QStringLiteral("7.5")) << "8" << "7.5000";
+    QTest::newRow("amount") << "BillMoney" << QVariant(1.005) << "1.01" << "1.0050";
+    QTest::newRow("amount from exact text") << "金额" << QVariant(QStringLiteral("-0.125")) << "-0.13" << "-0.1250";
+    QTest::newRow("null amount") << "SpMoney" << QVariant() << "" << "";
+    QTest::newRow("date text") << "dDate" << QVariant(QStringLiteral("2024-05-01")) << "2024-05-01" << "2024-05-01";
+    QTest::newRow("date from timestamp") << "业务日期" << QVariant(QDateTime(QDate(2024, 5, 1), QTime(13, 5)))
+                                    << "2024-05-01" << "2024-05-01";
+    QTest::newRow("date-time") << "InputDate" << QVariant(QDateTime(QDate(2024, 5, 1), QTime(13, 5, 9)))
+                               << "2024-05-01 13:05:09" << "2024-05-01 13:05:09";
+    QTest::newRow("audited 1") << "IsSH" << QVariant(1) << "已审核" << "1";
+    QTest::newRow("audited bool") << "ISSH" << QVariant(false) << "未审核" << "0";
+    QTest::newRow("settled") << "IsOver" << QVariant(true) << "已结算" << "1";
+    QTest::newRow("other flag") << "IsPrint" << QVariant(QStringLiteral("t")) << "是" << "1";
+    QTest::newRow("text keeps its digits") << "SpCode" << QVariant(QStringLiteral("007")) << "007" << "007";
+}
+
+void TestReportEngine::displayMasks()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, display);
+    QFETCH(QString, raw);
+    ReportMasks masks;
+    masks.price = QStringLiteral("0.000");
+    masks.count = QStringLiteral("0.");
+    masks.money = QStringLiteral("0.00");
+    QCOMPARE(ReportValues::display(value, column, masks), display);
+    QCOMPARE(ReportValues::raw(value, column), raw);
+}
+
+void TestReportEngine::smallToBigInTemplates_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("words");
+
+    QTest::newRow("bill total") << "1234.5" << "壹仟贰佰叁拾肆元伍角零分";
+    QTest::newRow("half cent") << "0.125" << "零元壹角叁分";
+    QTest::newRow("beyond 14 positions") << "1000000000000" << "（金额超出大写范围）";
+}
+
+void TestReportEngine::smallToBigInTemplates()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, words);
+    ReportData data = lineData(1);
+    data.detail.rows[0][4] = amount; // 金额
+    data.master.rows[0][2] = amount; // BillMoney
+    QCOMPARE(fill(QStringLiteral("{{#SmallToBig}}{{合计.原值.金额}}{{/SmallToBig}}|"
+                                 "{{#SmallToBig}} {{主表.原值.BillMoney}} {{/SmallToBig}}"),
+                  data),
+             words + u'|' + words);
+    // Text that is no amount is named, never turned into words.
+    QVERIFY(fill(QStringLiteral("{{#SmallToBig}}{{主表.TheUnit}}{{/SmallToBig}}"), data).startsWith(QStringLiteral("（金额无效")));
+}
+
+void TestReportEngine::period()
+{
+    ReportData data = lineData(0);
+    const QString tpl = QStringLiteral("{{#统计期间}}期间：{{统计期间}}{{/统计期间}}|{{vtBeginDate}}|{{vtEndDate}}");
+    QCOMPARE(fill(tpl, data), QStringLiteral("||"));
+    data.variables.vtBeginDate = QDateTime(QDate(2024, 5, 1), QTime(0, 0));
+    data.variables.vtEndDate = QDateTime(QDate(2024, 5, 31), QTime(0, 0));
+    QCOMPARE(fill(tpl, data), QStringLiteral("期间：2024-05-01 至 2024-05-31|2024-05-01|2024-05-31"));
+}
+
+void TestReportEngine::pageNumbersOnlyInBlocks()
+{
+    ReportData data = lineData(0);
+    data.master.rows[0][1] = QStringLiteral("X\uE000Y"); // the page placeholder inside data is dropped
+    const FilledReport filled = fillReport(
+        ReportTemplate::fromText(QStringLiteral("<!-- page-footer -->{{页码}}/{{总页数}} {{主表.TheUnit}}"
+                                                "<!-- /page-footer -->")),
+        data);
+    QCOMPARE(FilledReport::pageBlock(filled.footerHtml, 2, 7), QStringLiteral("2/7 XY"));
+}
+
+void TestReportEngine::brokenTemplateThrows()
+{
+    QVERIFY_THROWS_EXCEPTION(ReportError, fillReport(ReportTemplate::fromText(QStringLiteral("{{#从表}}")), lineData(1)));
+}
+
+void TestReportEngine::modelRowsAndColumnSpelling()
+{
+    QStandardItemModel model(0, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("billcode"), QStringLiteral("thEUnit"), QStringLiteral("金额")});
+    for (int i = 0; i < 3; ++i)
+        model.appendRow({new QStandardItem(QStringLiteral("B%1").arg(i)), new QStandardItem(QStringLiteral("U%1").arg(i)),
+                         new QStandardItem(QString::number(i + 0.5))});
+    const ReportData data = ReportSource::forModels(btNotGet, &model, 1, &model);
+    // Names arrive in the spelling the templates use, whatever the back end folded them to.
+    QCOMPARE(data.master.columns.mid(0, 2), (QStringList{QStringLiteral("BillCode"), QStringLiteral("TheUnit")}));
+    QCOMPARE(data.master.rowCount(), 1);
+    QCOMPARE(data.master.value(0, QStringLiteral("BillCode")).toString(), QStringLiteral("B1"));
+    QCOMPARE(data.detail.rowCount(), 3);
+    QCOMPARE(fill(QStringLiteral("{{主表.TheUnit}}:{{#从表}}{{BillCode}}{{/从表}}"), data), QStringLiteral("U1:B0B1B2"));
+}
+
+void TestReportEngine::xlsxOfDetailRows()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("明细.xlsx"));
+    QString error;
+    QVERIFY2(writeReportXlsx(lineData(5).detail, ReportMasks(), path, &error), qPrintable(error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(2), QByteArray("PK"));
+
+    QVERIFY(!writeReportXlsx(lineData(1).detail, ReportMasks(), dir.filePath(QStringLiteral("no/such/dir/x.xlsx")), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestReportEngine)
+#include "tst_reportengine.moc"
