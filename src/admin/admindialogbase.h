@@ -7,15 +7,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-// TODO(base): the settings, password, question, clearing, SQL and mail
-// dialogs derive from the root window base (Enter moves to the next
-// control) once it is in main; the two names below are then the only lines
-// to change: the alias becomes TfrmBase and keepsEnter() calls
-// TfrmBase::setHandlesEnter().
-using AdminDialogBase = QDialog;
+#include "forms/base/frmbase.h"
+
+// The settings, password, question, clearing, SQL and mail dialogs are root
+// windows of the program: Enter moves to the next control.
+using AdminDialogBase = TfrmBase;
 
 // A control that keeps the Enter key for itself (memos that take line breaks).
-inline void keepsEnter(QWidget *) {}
+inline void keepsEnter(QWidget *control)
+{
+    TfrmBase::setHandlesEnter(control);
+}
 
 // Dialog buttons that Enter in an input must not press by accident.
 inline QPushButton *dialogButton(const QString &objectName, const QString &text, const QString &icon,

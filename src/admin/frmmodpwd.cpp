@@ -56,11 +56,10 @@ TfrmModPWD::TfrmModPWD(QWidget *parent)
     setFocusProxy(edtOldPWD);
 }
 
-void TfrmModPWD::showEvent(QShowEvent *event)
+void TfrmModPWD::FormShow()
 {
     edtCurUser->setText(vars().LoginUserCode.trimmed());
     edtUserName->setText(vars().LoginUserName.trimmed());
-    AdminDialogBase::showEvent(event);
     edtOldPWD->setFocus();
 }
 

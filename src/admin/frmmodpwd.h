@@ -24,5 +24,5 @@ public slots:
     void btnSaveClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
 };

@@ -76,7 +76,7 @@ TfrmModWenTi::TfrmModWenTi(QWidget *parent)
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmModWenTi::showEvent(QShowEvent *event)
+void TfrmModWenTi::FormShow()
 {
     edtCode->setText(vars().LoginUserCode + QStringLiteral(")") + vars().LoginUserName);
     QString question;
@@ -86,7 +86,6 @@ void TfrmModWenTi::showEvent(QShowEvent *event)
         // The box stays empty; the operator can still type the question.
     }
     cbbOldWenTi->setEditText(question);
-    AdminDialogBase::showEvent(event);
     edtPassword->setFocus();
 }
 

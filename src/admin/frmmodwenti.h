@@ -26,5 +26,5 @@ public slots:
     void btnYesClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
 };

@@ -34,15 +34,9 @@ TfrmSendMail::TfrmSendMail(QWidget *parent)
     mmText->setObjectName(QStringLiteral("mmText"));
     mmText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmText->setTabChangesFocus(true);
+    // Enter moves on through the inputs (the base) and makes new lines in the memo.
     keepsEnter(mmText);
 
-    // Enter moves on through the inputs, ending in the memo.
-    const QList<QWidget *> order = {edtEmail, edtIM, edtName, edtPhone, mmText};
-    for (int i = 0; i + 1 < order.size(); ++i) {
-        QWidget *next = order[i + 1];
-        connect(static_cast<QLineEdit *>(order[i]), &QLineEdit::returnPressed, next,
-                [next] { next->setFocus(); });
-    }
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("您的邮箱地址："), edtEmail);

@@ -3,20 +3,20 @@
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QSqlQueryModel>
-#include <QTableView>
 #include <QVBoxLayout>
 
 #include "admin/sqlconsole.h"
 #include "common/messages.h"
 #include "common/prompter.h"
 #include "data/dberror.h"
+#include "data/programvars.h"
 #include "data/tdm.h"
+#include "forms/base/datagrid.h"
 
 TfrmSQL::TfrmSQL(QWidget *parent)
     : AdminDialogBase(parent)
@@ -58,12 +58,11 @@ TfrmSQL::TfrmSQL(QWidget *parent)
 
     ADODataSet1 = new QSqlQueryModel(this);
     ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
-    DBGridEh1 = new QTableView(this);
+    // Columns come from whatever the query returns.
+    DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(ADODataSet1);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->setAlternatingRowColors(true);
-    DBGridEh1->verticalHeader()->setDefaultSectionSize(DBGridEh1->fontMetrics().height() + 8);
+    DBGridEh1->setDataModel(ADODataSet1);
+    DBGridEh1->setFontSize(vars().FontSize);
 
     lbResult = new QLabel(this);
     lbResult->setObjectName(QStringLiteral("lbResult"));

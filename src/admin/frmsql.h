@@ -5,7 +5,7 @@
 class QPlainTextEdit;
 class QRadioButton;
 class QSqlQueryModel;
-class QTableView;
+class DataGrid;
 class QLabel;
 
 // Runs SQL typed or loaded by the operator against the open account set: a
@@ -20,7 +20,7 @@ public:
     QPlainTextEdit *mmSQL;
     QRadioButton *RadioButton1;
     QRadioButton *RadioButton2;
-    QTableView *DBGridEh1;
+    DataGrid *DBGridEh1;
     QSqlQueryModel *ADODataSet1;
     QPushButton *BitBtn1;
     QPushButton *BitBtn2;

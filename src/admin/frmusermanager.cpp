@@ -1,10 +1,6 @@
 #include "admin/frmusermanager.h"
 
-#include <QHeaderView>
-#include <QIdentityProxyModel>
 #include <QSplitter>
-#include <QSqlRecord>
-#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -18,35 +14,9 @@
 #include "data/rightsui.h"
 #include "data/shareddataset.h"
 #include "data/tdm.h"
+#include "forms/base/datagrid.h"
 
 namespace {
-
-// The operator list shows four columns under their Chinese titles; the
-// password, question and answer columns are never shown.
-const QList<QPair<QString, QString>> ShownColumns = {
-    {QStringLiteral("UserCode"), QStringLiteral("操作员编码")},
-    {QStringLiteral("UserName"), QStringLiteral("操作员名称")},
-    {QStringLiteral("UseState"), QStringLiteral("使用状态")},
-    {QStringLiteral("UserNote"), QStringLiteral("操作员描述")},
-};
-
-class UserColumns : public QIdentityProxyModel
-{
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-            const QString field = QIdentityProxyModel::headerData(section, orientation, role).toString();
-            for (const auto &[name, title] : ShownColumns) {
-                if (field.compare(name, Qt::CaseInsensitive) == 0)
-                    return title;
-            }
-        }
-        return QIdentityProxyModel::headerData(section, orientation, role);
-    }
-};
 
 QToolButton *toolButton(QToolBar *bar, const char *name, const QString &text, const QString &icon)
 {
@@ -86,16 +56,14 @@ TfrmUserManager::TfrmUserManager(QWidget *parent)
     tbTop->addSeparator();
     btnClose = toolButton(tbTop, "btnClose", QStringLiteral("退出"), QStringLiteral("application-exit"));
 
-    DBGrid = new QTableView(this);
+    // Password, question and answer are never shown.
+    DBGrid = new DataGrid(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid->setAlternatingRowColors(true);
-    DBGrid->verticalHeader()->setDefaultSectionSize(DBGrid->fontMetrics().height() + 8);
-    DBGrid->verticalHeader()->hide();
-    DBGrid->horizontalHeader()->setStretchLastSection(true);
-    DBGrid->horizontalHeader()->setHighlightSections(false);
+    DBGrid->setColumns({GridColumn(QStringLiteral("UserCode"), QStringLiteral("操作员编码"), true, 100),
+                        GridColumn(QStringLiteral("UserName"), QStringLiteral("操作员名称"), true, 140),
+                        GridColumn(QStringLiteral("UseState"), QStringLiteral("使用状态"), true, 70),
+                        GridColumn(QStringLiteral("UserNote"), QStringLiteral("操作员描述"), true, 220)});
+    DBGrid->setFontSize(vars().FontSize);
 
     TVQX = new QTreeWidget(this);
     TVQX->setObjectName(QStringLiteral("TVQX"));
@@ -115,15 +83,9 @@ TfrmUserManager::TfrmUserManager(QWidget *parent)
     layout->addWidget(tbTop);
     layout->addWidget(splitter, 1);
 
+    // The grid moves the dataset's current row; the tree follows it.
     if (SharedDataset *ds = users()) {
-        auto *proxy = new UserColumns(this);
-        proxy->setSourceModel(ds);
-        DBGrid->setModel(proxy);
-        connect(DBGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this](const QModelIndex &current) {
-                    if (!m_refreshing && current.isValid())
-                        users()->setCurrentRow(current.row());
-                });
+        DBGrid->setDataModel(ds);
         connect(ds, &SharedDataset::currentRowChanged, this, &TfrmUserManager::currentRowChanged);
     }
 
@@ -188,21 +150,6 @@ void TfrmUserManager::refreshUsers(const QString &keepCode)
     }
     m_refreshing = false;
 
-    if (ds->isOpen()) {
-        for (int c = 0; c < ds->columnCount(); ++c) {
-            const QString field = ds->record().fieldName(c);
-            const bool shown = std::any_of(ShownColumns.begin(), ShownColumns.end(), [&field](const auto &column) {
-                return field.compare(column.first, Qt::CaseInsensitive) == 0;
-            });
-            DBGrid->setColumnHidden(c, !shown);
-        }
-        // Code, name, state, note, whatever order the table has them in.
-        for (int i = 0; i < ShownColumns.size(); ++i) {
-            const int logical = ds->fieldIndex(ShownColumns[i].first);
-            if (logical >= 0)
-                DBGrid->horizontalHeader()->moveSection(DBGrid->horizontalHeader()->visualIndex(logical), i);
-        }
-    }
     if (row < 0 && ds->rowCount() > 0)
         row = 0;
     // Forces the tree to follow even when the row number stays the same.
@@ -210,17 +157,10 @@ void TfrmUserManager::refreshUsers(const QString &keepCode)
     ds->setCurrentRow(row);
 }
 
-void TfrmUserManager::currentRowChanged(int row)
+void TfrmUserManager::currentRowChanged(int)
 {
-    if (m_refreshing)
-        return;
-    if (row >= 0) {
-        const QModelIndex index = DBGrid->model()->index(row, users()->fieldIndex(QStringLiteral("UserCode")));
-        if (DBGrid->currentIndex().row() != row)
-            DBGrid->setCurrentIndex(index);
-        DBGrid->selectRow(row);
-    }
-    LoadUserRights();
+    if (!m_refreshing)
+        LoadUserRights();
 }
 
 void TfrmUserManager::LoadUserRights()

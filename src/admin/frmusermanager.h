@@ -6,7 +6,7 @@
 #include "admin/userpolicy.h"
 #include "admin/userstore.h"
 
-class QTableView;
+class DataGrid;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
@@ -32,7 +32,7 @@ public:
     QToolButton *btnSelectAll;
     QToolButton *btnClean;
     QToolButton *btnClose;
-    QTableView *DBGrid;
+    DataGrid *DBGrid;
     QTreeWidget *TVQX;
 
     // The operator whose rights the tree shows (the selected one).

@@ -38,6 +38,7 @@
 #include "data/syssettings.h"
 #include "data/tdm.h"
 #include "fakesmtpserver.h"
+#include "forms/base/datagrid.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 
@@ -61,6 +62,7 @@ private slots:
     void mailIsSentInBackground();
     void failedMailKeepsReport();
     void unconfiguredMailSaysSo();
+    void enterMovesOnExceptInMemos();
 
     void settingsPagesSaveOnlyThemselves();
     void settingsCompanyNeedsName();
@@ -426,6 +428,36 @@ void TestAdminWindows::unconfiguredMailSaysSo()
     QVERIFY(!dialog.isSending());
     QCOMPARE(dialog.Label2->text(), QString("就绪："));
     QVERIFY(dialog.isVisible());
+}
+
+void TestAdminWindows::enterMovesOnExceptInMemos()
+{
+    TfrmSendMail mail;
+    mail.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mail));
+    QApplication::setActiveWindow(&mail);
+    mail.edtEmail->setFocus();
+    const QList<QWidget *> order = {mail.edtIM, mail.edtName, mail.edtPhone, mail.mmText};
+    for (QWidget *next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QTest::keyClicks(mail.mmText, "a");
+    QTest::keyClick(mail.mmText, Qt::Key_Return);
+    QTest::keyClicks(mail.mmText, "b");
+    QCOMPARE(mail.mmText->toPlainText(), QString("a\nb"));
+    QVERIFY(m_prompter->shown.isEmpty()); // Enter pressed nothing
+
+    TfrmSQL sql;
+    sql.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sql));
+    QApplication::setActiveWindow(&sql);
+    sql.mmSQL->setFocus();
+    QTest::keyClicks(sql.mmSQL, "SELECT 1");
+    QTest::keyClick(sql.mmSQL, Qt::Key_Return);
+    QTest::keyClicks(sql.mmSQL, "FROM x");
+    QCOMPARE(sql.mmSQL->toPlainText(), QString("SELECT 1\nFROM x"));
+    QCOMPARE(QApplication::focusWidget(), sql.mmSQL);
 }
 
 void TestAdminWindows::settingsPagesSaveOnlyThemselves()
