@@ -1,5 +1,6 @@
 #include "admin/frmusermanager.h"
 
+#include <QCloseEvent>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -42,6 +43,7 @@ TfrmUserManager::TfrmUserManager(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmUserManager"));
     setWindowTitle(QStringLiteral("操作员权限管理"));
+    setAttribute(Qt::WA_DeleteOnClose);
 
     tbTop = new QToolBar(this);
     tbTop->setObjectName(QStringLiteral("tbTop"));
@@ -313,8 +315,11 @@ void TfrmUserManager::setAllTicks(bool ticked)
 
 void TfrmUserManager::btnCloseClick()
 {
-    emit closeRequested();
-    // Shown on its own rather than in a tab: close the window itself.
-    if (isWindow())
-        close();
+    close();
+}
+
+void TfrmUserManager::closeEvent(QCloseEvent *event)
+{
+    emit closeMPISheet(this);
+    event->accept();
 }

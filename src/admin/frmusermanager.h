@@ -15,8 +15,9 @@ class SharedDataset;
 
 // The operators of the open account set and, beside them, the rights of the
 // selected operator as a tree of menu entries and window controls with a
-// tick box each. A tab of the main window: closing asks the main window to
-// remove the tab through closeRequested().
+// tick box each. A tab of the main window, like the list windows: closing
+// tells the main window to remove the tab (closeMPISheet) and the window
+// frees itself.
 class TfrmUserManager : public QWidget
 {
     Q_OBJECT
@@ -39,8 +40,8 @@ public:
     QString shownUserCode() const { return m_treeUserCode; }
 
 signals:
-    // The tab should be closed (the main window removes and frees it).
-    void closeRequested();
+    // The window is closing: the main window removes its tab.
+    void closeMPISheet(QWidget *form);
 
 public slots:
     void btnAddClick();
@@ -56,6 +57,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     SharedDataset *users() const;

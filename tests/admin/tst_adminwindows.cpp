@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSqlQueryModel>
@@ -53,6 +54,7 @@ private slots:
     void cleanup();
 
     void managerFollowsKeyboardAndSavesShownOperator();
+    void managerClosesAsTab();
     void operatorMayOnlyChangeHimself();
     void managerDeletesAndMovesOn();
     void editDialogFiltersKeys_data();
@@ -193,10 +195,16 @@ void TestAdminWindows::managerFollowsKeyboardAndSavesShownOperator()
     QCOMPARE(m_prompter->lastText(), QString("系经内置的管理员帐号，不能修改权限。"));
     manager.btnSave->click();
     QCOMPARE(m_prompter->lastText(), QString("当前选中的为系统管理员，不能更改权限。"));
+}
 
-    QSignalSpy closing(&manager, &TfrmUserManager::closeRequested);
-    manager.btnClose->click();
+void TestAdminWindows::managerClosesAsTab()
+{
+    QPointer<TfrmUserManager> manager = new TfrmUserManager;
+    manager->show();
+    QSignalSpy closing(manager.data(), &TfrmUserManager::closeMPISheet);
+    manager->btnClose->click();
     QCOMPARE(closing.size(), 1);
+    QTRY_VERIFY(manager.isNull());
 }
 
 void TestAdminWindows::operatorMayOnlyChangeHimself()
