@@ -35,7 +35,11 @@ generator=()
 if command -v ninja >/dev/null 2>&1; then
     generator=(-G Ninja)
 fi
-if [ ! -f build/CMakeCache.txt ]; then
+# Configure every time: an area folder that appeared since the last run must
+# join the build, and a configure of an existing tree takes a second.
+if [ -f build/CMakeCache.txt ]; then
+    cmake -S . -B build >/dev/null
+else
     cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 cmake --build build --parallel "$(nproc)"

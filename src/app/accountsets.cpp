@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/installsettings.h"
+#include "data/installsettings.h"
 #include "app/serverlogin.h"
 #include "common/dates.h"
 #include "common/inifile.h"
@@ -24,15 +24,7 @@ namespace AccountSetNames {
 
 bool isSafeFileName(const QString &name)
 {
-    const QString n = name.trimmed();
-    if (n.isEmpty() || n.contains(u'/') || n.contains(u'\\') || n.contains(QLatin1String("..")))
-        return false;
-    for (const QChar c : n) {
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
-            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            return false;
-    }
-    return true;
+    return AppPaths::isSafeSetName(name);
 }
 
 bool isDemoSetName(const QString &name)

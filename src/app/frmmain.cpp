@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaMethod>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTabBar>
@@ -20,7 +21,7 @@
 #include "app/frmlocksys.h"
 #include "app/frmstarttip.h"
 #include "app/frmui.h"
-#include "app/installsettings.h"
+#include "data/installsettings.h"
 #include "app/programtitle.h"
 #include "common/commonproc.h"
 #include "common/messages.h"
@@ -35,7 +36,6 @@
 #include "data/syssettings.h"
 #include "data/tdm.h"
 #include "forms/base/formtools.h"
-#include "forms/base/frmbasemanager.h"
 
 TfrmMain *frmMain = nullptr;
 
@@ -416,8 +416,14 @@ QWidget *TfrmMain::ShowMPIForm(const QByteArray &formClass, const std::function<
         // A tab page: no frame of its own, freed when it closes.
         form->setWindowFlags(Qt::Widget);
         form->setAttribute(Qt::WA_DeleteOnClose);
-        if (auto *list = qobject_cast<TfrmBaseManager *>(form))
-            connect(list, &TfrmBaseManager::closeMPISheet, this, [this](TfrmBaseManager *f) { CloseMPISheet(f); });
+        // Every tab window announces its closing with closeMPISheet(form),
+        // whatever base it has.
+        const QMetaObject *meta = form->metaObject();
+        for (int i = 0; i < meta->methodCount(); ++i) {
+            const QMetaMethod signal = meta->method(i);
+            if (signal.methodType() == QMetaMethod::Signal && signal.name() == "closeMPISheet")
+                connect(form, signal, this, metaObject()->method(metaObject()->indexOfSlot("sheetClosing()")));
+        }
         MainPage->addTab(form, form->windowTitle().trimmed());
         connect(form, &QWidget::windowTitleChanged, this, [this, form](const QString &title) {
             const int index = MainPage->indexOf(form);
@@ -430,6 +436,12 @@ QWidget *TfrmMain::ShowMPIForm(const QByteArray &formClass, const std::function<
     form->raise();
     form->setFocus();
     return form;
+}
+
+void TfrmMain::sheetClosing()
+{
+    if (auto *form = qobject_cast<QWidget *>(sender()))
+        CloseMPISheet(form);
 }
 
 void TfrmMain::CloseMPISheet(QWidget *form)

@@ -90,6 +90,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
+private slots:
+    // A tab window's closeMPISheet signal.
+    void sheetClosing();
+
 private:
     QMenu *addTopMenu(const QString &name, const QString &caption);
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption);

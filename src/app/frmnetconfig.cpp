@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialogparts.h"
-#include "app/installsettings.h"
+#include "data/installsettings.h"
 #include "common/inifile.h"
 #include "common/messages.h"
 #include "data/apppaths.h"

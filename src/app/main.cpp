@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/startup.h"
+#include "common/prompter.h"
 #include "common/widgetprompter.h"
 #include "data/frmprocess.h"
 
@@ -13,9 +14,9 @@ int main(int argc, char *argv[])
         return 2;
     }
     QApplication app(argc, argv);
-    // Messages and questions as dialogs, long work with the wait window.
-    WidgetPrompter dialogs;
-    setPrompter(&dialogs);
+    // The operator answers through real dialogs; tests install their own.
+    WidgetPrompter prompter;
+    setPrompter(&prompter);
     ProcessWaitIndicator::install();
     const int code = Startup::run(app);
     setPrompter(nullptr);

@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -10,64 +9,22 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
-#include "app/accountsets.h"
 #include "app/frmlogin.h"
 #include "app/frmmain.h"
 #include "app/frmnetconfig.h"
 #include "app/frmselectdb.h"
-#include "app/installsettings.h"
 #include "app/programtitle.h"
-#include "app/serverlogin.h"
 #include "app/startupmode.h"
 #include "common/inifile.h"
 #include "common/messages.h"
 #include "data/apppaths.h"
-#include "data/connection.h"
 #include "data/dberror.h"
 #include "data/programvars.h"
-#include "data/serverconfig.h"
 #include "data/tdm.h"
 
 namespace Startup {
 
 namespace {
-
-enum class DataModuleOutcome { Connected, FailedSingleUser, FailedNetworked };
-
-// Connects the data module to the chosen account set and tells the
-// operator when that fails (in the networked mode followed by the server
-// configuration). Tdm::DataModuleCreate does the same, together with the
-// address lookup and the settings load: this function gives way to it.
-DataModuleOutcome openDataModule(Tdm &module)
-{
-    const QString setName = vars().CurDBName.trimmed();
-    if (vars().DBType == DbTypes::Networked) {
-        try {
-            const ServerConfig config = ServerConfig::read(IniFile(AppPaths::settingsFile()));
-            Connections::openPostgres(Tdm::ConnectionName, serverLoginFromConfig(config), setName);
-            module.useConnection(Tdm::ConnectionName);
-            return DataModuleOutcome::Connected;
-        } catch (const DbError &e) {
-            ShowError(QStringLiteral("连接到远程服务器失败，请正确配置服务器信息。\n") + e.message());
-            TfrmNetConfig config;
-            config.exec();
-            return DataModuleOutcome::FailedNetworked;
-        }
-    }
-    const QString file = AppPaths::accountSetFile(setName);
-    if (!AccountSetNames::isSafeFileName(setName) || !QFileInfo(file).isFile()) {
-        ShowError(Tdm::MissingFileText + InstallSettings::supportAddress() + QStringLiteral("。"));
-        return DataModuleOutcome::FailedSingleUser;
-    }
-    try {
-        Connections::openSqlite(Tdm::ConnectionName, file);
-        module.useConnection(Tdm::ConnectionName);
-        return DataModuleOutcome::Connected;
-    } catch (const DbError &e) {
-        ShowError(e.message());
-        return DataModuleOutcome::FailedSingleUser;
-    }
-}
 
 // Qt's own texts (standard buttons, input boxes) in Chinese.
 void installQtTranslation(QApplication &app)
@@ -145,15 +102,17 @@ int start(QApplication &app, std::unique_ptr<TfrmMain> &main)
     }
 
     dm = new Tdm(&app);
-    if (openDataModule(*dm) != DataModuleOutcome::Connected)
+    switch (dm->DataModuleCreate()) {
+    case Tdm::CreateResult::Connected:
+        break;
+    case Tdm::CreateResult::NetworkedFailed: {
+        // The saved configuration takes effect at the next start.
+        TfrmNetConfig config;
+        config.exec();
         return 1;
-    // The company data and the settings; a failure is told and the login
-    // still follows.
-    vars().HelpFileName = vars().AppPath + AppPaths::HelpFile;
-    try {
-        dm->InitVar();
-    } catch (const DbError &e) {
-        ShowError(e.message());
+    }
+    default:
+        return 1;
     }
 
     bool loggedIn = false;

@@ -4,6 +4,13 @@
 
 #include <QDialog>
 
+#include "admin/frminitsys.h"
+#include "admin/frmmodpwd.h"
+#include "admin/frmmodwenti.h"
+#include "admin/frmsendmail.h"
+#include "admin/frmsql.h"
+#include "admin/frmsysset.h"
+#include "admin/frmusermanager.h"
 #include "app/frmmain.h"
 #include "app/frmnetconfig.h"
 
@@ -29,6 +36,15 @@ void WindowRegistry::addModal(const QString &menuName, DialogFactory create)
 WindowRegistry WindowRegistry::standard()
 {
     WindowRegistry r;
+    // 系统管理
+    r.addModal<TfrmSysSet>(QStringLiteral("mmSysSet"));
     r.addModal<TfrmNetConfig>(QStringLiteral("mmNetConne"));
+    r.addTab<TfrmUserManager>(QStringLiteral("mmOperMan"));
+    r.addModal<TfrmModWenTi>(QStringLiteral("mmModWenTi"));
+    r.addModal<TfrmModPWD>(QStringLiteral("mmModPas"));
+    r.addModal<TfrmSQL>(QStringLiteral("mmSQL"));
+    r.addModal<TfrmInitSys>(QStringLiteral("mmClean"));
+    // 系统帮助 - 联系我们
+    r.addModal<TfrmSendMail>(QStringLiteral("N26"));
     return r;
 }

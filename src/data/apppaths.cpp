@@ -26,6 +26,19 @@ QString dataFolder()
     return programFolder() + DataDir + u'/';
 }
 
+bool isSafeSetName(const QString &name)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty() || n.contains(u'/') || n.contains(u'\\') || n.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : n) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    }
+    return true;
+}
+
 QString accountSetFile(const QString &setName)
 {
     return dataFolder() + setName.trimmed() + DbExtension;

@@ -26,6 +26,10 @@ QString programFolder();
 
 QString settingsFile();
 QString dataFolder();
+// True when an account-set name can become a file name in data/: not empty,
+// no folder separators, no "..", no control or format characters.
+bool isSafeSetName(const QString &name);
+
 // data/<trimmed name>.db
 QString accountSetFile(const QString &setName);
 QString templateSetFile();

@@ -13,6 +13,7 @@
 #include "data/dataservices.h"
 #include "data/dberror.h"
 #include "data/programvars.h"
+#include "data/installsettings.h"
 #include "data/serverconfig.h"
 #include "data/syssettings.h"
 #include "data/waitindicator.h"
@@ -32,18 +33,6 @@ QString textOf(const std::exception &e)
     if (const auto *db = dynamic_cast<const DbError *>(&e))
         return db->message();
     return QString::fromUtf8(e.what());
-}
-
-// A set name becomes a file name: no folders, no way out of data/.
-bool isPlainSetName(const QString &name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String("..")))
-        return false;
-    for (const QChar c : name) {
-        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
 }
 
 QString programFolder()
@@ -193,16 +182,13 @@ Tdm::CreateResult Tdm::DataModuleCreate()
 
 QString Tdm::supportAddress()
 {
-    const IniFile ini(programFolder() + AppPaths::SettingsFileName);
-    const QString address =
-        ini.readString(QStringLiteral("SysSet"), QStringLiteral("SupportAddress")).trimmed();
-    return address.isEmpty() ? DefaultSupportAddress : address;
+    return InstallSettings::supportAddress().trimmed();
 }
 
 void Tdm::ConnToAccess()
 {
     const QString name = vars().CurDBName.trimmed();
-    if (!isPlainSetName(name))
+    if (!AppPaths::isSafeSetName(name))
         throw DbError(QStringLiteral("账套名称“%1”无效，不能作为文件名使用。").arg(name));
     const QString file = AppPaths::accountSetFile(name);
     if (!QFileInfo(file).isFile())

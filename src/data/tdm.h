@@ -29,7 +29,6 @@ public:
     };
 
     // Shipped defaults of installation settings.
-    static inline const QString DefaultSupportAddress = QStringLiteral("support@vantrel.com");
     static inline const QString DefaultLookupHost = QString(); // not configured
     static constexpr int LookupTimeoutMs = 15000;
 

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "admin/frmusermanager.h"
 #include "app/frmabout.h"
 #include "app/frmlocksys.h"
 #include "app/frmmain.h"
@@ -63,6 +64,7 @@ private slots:
     void menuEntries_data();
     void menuEntries();
     void captionAndStatusBar();
+    void programWindows();
     void oneTabPerWindowClass();
     void closingActivatesThePreviousTab();
     void homePageButtons_data();
@@ -278,6 +280,27 @@ void TestMainWindow::captionAndStatusBar()
 }
 
 // --- tabs ---------------------------------------------------------------------
+
+void TestMainWindow::programWindows()
+{
+    auto w = makeMain(WindowRegistry::standard());
+    for (const char *name : {"mmSysSet", "mmNetConne", "mmOperMan", "mmModWenTi", "mmModPas", "mmSQL", "mmClean", "N26"})
+        QVERIFY2(w->menuItem(name)->isEnabled(), name);
+    for (const char *name : {"mmCustom", "mmSXCH", "mmDaySaleReport", "mmCls"})
+        QVERIFY2(!w->menuItem(name)->isEnabled(), name);
+
+    // The operator manager is a tab that closes itself with its own button.
+    w->mmOperMan->trigger();
+    QCOMPARE(w->MainPage->count(), 2);
+    QPointer<TfrmUserManager> manager = qobject_cast<TfrmUserManager *>(w->MainPage->currentWidget());
+    QVERIFY(manager);
+    w->mmOperMan->trigger();
+    QCOMPARE(w->MainPage->count(), 2);
+    manager->btnClose->click();
+    QCOMPARE(w->MainPage->count(), 1);
+    QCOMPARE(w->MainPage->currentIndex(), 0);
+    QTRY_VERIFY(manager.isNull());
+}
 
 void TestMainWindow::oneTabPerWindowClass()
 {

@@ -154,7 +154,7 @@ void TestStartup::missingSetEndsBeforeTheLogin()
     QCOMPARE(code, 1);
     QVERIFY(m_windowsSeen.isEmpty());
     QCOMPARE(prompts.shown.size(), 1);
-    QCOMPARE(prompts.lastText(), Tdm::MissingFileText + Tdm::DefaultSupportAddress + "。");
+    QCOMPARE(prompts.lastText(), QString("账套文件不存在，不能启动应用程序！请您与软件开发商联系support@vantrel.com。"));
     QCOMPARE(prompts.shown.last().caption, QString("错误提示"));
     // Start-up reads the settings file but never writes it.
     QVERIFY(!QFile::exists(AppPaths::settingsFile()));

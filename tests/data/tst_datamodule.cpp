@@ -85,11 +85,11 @@ void TestDataModule::opensTheChosenSet()
 void TestDataModule::missingSet_data()
 {
     QTest::addColumn<QString>("curDBName");
-    QTest::addColumn<QString>("supportSetting"); // [SysSet] SupportAddress, empty: none
+    QTest::addColumn<QString>("supportSetting"); // [Install] SupportAddress, empty: none
     QTest::addColumn<QString>("expected");
 
     const QString missing = Tdm::MissingFileText;
-    QTest::newRow("shipped support address") << "没有的账套" << "" << missing + Tdm::DefaultSupportAddress + "。";
+    QTest::newRow("shipped support address") << "没有的账套" << "" << missing + "support@vantrel.com。";
     QTest::newRow("support address from the settings")
         << "没有的账套" << "电话 010-12345678" << missing + "电话 010-12345678。";
     QTest::newRow("name reaching out of the data folder")
@@ -107,7 +107,7 @@ void TestDataModule::missingSet()
     folder.addAccountSet("默认账套");
     if (!supportSetting.isEmpty()) {
         IniFile ini(folder.path() + "SysSet.ini");
-        ini.writeString("SysSet", "SupportAddress", supportSetting);
+        ini.writeString("Install", "SupportAddress", supportSetting);
         QVERIFY(ini.save());
     }
     vars().DBType = 326;

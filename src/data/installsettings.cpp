@@ -1,11 +1,10 @@
-#include "app/installsettings.h"
+#include "data/installsettings.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include "common/inifile.h"
 #include "data/apppaths.h"
-#include "data/tdm.h"
 
 namespace InstallSettings {
 
@@ -31,9 +30,7 @@ QString defaultServerPassword()
 
 QString supportAddress()
 {
-    const QString address = read(QStringLiteral("SupportAddress"), QString()).trimmed();
-    // The data module's setting, with the shipped address, otherwise.
-    return address.isEmpty() ? Tdm::supportAddress() : address;
+    return read(QStringLiteral("SupportAddress"), QStringLiteral("support@vantrel.com"));
 }
 
 Link checkAddress(const QString &text)

@@ -14,8 +14,7 @@ inline const QString Section = QStringLiteral("Install");
 QString defaultSetPassword();
 // The server password the configuration dialog offers when none is stored.
 QString defaultServerPassword();
-// Appended to the messages that tell the operator to contact the vendor:
-// [Install] SupportAddress, else the data module's (Tdm::supportAddress).
+// Appended to the messages that tell the operator to contact the vendor.
 QString supportAddress();
 
 // The vendor's web site and messenger link, and the updater program of the
