@@ -88,6 +88,7 @@ private slots:
     void lockScreenChecksTheStoredPassword_data();
     void lockScreenChecksTheStoredPassword();
     void lockScreenExitEndsTheProgram();
+    void startTipOnTheFirstShow();
     void startTip_data();
     void startTip();
     void aboutBox();
@@ -857,6 +858,36 @@ void TestMainWindow::lockScreenExitEndsTheProgram()
     QVERIFY(m_started.isEmpty());
     QVERIFY(!w->isVisible());
     QVERIFY(!dm->isConnected());
+}
+
+void TestMainWindow::startTipOnTheFirstShow()
+{
+    vars().FirstRun = 0;
+    QDir(m_folder->path()).mkpath("Help");
+    QFile help(m_folder->path() + "Help/index.html");
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    int seen = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (auto *tip = qobject_cast<TfrmStartTip *>(QApplication::activeModalWidget())) {
+            ++seen;
+            tip->BitBtn2->click();
+        }
+    });
+    timer.start();
+    auto w = makeMain();
+    QTRY_COMPARE(seen, 1);
+    QCOMPARE(vars().FirstRun, 1);
+    // Its manual button opens the manual as the help entry does.
+    QTRY_COMPARE(m_opened.size(), 1);
+    QCOMPARE(m_opened.first(), QUrl::fromLocalFile(m_folder->path() + "Help/index.html"));
+    // Once per run.
+    w->hide();
+    w->show();
+    QTest::qWait(100);
+    QCOMPARE(seen, 1);
 }
 
 void TestMainWindow::startTip_data()
