@@ -60,6 +60,8 @@ public:
     QWidget *openForm(const QByteArray &formClass) const;
     // The menu item under its object name, or null.
     QAction *menuItem(const QString &name) const;
+    // True when this version has a window (or action) behind the menu entry.
+    bool offers(const QString &name) const { return m_registry.contains(name); }
     // The text of a status-bar panel (0..5).
     QString panelText(int panel) const;
 

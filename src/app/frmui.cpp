@@ -230,6 +230,10 @@ QString TfrmUI::menuItemOf(const QString &buttonName)
 void TfrmUI::buttonClicked(const QString &menuName)
 {
     QAction *item = m_main ? m_main->menuItem(menuName) : nullptr;
+    if (item && !item->isEnabled() && !m_main->offers(menuName)) {
+        ShowTip(NotOfferedText);
+        return;
+    }
     if (!item || !item->isEnabled()) {
         ShowTip(RefusalText);
         return;

@@ -19,6 +19,8 @@ class TfrmUI : public TfrmBase
 
 public:
     static inline const QString RefusalText = QStringLiteral("对不起，您没有查看该应用的权限，请与管理员联系。");
+    // An entry this version has no window for is not a missing right.
+    static inline const QString NotOfferedText = QStringLiteral("此功能在当前版本中尚未提供。");
 
     explicit TfrmUI(TfrmMain *main);
 

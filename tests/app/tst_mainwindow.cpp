@@ -379,11 +379,12 @@ void TestMainWindow::homePageButtons_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("deniedEntry"); // CanPop 0 for admin
     QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("message"); // the tip when it does not open
 
-    QTest::newRow("allowed list") << "Panel2" << "" << true;
-    QTest::newRow("entry denied") << "Panel3" << "mmEmp" << false;
-    QTest::newRow("another entry denied") << "Panel5" << "mmCustom" << true;
-    QTest::newRow("window not in this program") << "Panel6" << "" << false;
+    QTest::newRow("allowed list") << "Panel2" << "" << true << "";
+    QTest::newRow("entry denied") << "Panel3" << "mmEmp" << false << TfrmUI::RefusalText;
+    QTest::newRow("another entry denied") << "Panel5" << "mmCustom" << true << "";
+    QTest::newRow("window not in this program") << "Panel6" << "" << false << TfrmUI::NotOfferedText;
 }
 
 void TestMainWindow::homePageButtons()
@@ -391,6 +392,7 @@ void TestMainWindow::homePageButtons()
     QFETCH(QString, button);
     QFETCH(QString, deniedEntry);
     QFETCH(bool, opens);
+    QFETCH(QString, message);
     if (!deniedEntry.isEmpty())
         Sql::exec(dm->ADOCon(), "UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'admin' AND ModuleEnName = ?",
                   {deniedEntry});
@@ -412,7 +414,7 @@ void TestMainWindow::homePageButtons()
         QCOMPARE(w->MainPage->count(), 2);
         QCOMPARE(w->MainPage->currentIndex(), 1);
     } else {
-        QCOMPARE(m_prompt->lastText(), TfrmUI::RefusalText);
+        QCOMPARE(m_prompt->lastText(), message);
         QCOMPARE(m_prompt->shown.last().caption, QString("友情提示"));
     }
 }
