@@ -34,41 +34,9 @@ int placesOf(const QString &mask)
 
 } // namespace
 
-CompanyInfo CompanyInfo::trimmed() const
-{
-    CompanyInfo t;
-    t.CompanyName = CompanyName.trimmed();
-    t.CompanyAddr = CompanyAddr.trimmed();
-    t.CompanyMan = CompanyMan.trimmed();
-    t.CompanyPhone = CompanyPhone.trimmed();
-    t.CompanyFax = CompanyFax.trimmed();
-    t.CompanyYB = CompanyYB.trimmed();
-    t.CompanyEMail = CompanyEMail.trimmed();
-    t.CompanyUrl = CompanyUrl.trimmed();
-    t.CompanyNote = CompanyNote.trimmed();
-    return t;
-}
-
 CompanyInfo loadCompany(const QSqlDatabase &db)
 {
-    CompanyInfo info;
-    QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT * FROM ZlCompany ORDER BY ID"));
-    if (!query.next())
-        return info;
-    const QSqlRecord row = query.record();
-    const auto text = [&row](const char *column) {
-        return row.value(QLatin1String(column)).toString().trimmed();
-    };
-    info.CompanyName = text("CompanyName");
-    info.CompanyAddr = text("CompanyAddr");
-    info.CompanyMan = text("CompanyMan");
-    info.CompanyPhone = text("CompanyPhone");
-    info.CompanyFax = text("CompanyFax");
-    info.CompanyYB = text("CompanyYB");
-    info.CompanyEMail = text("CompanyEMail");
-    info.CompanyUrl = text("CompanyUrl");
-    info.CompanyNote = text("CompanyNote");
-    return info;
+    return CompanyInfo::read(db).value_or(CompanyInfo());
 }
 
 void saveCompany(const QSqlDatabase &db, const CompanyInfo &input)
@@ -94,13 +62,7 @@ void saveCompany(const QSqlDatabase &db, const CompanyInfo &input)
     }
     transaction.commit();
 
-    ProgramVars &v = vars();
-    v.CompanyName = c.CompanyName;
-    v.CompanyPhone = c.CompanyPhone;
-    v.CompanyFax = c.CompanyFax;
-    v.CompanyMan = c.CompanyMan;
-    v.CompanyEmail = c.CompanyEMail;
-    v.CompanyAddr = c.CompanyAddr;
+    c.applyTo(vars());
 }
 
 FloatPlaces loadFloatPlaces()

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "data/company.h"
 #include "data/programvars.h"
 
 // What the settings window reads and writes: the own company's row of
@@ -10,20 +11,7 @@
 // settings (section SysSet) of SysSet.ini in vars().AppPath.
 namespace SysSetStore {
 
-struct CompanyInfo
-{
-    QString CompanyName;
-    QString CompanyAddr;
-    QString CompanyMan;
-    QString CompanyPhone;
-    QString CompanyFax;
-    QString CompanyYB;
-    QString CompanyEMail;
-    QString CompanyUrl;
-    QString CompanyNote;
-
-    CompanyInfo trimmed() const;
-};
+using CompanyInfo = ::CompanyInfo;
 
 inline const QString CompanyNameMissing =
     QStringLiteral("企业名称不能为空，这里将作为所有报表的标题信息打印。");

@@ -1,11 +1,10 @@
 #include "data/syssettings.h"
 
 #include <QDebug>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include "common/inifile.h"
 #include "data/apppaths.h"
+#include "data/company.h"
 #include "data/dberror.h"
 #include "data/serverconfig.h"
 
@@ -60,20 +59,8 @@ void initVar(const QSqlDatabase &db)
 
 void loadCompany(const QSqlDatabase &db, ProgramVars &v)
 {
-    QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT * FROM ZlCompany"));
-    if (!query.next())
-        return;
-    // QSqlRecord finds names without regard to case: CompanyEMail, companyemail.
-    const QSqlRecord row = query.record();
-    const auto text = [&row](const char *column) {
-        return row.value(QLatin1String(column)).toString().trimmed();
-    };
-    v.CompanyName = text("CompanyName");
-    v.CompanyAddr = text("CompanyAddr");
-    v.CompanyPhone = text("CompanyPhone");
-    v.CompanyFax = text("CompanyFax");
-    v.CompanyMan = text("CompanyMan");
-    v.CompanyEmail = text("CompanyEMail");
+    if (const auto company = CompanyInfo::read(db))
+        company->applyTo(v);
 }
 
 void writeCreatedDefaults(IniFile &ini, const QString &appPath)
