@@ -13,12 +13,19 @@ IniFile::IniFile(const QString &path)
 bool IniFile::load(const QString &path)
 {
     m_path = path;
+    m_unread = false;
     m_preamble.clear();
     m_sections.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_unread = QFileInfo::exists(path);
         return false;
+    }
     QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_unread = true;
+        return false;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -78,7 +85,9 @@ QString IniFile::toText() const
 
 bool IniFile::save() const
 {
-    if (m_path.isEmpty())
+    // Writing what little was read over a file that could not be read would
+    // throw away every key it holds.
+    if (m_path.isEmpty() || m_unread)
         return false;
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
@@ -89,6 +98,8 @@ bool IniFile::save() const
 
 bool IniFile::saveAs(const QString &path)
 {
+    if (path != m_path)
+        m_unread = false; // an explicit new target
     m_path = path;
     return save();
 }

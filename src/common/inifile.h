@@ -16,7 +16,9 @@ public:
     IniFile() = default;
     explicit IniFile(const QString &path);
 
-    // Reads the file; a missing file gives an empty document.
+    // Reads the file; a missing file gives an empty document. A file that
+    // exists but cannot be read also gives an empty document, and save()
+    // then refuses to replace it, so the keys it holds are not lost.
     bool load(const QString &path);
     // Writes atomically; false (and the old file untouched) on failure.
     bool save() const;
@@ -64,6 +66,7 @@ private:
     static int findKey(const Section &section, const QString &key);
 
     QString m_path;
+    bool m_unread = false; // m_path exists but could not be read
     QList<Line> m_preamble; // lines before the first section
     QList<Section> m_sections;
 };

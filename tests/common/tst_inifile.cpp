@@ -2,6 +2,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "common/inifile.h"
 
 class TestIniFile : public QObject
@@ -14,6 +18,7 @@ private slots:
     void integerReads();
     void legacyEncodingIsRead();
     void missingFileIsEmpty();
+    void unreadableFileIsNotOverwritten();
 };
 
 void TestIniFile::caseInsensitiveAndOrderKept()
@@ -81,6 +86,43 @@ void TestIniFile::missingFileIsEmpty()
     QVERIFY(!ini.hasSection("SysSet"));
     QCOMPARE(ini.readString("SysSet", "X", "d"), QString("d"));
     QVERIFY(!ini.save());
+}
+
+void TestIniFile::unreadableFileIsNotOverwritten()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("SysSet.ini");
+    const QByteArray original = "[Servercfg]\nServerIP=10.0.0.1\nPWD=sealed\n[SysSet]\nMultiDB=929\n";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(original);
+    f.close();
+
+    // The file exists but cannot be opened: no descriptor is left (the
+    // limit is set to the lowest free one), which also works for root.
+    const int lowestFree = ::open("/dev/null", O_RDONLY);
+    QVERIFY(lowestFree >= 0);
+    ::close(lowestFree);
+    rlimit old {};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = rlim_t(lowestFree);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    IniFile ini(path);
+    ::setrlimit(RLIMIT_NOFILE, &old);
+
+    QVERIFY(!ini.hasSection("Servercfg"));
+    ini.writeString("SysSet", "FontSize", "9");
+    QVERIFY(!ini.save());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), original);
+    f.close();
+
+    // Read properly, the same change keeps the other keys.
+    IniFile again(path);
+    again.writeString("SysSet", "FontSize", "9");
+    QVERIFY(again.save());
+    QCOMPARE(IniFile(path).readString("Servercfg", "PWD"), QString("sealed"));
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
