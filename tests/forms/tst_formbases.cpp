@@ -202,6 +202,7 @@ private slots:
     void controlRightsDisable();
     void exportFlow();
     void closingSavesLayoutAndFreesTheTab();
+    void closingDoesNotCallBackIntoTheGoneWindow();
 
     void billListNames();
     void billListInitialSearch();
@@ -763,6 +764,46 @@ void TestFormBases::closingSavesLayoutAndFreesTheTab()
     QCOMPARE(again->DBGrid->column(1).width, 160);
     QVERIFY(!again->DBGrid->column(2).visible);
     delete again;
+}
+
+// A list that follows its current record, as the concrete lists do; it notes
+// a call that arrives after its own part is gone.
+static bool followingListGone = false;
+static int callsIntoGoneList = 0;
+
+class FollowingList : public TestMasterList
+{
+public:
+    FollowingList()
+    {
+        connect(DBGrid, &DataGrid::currentRecordChanged, this, &FollowingList::follow);
+        connect(dm->dsQryZlEmployee, &SharedDataset::currentRowChanged, this, &FollowingList::follow);
+    }
+    ~FollowingList() override { followingListGone = true; }
+    QStringList followed;
+    void follow(int row)
+    {
+        if (followingListGone)
+            ++callsIntoGoneList;
+        else
+            followed << QString::number(row);
+    }
+};
+
+void TestFormBases::closingDoesNotCallBackIntoTheGoneWindow()
+{
+    fillEmployees(3);
+    dm->dsQryZlEmployee->open();
+    followingListGone = false;
+    callsIntoGoneList = 0;
+    auto *w = new FollowingList;
+    w->DBGrid->setDataModel(dm->dsQryZlEmployee);
+    w->DBGrid->setCurrentRecord(1);
+    QVERIFY(!w->followed.isEmpty());
+    delete w; // closes the list's dataset on the way out
+    QVERIFY(followingListGone);
+    QVERIFY(!dm->dsQryZlEmployee->isOpen());
+    QCOMPARE(callsIntoGoneList, 0);
 }
 
 // --- bill lists ----------------------------------------------------------------

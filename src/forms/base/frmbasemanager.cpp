@@ -216,9 +216,15 @@ void TfrmBaseManager::saveGridLayout(DataGrid *grid)
 void TfrmBaseManager::closeGridData(DataGrid *grid)
 {
     try {
-        if (grid)
-            if (SharedDataset *ds = grid->dataset())
-                ds->close();
+        if (!grid)
+            return;
+        // The shared dataset outlives the window; closing it signals, and the
+        // window's own part (what a concrete list connected) is gone by now.
+        disconnect(grid, nullptr, this, nullptr);
+        if (SharedDataset *ds = grid->dataset()) {
+            disconnect(ds, nullptr, this, nullptr);
+            ds->close();
+        }
     } catch (...) {
     }
 }

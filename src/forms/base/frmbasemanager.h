@@ -81,8 +81,9 @@ protected:
     void chooseColumns(DataGrid *grid);
     // Saves the grid layout under the window's name; errors are swallowed.
     void saveGridLayout(DataGrid *grid);
-    // Closes the grid's shared dataset; errors are swallowed.
-    static void closeGridData(DataGrid *grid);
+    // Closes the grid's shared dataset; errors are swallowed. Called while
+    // the window is destroyed, so the window stops listening first.
+    void closeGridData(DataGrid *grid);
 
 private:
     QVBoxLayout *m_mainLayout = nullptr;
