@@ -227,6 +227,17 @@ void TestReportEngine::escaping()
         ReportTemplate::fromText(QStringLiteral("<!-- page-header -->{{CompanyName}}<!-- /page-header -->")), data);
     QVERIFY(filled.headerHtml.contains(NastyEscaped));
     QVERIFY(!filled.headerHtml.contains(Nasty));
+
+    // Other delimiters would let an unescaped tag through; such a template is refused.
+    for (const QString &text : {QStringLiteral("<p>{{=<% %>=}}<%{主表.TheUnit}%>|<%& 主表.TheUnit%></p>"),
+                                QStringLiteral("<!-- page-footer -->{{= [[ ]] =}}[[&CompanyName]]<!-- /page-footer -->")}) {
+        try {
+            const FilledReport report = fillReport(ReportTemplate::fromText(text), data);
+            QVERIFY2(!(report.bodyHtml + report.footerHtml).contains(Nasty), qPrintable(report.bodyHtml + report.footerHtml));
+        } catch (const ReportError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("定界符")), qPrintable(e.message()));
+        }
+    }
 }
 
 void TestReportEngine::paddingRows_data()
