@@ -590,7 +590,7 @@ mustache::data rootData(const ReportData &data)
 QString escapedTagsOnly(const QString &text)
 {
     static const QRegularExpression triple(QStringLiteral("\\{\\{\\{\\s*([^{}]*?)\\s*\\}\\}\\}"));
-    static const QRegularExpression ampersand(QStringLiteral("\\{\\{&\\s*([^{}]*?)\\s*\\}\\}"));
+    static const QRegularExpression ampersand(QStringLiteral("\\{\\{\\s*&\\s*([^{}]*?)\\s*\\}\\}"));
     QString result = text;
     result.replace(triple, QStringLiteral("{{\\1}}"));
     result.replace(ampersand, QStringLiteral("{{\\1}}"));

@@ -218,9 +218,10 @@ void TestReportEngine::escaping()
     data.variables.vtInOutType = Nasty;
     data.variables.CompanyName = Nasty;
     const QString html = fill(QStringLiteral("<p>{{主表.TheUnit}}|{{#从表}}{{商品名称}}{{/从表}}|{{vtInOutType}}|"
-                                             "{{CompanyName}}|{{{主表.TheUnit}}}|{{& 主表.TheUnit}}</p>"),
+                                             "{{CompanyName}}|{{{主表.TheUnit}}}|{{& 主表.TheUnit}}|"
+                                             "{{ &主表.TheUnit}}|{{\n& 主表.TheUnit }}</p>"),
                               data);
-    QCOMPARE(html, QStringLiteral("<p>%1|%1|%1|%1|%1|%1</p>").arg(NastyEscaped));
+    QCOMPARE(html, QStringLiteral("<p>%1|%1|%1|%1|%1|%1|%1|%1</p>").arg(NastyEscaped));
 
     // Header and footer blocks are escaped the same way.
     const FilledReport filled = fillReport(
