@@ -55,8 +55,10 @@ RenameResult rename(const QSqlDatabase &db, const QString &folder, const QString
     if (to.isEmpty() || to == from)
         return result(RenameResult::Unchanged);
 
-    if (const QString problem = nameProblem(to); !problem.isEmpty())
-        return result(RenameResult::Refused, problem, Prompter::Kind::Warning, Captions::Warning);
+    // The old name is read from the table, so it is checked like the new one.
+    for (const QString &name : {to, from})
+        if (const QString problem = nameProblem(name); !problem.isEmpty())
+            return result(RenameResult::Refused, problem, Prompter::Kind::Warning, Captions::Warning);
 
     const QDir dir(folder);
     const QString fromPath = dir.filePath(from + AppPaths::ReportExtension);

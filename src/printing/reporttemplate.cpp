@@ -590,7 +590,7 @@ mustache::data rootData(const ReportData &data)
 QString escapedTagsOnly(const QString &text)
 {
     static const QRegularExpression triple(QStringLiteral("\\{\\{\\{\\s*([^{}]*?)\\s*\\}\\}\\}"));
-    static const QRegularExpression ampersand(QStringLiteral("\\{\\{&\\s*([^{}]*?)\\s*\\}\\}"));
+    static const QRegularExpression ampersand(QStringLiteral("\\{\\{\\s*&\\s*([^{}]*?)\\s*\\}\\}"));
     QString result = text;
     result.replace(triple, QStringLiteral("{{\\1}}"));
     result.replace(ampersand, QStringLiteral("{{\\1}}"));
@@ -599,6 +599,10 @@ QString escapedTagsOnly(const QString &text)
 
 QString render(const QString &templateText, const mustache::data &root, const mustache::data *extra)
 {
+    // Under other delimiters the unescaped tags would no longer be found above.
+    static const QRegularExpression setDelimiters(QStringLiteral("\\{\\{\\s*="));
+    if (templateText.contains(setDelimiters))
+        throw ReportError(QStringLiteral("模板语法错误：不支持更改标签定界符"));
     mustache::mustache m(utf8(escapedTagsOnly(templateText)));
     if (!m.is_valid())
         throw ReportError(QStringLiteral("模板语法错误：%1").arg(QString::fromStdString(m.error_message())));

@@ -218,15 +218,27 @@ void TestReportEngine::escaping()
     data.variables.vtInOutType = Nasty;
     data.variables.CompanyName = Nasty;
     const QString html = fill(QStringLiteral("<p>{{主表.TheUnit}}|{{#从表}}{{商品名称}}{{/从表}}|{{vtInOutType}}|"
-                                             "{{CompanyName}}|{{{主表.TheUnit}}}|{{& 主表.TheUnit}}</p>"),
+                                             "{{CompanyName}}|{{{主表.TheUnit}}}|{{& 主表.TheUnit}}|"
+                                             "{{ &主表.TheUnit}}|{{\n& 主表.TheUnit }}</p>"),
                               data);
-    QCOMPARE(html, QStringLiteral("<p>%1|%1|%1|%1|%1|%1</p>").arg(NastyEscaped));
+    QCOMPARE(html, QStringLiteral("<p>%1|%1|%1|%1|%1|%1|%1|%1</p>").arg(NastyEscaped));
 
     // Header and footer blocks are escaped the same way.
     const FilledReport filled = fillReport(
         ReportTemplate::fromText(QStringLiteral("<!-- page-header -->{{CompanyName}}<!-- /page-header -->")), data);
     QVERIFY(filled.headerHtml.contains(NastyEscaped));
     QVERIFY(!filled.headerHtml.contains(Nasty));
+
+    // Other delimiters would let an unescaped tag through; such a template is refused.
+    for (const QString &text : {QStringLiteral("<p>{{=<% %>=}}<%{主表.TheUnit}%>|<%& 主表.TheUnit%></p>"),
+                                QStringLiteral("<!-- page-footer -->{{= [[ ]] =}}[[&CompanyName]]<!-- /page-footer -->")}) {
+        try {
+            const FilledReport report = fillReport(ReportTemplate::fromText(text), data);
+            QVERIFY2(!(report.bodyHtml + report.footerHtml).contains(Nasty), qPrintable(report.bodyHtml + report.footerHtml));
+        } catch (const ReportError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("定界符")), qPrintable(e.message()));
+        }
+    }
 }
 
 void TestReportEngine::paddingRows_data()

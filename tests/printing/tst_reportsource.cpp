@@ -2,6 +2,7 @@
 // on both back ends.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -229,6 +230,8 @@ void TestReportSource::rename_data()
     QTest::newRow("parent folder") << "..送货" << int(R::Refused) << "“..”" << "出库单";
     QTest::newRow("control character") << "送货\t单" << int(R::Refused) << "控制字符" << "出库单";
     QTest::newRow("row update fails") << "送货单" << int(R::Failed) << "报表记录被锁定" << "出库单";
+    // The old name comes from the table; it must not lead out of the folder either.
+    QTest::newRow("unsafe old name") << "送货单" << int(R::Refused) << "“/”" << "出库单";
 }
 
 void TestReportSource::rename()
@@ -272,7 +275,10 @@ void TestReportSource::rename()
         Sql::exec(m_db, "INSERT INTO ZlReport (ReportName) VALUES (?)", {QStringLiteral("出库单")});
     });
 
-    const BillTemplates::RenameResult result = BillTemplates::rename(m_db, folder.path(), QStringLiteral("出库单"), newName);
+    const QString oldName = QString::fromLatin1(QTest::currentDataTag()) == u"unsafe old name"
+        ? QStringLiteral("../%1/出库单").arg(QFileInfo(folder.path()).fileName())
+        : QStringLiteral("出库单");
+    const BillTemplates::RenameResult result = BillTemplates::rename(m_db, folder.path(), oldName, newName);
     QCOMPARE(int(result.outcome), outcome);
     if (message.isEmpty())
         QVERIFY2(result.message.isEmpty(), qPrintable(result.message));
