@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <cstdio>
+
 #include <xlsxwriter.h>
 
 namespace XlsxExport {
@@ -44,14 +46,17 @@ bool write(const QString &fileName, QAbstractItemModel *model, const QList<Colum
     try {
         CellValues::fetchAll(model);
 
-        const QByteArray path = QFile::encodeName(fileName);
+        // Written beside the target and renamed over it at the end, so a
+        // failed export leaves an existing file as it was.
+        const QString temp = fileName + QStringLiteral(".writing");
+        const QByteArray path = QFile::encodeName(temp);
         lxw_workbook *wb = workbook_new(path.constData());
         if (!wb)
             return fail(QStringLiteral("无法创建文件：") + fileName);
         lxw_worksheet *ws = workbook_add_worksheet(wb, safeSheetName(sheetName).toUtf8().constData());
         if (!ws) {
             workbook_close(wb);
-            QFile::remove(fileName);
+            QFile::remove(temp);
             return fail(QStringLiteral("无法创建工作表。"));
         }
         lxw_format *titleFormat = workbook_add_format(wb);
@@ -103,8 +108,12 @@ bool write(const QString &fileName, QAbstractItemModel *model, const QList<Colum
 
         const lxw_error rc = workbook_close(wb);
         if (rc != LXW_NO_ERROR) {
-            QFile::remove(fileName);
+            QFile::remove(temp);
             return fail(QString::fromUtf8(lxw_strerror(rc)));
+        }
+        if (std::rename(path.constData(), QFile::encodeName(fileName).constData()) != 0) {
+            QFile::remove(temp);
+            return fail(QStringLiteral("无法写入文件：") + fileName);
         }
         return true;
     } catch (const std::exception &e) {

@@ -1,4 +1,8 @@
 // Spreadsheet export, column fitting and the form helpers.
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -37,6 +41,7 @@ private slots:
     void writesEveryRowOfALazyModel();
     void visibleColumnsInDisplayOrder();
     void failureIsReportedNotThrown();
+    void failedExportKeepsTheOldFile();
     void autoFitCountsChineseTwice();
     void clearInputs();
     void setReadOnly();
@@ -146,6 +151,39 @@ void TestExport::failureIsReportedNotThrown()
     view.setModel(&model);
     QVERIFY(!ExportGridToXls(&view, &model, "x", m_dir.filePath("no/such/folder/file")));
     QVERIFY(!ExportGridToXls(nullptr, nullptr, "x", m_dir.filePath("none")));
+}
+
+void TestExport::failedExportKeepsTheOldFile()
+{
+    const QString target = m_dir.filePath("kept.xlsx");
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("the workbook exported last week");
+    old.close();
+
+    QStandardItemModel model(200, 3);
+    for (int r = 0; r < 200; ++r)
+        for (int c = 0; c < 3; ++c)
+            model.setItem(r, c, new QStandardItem(QString("第%1行第%2列的内容").arg(r).arg(c)));
+    QList<XlsxExport::Column> columns;
+    for (int c = 0; c < 3; ++c)
+        columns.append({c, QString("列%1").arg(c), CellKind::Text, QString()});
+
+    // A disk that fills up half-way: writes beyond a small size fail.
+    rlimit before{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 2048;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const bool written = XlsxExport::write(target, &model, columns);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(!written);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the workbook exported last week"));
+    QVERIFY(!QFile::exists(target + ".writing"));
 }
 
 void TestExport::autoFitCountsChineseTwice()
