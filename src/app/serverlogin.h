@@ -6,7 +6,8 @@ struct ServerConfig;
 
 // The login to the server of the networked mode, as section Servercfg
 // configures it. Throws DbError when the configuration names no usable
-// server: a port outside 1 to 65535, or an address to be looked up.
+// server: no address, a port outside 1 to 65535, or an address to be
+// looked up.
 Connections::ServerLogin serverLoginFromConfig(const ServerConfig &config);
 
 // The port as the configuration dialog and the connections accept it:
