@@ -19,6 +19,7 @@
 #include "data/dialect.h"
 #include "data/programvars.h"
 #include "data/serverconfig.h"
+#include "data/tdm.h"
 
 namespace AccountSetNames {
 
@@ -113,7 +114,7 @@ void AccountSetCatalogue::openSqliteCatalogue()
 void AccountSetCatalogue::openServerCatalogue()
 {
     try {
-        const ServerConfig config = ServerConfig::read(IniFile(AppPaths::settingsFile()));
+        const ServerConfig config = ServerConfig::read(IniFile(AppPaths::settingsFile()), Tdm::DefaultLookupHost);
         Connections::openPostgres(ConnectionName, serverLoginFromConfig(config), m_serverDatabase);
     } catch (const DbError &e) {
         throw DbError(QStringLiteral("连接到远程服务器失败，请点击【确定】按钮，配置服务器信息。") + e.message());

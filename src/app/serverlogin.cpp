@@ -1,7 +1,10 @@
 #include "app/serverlogin.h"
 
+#include "data/addresslookup.h"
 #include "data/dberror.h"
 #include "data/serverconfig.h"
+#include "data/tdm.h"
+#include "data/waitindicator.h"
 
 int parseServerPort(const QString &text)
 {
@@ -12,10 +15,22 @@ int parseServerPort(const QString &text)
 
 Connections::ServerLogin serverLoginFromConfig(const ServerConfig &config)
 {
-    if (config.LinkFlag != 1)
-        throw DbError(QStringLiteral("本程序不能查询服务器地址，请在服务器配置中选择“连接到局域网服务器”并填写服务器地址。"));
     Connections::ServerLogin login;
-    login.host = config.ServerIP.trimmed();
+    if (config.LinkFlag == 1) {
+        login.host = config.ServerIP.trimmed();
+    } else {
+        WaitScope wait(QStringLiteral("正在登陆Quelvo..."));
+        const AddressLookup::Result found =
+            AddressLookup::lookup({config.WEBURL, config.WanUser, config.WanPsw, Tdm::LookupTimeoutMs});
+        // No connection with an address the service did not give.
+        if (found.status != AddressLookup::Status::Address)
+            throw DbError(found.message);
+        login.host = found.address;
+    }
+    // An empty host would make the client library fall back to a local
+    // server (or PGHOST), which is not the configured one.
+    if (login.host.isEmpty())
+        throw DbError(QStringLiteral("没有设置服务器地址。"));
     login.port = parseServerPort(config.ServerPort);
     if (login.port == 0)
         throw DbError(QStringLiteral("服务器端口号“%1”无效，应为1到65535之间的数字。").arg(config.ServerPort.trimmed()));

@@ -5,8 +5,10 @@
 struct ServerConfig;
 
 // The login to the server of the networked mode, as section Servercfg
-// configures it. Throws DbError when the configuration names no usable
-// server: a port outside 1 to 65535, or an address to be looked up.
+// configures it: the address of ServerIP when LinkFlag is 1, else the one
+// the address-lookup service gives. Throws DbError when the configuration
+// names no usable server (no address, a refused lookup, a port outside 1
+// to 65535).
 Connections::ServerLogin serverLoginFromConfig(const ServerConfig &config);
 
 // The port as the configuration dialog and the connections accept it:

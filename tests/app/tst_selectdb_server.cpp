@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTest>
@@ -29,10 +30,11 @@ private slots:
     void cleanupTestCase();
 
     void listsAndEntersOnly();
+    void failedServerShowsConfiguration_data();
     void failedServerShowsConfiguration();
 
 private:
-    void writeServer(int port);
+    void writeServer(int port, const QString &host);
 
     QString m_catalogueDb;
     QTemporaryDir m_keyDir;
@@ -72,12 +74,12 @@ void TestSelectDbServer::cleanupTestCase()
         TestDb::dropPostgres(m_catalogueDb);
 }
 
-void TestSelectDbServer::writeServer(int port)
+void TestSelectDbServer::writeServer(int port, const QString &host)
 {
     const TestDb::PgLogin pg = TestDb::pgLogin();
     IniFile ini;
     ini.fromText(QStringLiteral("[SysSet]\nDBType=929\n[Servercfg]\nLinkFlag=1\nServerIP=%1\nServerPort=%2\nLoginNetName=%3\n")
-                     .arg(pg.host)
+                     .arg(host)
                      .arg(port)
                      .arg(pg.user));
     QVERIFY(ini.saveAs(AppPaths::settingsFile()));
@@ -85,7 +87,7 @@ void TestSelectDbServer::writeServer(int port)
 
 void TestSelectDbServer::listsAndEntersOnly()
 {
-    writeServer(TestDb::pgLogin().port);
+    writeServer(TestDb::pgLogin().port, TestDb::pgLogin().host);
     ScriptedPrompter prompts;
     TfrmSelectDB chooser(nullptr, m_catalogueDb);
     QVERIFY2(!chooser.terminationRequested(), qPrintable(prompts.lastText()));
@@ -103,10 +105,26 @@ void TestSelectDbServer::listsAndEntersOnly()
     QCOMPARE(vars().CurDBName, QString("shop2025"));
 }
 
+void TestSelectDbServer::failedServerShowsConfiguration_data()
+{
+    QTest::addColumn<bool>("rightPort");
+    QTest::addColumn<QString>("host");
+    // Nothing listens on port 1 of the socket folder.
+    QTest::newRow("nothing listens") << false << TestDb::pgLogin().host;
+    // The client library would fall back to a local server (or PGHOST),
+    // which is not the configured one.
+    QTest::newRow("no server address") << true << QString();
+}
+
 void TestSelectDbServer::failedServerShowsConfiguration()
 {
-    // Nothing listens on port 1 of the socket folder.
-    writeServer(1);
+    QFETCH(bool, rightPort);
+    QFETCH(QString, host);
+    writeServer(rightPort ? TestDb::pgLogin().port : 1, host);
+    // A reachable local server makes the fallback visible.
+    if (host.isEmpty())
+        qputenv("PGHOST", QFile::encodeName(TestDb::pgLogin().host));
+    const auto unsetHost = qScopeGuard([] { qunsetenv("PGHOST"); });
     ScriptedPrompter prompts;
     QString configTitle;
     QTimer closer;

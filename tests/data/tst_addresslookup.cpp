@@ -8,8 +8,10 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include "app/accountsets.h"
 #include "common/inifile.h"
 #include "data/addresslookup.h"
+#include "data/dberror.h"
 #include "data/programvars.h"
 #include "data/tdm.h"
 #include "data/waitindicator.h"
@@ -107,6 +109,7 @@ private slots:
 
     void connectionAfterLookup_data();
     void connectionAfterLookup();
+    void connectionUsesLookedUpAddress_data();
     void connectionUsesLookedUpAddress();
 };
 
@@ -258,8 +261,17 @@ void TestAddressLookup::connectionAfterLookup()
     }
 }
 
+void TestAddressLookup::connectionUsesLookedUpAddress_data()
+{
+    QTest::addColumn<bool>("chooser");
+    QTest::newRow("data module") << false;
+    // The account-set chooser finds the server the same way.
+    QTest::newRow("account-set chooser") << true;
+}
+
 void TestAddressLookup::connectionUsesLookedUpAddress()
 {
+    QFETCH(bool, chooser);
     TestDb::ProgramFolder folder;
     FakeLookupServer server;
     server.body = "127.0.0.1\r\n";
@@ -271,11 +283,23 @@ void TestAddressLookup::connectionUsesLookedUpAddress()
     vars().DBType = 929;
     vars().CurDBName = "shop2024";
     ScriptedPrompter prompter;
-    Tdm tdm;
-    QCOMPARE(tdm.DataModuleCreate(), Tdm::CreateResult::NetworkedFailed);
-    QCOMPARE(prompter.shown.size(), 1);
-    const QString text = prompter.shown[0].text;
-    QVERIFY2(text.startsWith(Tdm::RemoteServerFailedText + '\n'), qPrintable(text));
+    QString text;
+    if (chooser) {
+        AccountSetCatalogue catalogue(929);
+        try {
+            catalogue.open();
+        } catch (const DbError &e) {
+            text = e.message();
+        }
+        QVERIFY(!catalogue.isOpen());
+    } else {
+        Tdm tdm;
+        QCOMPARE(tdm.DataModuleCreate(), Tdm::CreateResult::NetworkedFailed);
+        QCOMPARE(prompter.shown.size(), 1);
+        text = prompter.shown[0].text;
+        QVERIFY2(text.startsWith(Tdm::RemoteServerFailedText + '\n'), qPrintable(text));
+    }
+    QCOMPARE(server.requests, 1);
     // The refusal names the address as received, without its line break.
     QVERIFY2(text.contains("\"127.0.0.1\"") && text.contains(QString::number(port)), qPrintable(text));
 }
