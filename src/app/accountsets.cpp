@@ -7,7 +7,7 @@
 #include <QFileInfo>
 
 #include "data/installsettings.h"
-#include "app/serverlogin.h"
+#include "data/serverlogin.h"
 #include "common/dates.h"
 #include "common/inifile.h"
 #include "common/messages.h"
@@ -115,7 +115,8 @@ void AccountSetCatalogue::openServerCatalogue()
 {
     try {
         const ServerConfig config = ServerConfig::read(IniFile(AppPaths::settingsFile()), Tdm::DefaultLookupHost);
-        Connections::openPostgres(ConnectionName, serverLoginFromConfig(config), m_serverDatabase);
+        Connections::openPostgres(ConnectionName, serverLoginFromConfig(config, QStringLiteral("正在登陆Quelvo...")),
+                                  m_serverDatabase);
     } catch (const DbError &e) {
         throw DbError(QStringLiteral("连接到远程服务器失败，请点击【确定】按钮，配置服务器信息。") + e.message());
     }

@@ -1,6 +1,6 @@
 #include "app/netconfigvalues.h"
 
-#include "app/serverlogin.h"
+#include "data/serverlogin.h"
 #include "common/inifile.h"
 #include "data/serverconfig.h"
 

@@ -15,6 +15,7 @@
 #include "data/programvars.h"
 #include "data/installsettings.h"
 #include "data/serverconfig.h"
+#include "data/serverlogin.h"
 #include "data/syssettings.h"
 #include "data/waitindicator.h"
 
@@ -204,31 +205,7 @@ void Tdm::ConnToMSSQL2000()
     const ServerConfig cfg = ServerConfig::read(ini, DefaultLookupHost);
     WaitScope wait(PreparingLoginText);
     try {
-        QString address;
-        if (cfg.LinkFlag == 1) {
-            address = cfg.ServerIP.trimmed();
-        } else {
-            const AddressLookup::Result found =
-                AddressLookup::lookup({cfg.WEBURL, cfg.WanUser, cfg.WanPsw, LookupTimeoutMs});
-            // No connection with an address the service did not give.
-            if (found.status != AddressLookup::Status::Address)
-                throw DbError(found.message);
-            address = found.address;
-        }
-        // An empty host would make the client library fall back to a local
-        // server, which is not the configured one.
-        if (address.isEmpty())
-            throw DbError(QStringLiteral("没有设置服务器地址。"));
-        bool portOk = false;
-        const int port = cfg.ServerPort.trimmed().toInt(&portOk);
-        if (!portOk || port <= 0 || port > 65535)
-            throw DbError(QStringLiteral("服务器端口“%1”无效。").arg(cfg.ServerPort.trimmed()));
-
-        Connections::ServerLogin login;
-        login.host = address;
-        login.port = port;
-        login.user = cfg.LoginNetName.trimmed();
-        login.password = cfg.PWD.trimmed();
+        const Connections::ServerLogin login = serverLoginFromConfig(cfg);
         closeConnection();
         Connections::openPostgres(ConnectionName, login, vars().CurDBName.trimmed());
         useConnection(ConnectionName);

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "app/serverlogin.h"
+#include "data/serverlogin.h"
 #include "app/startupmode.h"
 #include "common/inifile.h"
 

@@ -1,4 +1,6 @@
-#include "app/serverlogin.h"
+#include "data/serverlogin.h"
+
+#include <optional>
 
 #include "data/addresslookup.h"
 #include "data/dberror.h"
@@ -13,13 +15,15 @@ int parseServerPort(const QString &text)
     return ok && port >= 1 && port <= 65535 ? port : 0;
 }
 
-Connections::ServerLogin serverLoginFromConfig(const ServerConfig &config)
+Connections::ServerLogin serverLoginFromConfig(const ServerConfig &config, const QString &lookupWaitText)
 {
     Connections::ServerLogin login;
     if (config.LinkFlag == 1) {
         login.host = config.ServerIP.trimmed();
     } else {
-        WaitScope wait(QStringLiteral("正在登陆Quelvo..."));
+        std::optional<WaitScope> wait;
+        if (!lookupWaitText.isEmpty())
+            wait.emplace(lookupWaitText);
         const AddressLookup::Result found =
             AddressLookup::lookup({config.WEBURL, config.WanUser, config.WanPsw, Tdm::LookupTimeoutMs});
         // No connection with an address the service did not give.
