@@ -23,11 +23,6 @@
 
 namespace AccountSetNames {
 
-bool isSafeFileName(const QString &name)
-{
-    return AppPaths::isSafeSetName(name);
-}
-
 bool isDemoSetName(const QString &name)
 {
     const QString n = name.trimmed();
@@ -178,7 +173,7 @@ bool AccountSetCatalogue::enter(int rowCount, const QString &name) const
     }
     // The name becomes a file name in data/; a row edited by hand must not
     // lead anywhere else.
-    if (m_dbType == DbTypes::SingleUser && !AccountSetNames::isSafeFileName(n)) {
+    if (m_dbType == DbTypes::SingleUser && !AppPaths::isSafeSetName(n)) {
         ShowError(QStringLiteral("当前选中的账套名称无效，不能进入系统。"));
         return false;
     }
@@ -200,7 +195,7 @@ AccountSetCatalogue::CreateOutcome AccountSetCatalogue::createSet(const QString 
         ShowWarning(QStringLiteral("系统演示账套，不能建立，请重新输入。"));
         return CreateOutcome::Refused;
     }
-    if (!isSafeFileName(name)) {
+    if (!AppPaths::isSafeSetName(name)) {
         ShowWarning(QStringLiteral("账套名称不能含有“/”、“\\”、“..”或控制字符，请重新输入。"));
         return CreateOutcome::Refused;
     }
@@ -263,7 +258,7 @@ bool AccountSetCatalogue::checkSelectedFile(int rowCount, const QString &name, c
         return false;
     }
     // A name that cannot be a file name in data/ has no file there.
-    if (!AccountSetNames::isSafeFileName(name) || !QFileInfo(AppPaths::accountSetFile(name)).isFile()) {
+    if (!AppPaths::isSafeSetName(name) || !QFileInfo(AppPaths::accountSetFile(name)).isFile()) {
         ShowError(missingText);
         return false;
     }

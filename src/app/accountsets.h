@@ -10,9 +10,6 @@ namespace AccountSetNames {
 constexpr int MaxNameLength = 50;
 constexpr int MaxNoteLength = 255;
 
-// True when 'name' (trimmed) can be a file name in data/: not empty, no
-// "/" or "\", no "..", no control characters.
-bool isSafeFileName(const QString &name);
 // The template (demonstration) set, with or without extension, in any case.
 bool isDemoSetName(const QString &name);
 // True when data/ holds <name>.db in any letter case (the template and the
