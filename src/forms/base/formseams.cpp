@@ -15,4 +15,10 @@ AutoCodeFn &autoCode()
     return fn;
 }
 
+OpenBillFn &openBill()
+{
+    static OpenBillFn fn;
+    return fn;
+}
+
 } // namespace FormSeams

@@ -15,4 +15,11 @@ namespace FormSeams {
 using AutoCodeFn = std::function<QString(const QString &table, const QString &column, const QString &prefix)>;
 AutoCodeFn &autoCode();
 
+// Opens a stored bill in its entry window for viewing, from the lists and
+// the query windows. 'billType' is the bill's kind as stored: 1 stock-out,
+// 2 stock-in (SXCH.BillType), 3 stock count (KCPD). Empty until the bill
+// windows install themselves; a caller then says the window is not there.
+using OpenBillFn = std::function<void(const QString &billCode, int billType)>;
+OpenBillFn &openBill();
+
 } // namespace FormSeams
