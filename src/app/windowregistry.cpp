@@ -13,6 +13,9 @@
 #include "admin/frmusermanager.h"
 #include "app/frmmain.h"
 #include "app/frmnetconfig.h"
+#include "masterdata/frmzlcustom.h"
+#include "masterdata/frmzlemployee.h"
+#include "masterdata/frmzlsp.h"
 
 void WindowRegistry::add(const QString &menuName, Opener opener)
 {
@@ -44,6 +47,10 @@ WindowRegistry WindowRegistry::standard()
     r.addModal<TfrmModPWD>(QStringLiteral("mmModPas"));
     r.addModal<TfrmSQL>(QStringLiteral("mmSQL"));
     r.addModal<TfrmInitSys>(QStringLiteral("mmClean"));
+    // 资料管理
+    r.addTab<TfrmZlCustom>(QStringLiteral("mmCustom"));
+    r.addTab<TfrmZlEmployee>(QStringLiteral("mmEmp"));
+    r.addTab<TfrmZlSp>(QStringLiteral("mmSpInfo"));
     // 系统帮助 - 联系我们
     r.addModal<TfrmSendMail>(QStringLiteral("N26"));
     return r;

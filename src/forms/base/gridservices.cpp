@@ -9,6 +9,16 @@ bool SaveDBGridCol(const QString &name, DataGrid *grid)
     return GridLayoutFile::save(GridLayoutFile::pathFor(name), grid->columnLayout());
 }
 
+bool RestoreSavedGridCol(const QString &name, DataGrid *grid)
+{
+    if (!grid || !grid->isDataOpen())
+        return false;
+    const auto layout = GridLayoutFile::load(GridLayoutFile::pathFor(name));
+    if (layout)
+        grid->applyColumnLayout(*layout);
+    return layout.has_value();
+}
+
 void GetDBGridCol(const QString &name, DataGrid *grid)
 {
     if (!grid || !grid->isDataOpen())

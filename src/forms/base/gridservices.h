@@ -15,6 +15,10 @@ bool SaveDBGridCol(const QString &name, DataGrid *grid);
 // grid's data is open; without a saved layout every column gets width 100.
 void GetDBGridCol(const QString &name, DataGrid *grid);
 
+// Restores a saved layout like GetDBGridCol; without one the grid keeps the
+// widths its window designed for its texts. True when a layout was applied.
+bool RestoreSavedGridCol(const QString &name, DataGrid *grid);
+
 // Switches the footer on, writes "合计" under the first column and gives every
 // column whose title is in the comma-separated list (without regard to case)
 // the footer kind.

@@ -1,0 +1,212 @@
+#include "masterdata/masterdatalist.h"
+
+#include <QHBoxLayout>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "common/messages.h"
+#include "data/dberror.h"
+#include "data/frmprocess.h"
+#include "data/shareddataset.h"
+#include "forms/base/datagrid.h"
+#include "forms/base/fieldcombobox.h"
+#include "forms/base/formtools.h"
+#include "forms/base/gridservices.h"
+#include "masterdata/entrydialogs.h"
+
+Q_LOGGING_CATEGORY(lcMasterList, "vantrel.masterlists")
+
+namespace {
+
+const QString NotOfferedText = QStringLiteral("此功能在当前版本中尚未提供。");
+
+} // namespace
+
+MasterDataList::MasterDataList(const MasterListSpec &spec, QWidget *parent)
+    : TfrmBaseBaseInfoLeftManager(parent)
+    , m_spec(spec)
+{
+    setObjectName(spec.formName);
+    setWindowTitle(spec.caption);
+    setRightsModule(spec.rightsModule);
+    DBGrid->setColumns(spec.columns);
+    DBGrid->setDataModel(spec.dataset);
+
+    btnPrint->setText(QStringLiteral("导入"));
+    btnPrint->setToolTip(QStringLiteral("从EXCEL文件导入资料"));
+    btnPrint->setIcon(FormTools::themeIcon({QStringLiteral("document-import"), QStringLiteral("document-open")}));
+    btnPrint->setEnabled(true);
+    btnPrint->show();
+    connect(btnPrint, &QToolButton::clicked, this, &MasterDataList::btnPrintClick);
+
+    BitBtn1 = new QPushButton(QStringLiteral("生成拼音简码"), Panel2);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setAutoDefault(false);
+    // Beside the search button, before the stretch that ends the panel.
+    searchPanelLayout()->insertWidget(searchPanelLayout()->count() - 1, BitBtn1);
+    connect(BitBtn1, &QPushButton::clicked, this, &MasterDataList::BitBtn1Click);
+}
+
+void MasterDataList::FormShow()
+{
+    TfrmBaseBaseInfoLeftManager::FormShow();
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    firstLoad();
+    RestoreSavedGridCol(formName(), DBGrid);
+}
+
+void MasterDataList::firstLoad()
+{
+    RefreshRecord(WhereCondition());
+}
+
+void MasterDataList::FillComboBoxField()
+{
+    for (const TFieldObj &f : m_spec.searchFields)
+        addSearchField(f);
+}
+
+void MasterDataList::RefreshRecord(const WhereCondition &Where)
+{
+    SharedDataset *ds = m_spec.dataset;
+    if (!ds)
+        return;
+    try {
+        ProcessWait wait(this);
+        ds->close();
+        Where.applyTo(ds->query());
+        ds->query().orderBy(m_spec.codeColumn);
+        ds->open();
+        m_where = Where;
+    } catch (const DbError &e) {
+        qCWarning(lcMasterList) << formName() << e.message();
+        ShowError(e.message());
+    }
+}
+
+void MasterDataList::reloadShowing(const QString &code)
+{
+    RefreshRecord(m_where);
+    SharedDataset *ds = m_spec.dataset;
+    if (code.isEmpty() || !ds || !ds->isOpen())
+        return;
+    ds->fetchAll();
+    for (int row = 0; row < ds->rowCount(); ++row) {
+        if (ds->value(row, m_spec.codeColumn).toString().trimmed().compare(code, Qt::CaseInsensitive) == 0) {
+            DBGrid->setCurrentRecord(row);
+            return;
+        }
+    }
+}
+
+QString MasterDataList::currentCode() const
+{
+    return DBGrid->currentValue(m_spec.codeColumn).toString().trimmed();
+}
+
+void MasterDataList::openEntry(TOpType mode, const QString &code)
+{
+    const QString before = currentCode();
+    if (EntryDialogs::open(m_spec.kind, mode, code, this) && mode != otView)
+        reloadShowing(code.isEmpty() ? before : code);
+}
+
+void MasterDataList::AddRecord()
+{
+    openEntry(otAdd, QString());
+}
+
+void MasterDataList::EditRecord()
+{
+    if (DBGrid->isDataEmpty()) {
+        ShowWarning(m_spec.texts.editEmpty);
+        return;
+    }
+    const QString code = currentCode();
+    if (code.isEmpty()) {
+        if (m_spec.kind == MasterKind::Product)
+            ShowWarning(QStringLiteral("货品编码为空，不能修改。"));
+        return;
+    }
+    openEntry(otEdit, code);
+}
+
+void MasterDataList::ViewRecord()
+{
+    if (DBGrid->isDataEmpty()) {
+        ShowWarning(m_spec.texts.viewEmpty);
+        return;
+    }
+    const QString code = currentCode();
+    if (!code.isEmpty())
+        openEntry(otView, code);
+}
+
+void MasterDataList::DelRecord()
+{
+    if (DBGrid->isDataEmpty()) {
+        ShowWarning(m_spec.texts.deleteEmpty);
+        return;
+    }
+    const QString code = currentCode();
+    try {
+        if (MasterRecords::isInUse(m_spec.kind, code)) {
+            ShowWarning(m_spec.texts.inUse);
+            return;
+        }
+        if (!AskYesNo(m_spec.texts.askDelete))
+            return;
+        switch (MasterRecords::remove(m_spec.kind, code)) {
+        case MasterRecords::Outcome::InUse:
+            // A bill was saved with it meanwhile.
+            ShowWarning(m_spec.texts.inUse);
+            break;
+        case MasterRecords::Outcome::NotOffered:
+            ShowTip(NotOfferedText);
+            return;
+        case MasterRecords::Outcome::Done:
+        case MasterRecords::Outcome::Missing:
+            ShowTip(QStringLiteral("删除成功。"));
+            break;
+        }
+    } catch (const DbError &e) {
+        qCWarning(lcMasterList) << formName() << e.message();
+        ShowError(QStringLiteral("删除失败。错误信息：") + e.message());
+    }
+    reloadShowing(QString());
+}
+
+void MasterDataList::BitBtn1Click()
+{
+    SharedDataset *ds = m_spec.dataset;
+    if (DBGrid->isDataEmpty()) {
+        ShowWarning(m_spec.texts.pinyinEmpty);
+        return;
+    }
+    // The rows the list shows, and only those.
+    QStringList codes;
+    ds->fetchAll();
+    for (int row = 0; row < ds->rowCount(); ++row)
+        codes << ds->value(row, m_spec.codeColumn).toString().trimmed();
+    const QString current = currentCode();
+    try {
+        if (MasterRecords::regenerateIMCodes(m_spec.kind, codes) == MasterRecords::Outcome::NotOffered) {
+            ShowTip(NotOfferedText);
+            return;
+        }
+        ShowTip(QStringLiteral("生成拼音简码成功。"));
+    } catch (const DbError &e) {
+        qCWarning(lcMasterList) << formName() << e.message();
+        ShowTip(QStringLiteral("错误:") + e.message());
+    }
+    reloadShowing(current);
+}
+
+void MasterDataList::btnPrintClick()
+{
+    // The import windows are not part of this version yet.
+    ShowTip(NotOfferedText);
+}

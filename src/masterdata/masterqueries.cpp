@@ -1,0 +1,108 @@
+#include "masterdata/masterqueries.h"
+
+#include "data/dialect.h"
+
+namespace MasterQueries {
+
+namespace {
+
+// Any of the columns contains the key.
+WhereCondition containsInAny(const SqlDialect &dialect, const QStringList &columns, const QString &key)
+{
+    QStringList parts;
+    QVariantList values;
+    const QString pattern = SqlDialect::likeContains(key.trimmed());
+    for (const QString &column : columns) {
+        parts << dialect.likeCondition(column);
+        values << pattern;
+    }
+    WhereCondition w;
+    w.andAlso(u'(' + parts.join(QStringLiteral(" OR ")) + u')', values);
+    return w;
+}
+
+WhereCondition stateIs(const QString &column, const QString &state)
+{
+    WhereCondition w;
+    w.andAlso(column + QStringLiteral(" = ?"), {state});
+    return w;
+}
+
+} // namespace
+
+WhereCondition classFilter(const QList<int> &classIds)
+{
+    WhereCondition w;
+    if (classIds.isEmpty()) {
+        w.andAlso(QStringLiteral("1 = 0"));
+        return w;
+    }
+    QStringList marks;
+    QVariantList values;
+    for (int id : classIds) {
+        marks << QStringLiteral("?");
+        values << id;
+    }
+    w.andAlso(QStringLiteral("SpClass IN (") + marks.join(u',') + u')', values);
+    return w;
+}
+
+WhereCondition activeProducts()
+{
+    return stateIs(QStringLiteral("SpState"), ProductActive);
+}
+
+WhereCondition activePartners()
+{
+    return stateIs(QStringLiteral("CusState"), PartnerActive);
+}
+
+WhereCondition activeEmployees()
+{
+    return stateIs(QStringLiteral("EmpState"), EmployeeActive);
+}
+
+WhereCondition productKeyword(const SqlDialect &dialect, const QString &key)
+{
+    return containsInAny(dialect,
+                         {QStringLiteral("SpCode"), QStringLiteral("SpName"), QStringLiteral("SpKg"),
+                          QStringLiteral("SpSn"), QStringLiteral("IMCode"), QStringLiteral("SpPinPai"),
+                          QStringLiteral("SpColor")},
+                         key);
+}
+
+WhereCondition partnerKeyword(const SqlDialect &dialect, const QString &key)
+{
+    return containsInAny(dialect,
+                         {QStringLiteral("CusCode"), QStringLiteral("CusName"), QStringLiteral("CusMan"),
+                          QStringLiteral("CusPhone"), QStringLiteral("CusAddr"), QStringLiteral("IMCode")},
+                         key);
+}
+
+WhereCondition barcode(const SqlDialect &dialect, const QString &code)
+{
+    WhereCondition w;
+    w.andAlso(dialect.equalsIgnoreCase(QStringLiteral("SpSn")), {code.trimmed()});
+    return w;
+}
+
+const QList<FieldChoice> &employeeSearchFields()
+{
+    static const QList<FieldChoice> fields = {
+        {QStringLiteral("拼音简码"), QStringLiteral("IMCode")}, {QStringLiteral("工号"), QStringLiteral("EmpCode")},
+        {QStringLiteral("姓名"), QStringLiteral("EmpName")},    {QStringLiteral("性别"), QStringLiteral("EmpSex")},
+        {QStringLiteral("电话"), QStringLiteral("EmpPhone")},   {QStringLiteral("地址"), QStringLiteral("EmpAddr")},
+    };
+    return fields;
+}
+
+WhereCondition employeeField(const SqlDialect &dialect, const QString &caption, const QString &key)
+{
+    for (const FieldChoice &f : employeeSearchFields()) {
+        if (f.caption == caption.trimmed())
+            return containsInAny(dialect, {f.column}, key);
+    }
+    return WhereCondition();
+}
+
+} // namespace MasterQueries

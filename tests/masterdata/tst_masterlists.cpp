@@ -1,0 +1,551 @@
+// The master-data lists and pickers on both back ends: the product list's
+// limit and order, the class filter through three levels, the searches, the
+// rows a picker returns and the barcode pre-load, and the menu entries.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "app/frmmain.h"
+#include "data/connection.h"
+#include "data/programvars.h"
+#include "data/shareddataset.h"
+#include "data/tdm.h"
+#include "forms/base/datagrid.h"
+#include "forms/base/fieldcombobox.h"
+#include "masterdata/frmselectcustom.h"
+#include "masterdata/frmselectemp.h"
+#include "masterdata/frmselectsp.h"
+#include "masterdata/frmzlcustom.h"
+#include "masterdata/frmzlemployee.h"
+#include "masterdata/frmzlsp.h"
+#include "masterfixture.h"
+#include "support/scriptedprompter.h"
+#include "support/testdb.h"
+
+namespace {
+
+// Runs 'act' on the picker once it is shown modally (work before the modal
+// loop may handle pending events, so it looks again until one is there);
+// closes it afterwards when 'act' left it open, so a failing test never hangs.
+template<class Picker>
+void whenShown(std::function<void(Picker *)> act, int attempts = 500)
+{
+    QTimer::singleShot(10, [act, attempts] {
+        auto *picker = qobject_cast<Picker *>(QApplication::activeModalWidget());
+        if (!picker || !picker->isVisible()) {
+            if (attempts > 0)
+                whenShown<Picker>(act, attempts - 1);
+            else
+                qWarning("no picker shown");
+            return;
+        }
+        act(picker);
+        if (picker->isVisible())
+            picker->reject();
+    });
+}
+
+QStringList datasetCodes(SharedDataset *ds, const QString &field)
+{
+    QStringList codes;
+    ds->fetchAll();
+    for (int row = 0; row < ds->rowCount(); ++row)
+        codes << ds->value(row, field).toString();
+    return codes;
+}
+
+QStringList codesOf(const QList<QSqlRecord> &rows, const QString &field)
+{
+    QStringList codes;
+    for (const QSqlRecord &r : rows)
+        codes << r.value(field).toString();
+    return codes;
+}
+
+QTreeWidgetItem *classNode(QTreeWidget *tree, const QString &text)
+{
+    const auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+void selectViewRows(DataGrid *grid, const QList<int> &rows)
+{
+    grid->selectionModel()->clearSelection();
+    for (int row : rows)
+        grid->selectionModel()->select(grid->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+// Searches a list as the operator does: field, key, exact match, button.
+void search(MasterDataList &list, const QString &caption, const QString &key, bool exact = false)
+{
+    list.cbbField->refill();
+    list.cbbField->setCurrentIndex(list.cbbField->findText(caption));
+    QVERIFY(list.cbbField->currentIndex() >= 0);
+    list.edtKey->setText(key);
+    list.cbxLike->setChecked(exact);
+    list.btnSearch->click();
+}
+
+// Saves a picture of the window when VANTREL_SHOT_DIR names a folder.
+void shoot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VANTREL_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QApplication::processEvents();
+    w->grab().save(QDir(dir).filePath(name + ".png"));
+}
+
+} // namespace
+
+class TestMasterLists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data();
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void productListLimitAndOrder();
+    void productListClassFilter_data();
+    void productListClassFilter();
+    void listSearch_data();
+    void listSearch();
+    void listsWarnOnEmpty();
+
+    void productPickerFilters();
+    void productPickerReturns_data();
+    void productPickerReturns();
+    void productPickerPriceColumns_data();
+    void productPickerPriceColumns();
+    void barcodePreload();
+    void partnerPicker();
+    void employeePicker();
+
+    void menuEntriesOpenTheLists();
+
+private:
+    std::unique_ptr<TestDb::ProgramFolder> m_folder;
+    QTemporaryDir m_dir;
+    QString m_pgName;
+    std::unique_ptr<Tdm> m_lite;
+    std::unique_ptr<Tdm> m_pg;
+    std::unique_ptr<ScriptedPrompter> m_prompt;
+};
+
+void TestMasterLists::initTestCase_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgresql") << "postgresql";
+}
+
+void TestMasterLists::initTestCase()
+{
+    QIcon::setThemeName("Adwaita");
+    m_folder = std::make_unique<TestDb::ProgramFolder>();
+    MasterFixture::fill(TestDb::createSqlite("lite", m_dir.filePath("lists.db"), true));
+    m_lite = std::make_unique<Tdm>();
+    m_lite->useConnection("lite");
+    if (TestDb::postgresAvailable()) {
+        m_pgName = TestDb::uniqueName("lists");
+        MasterFixture::fill(TestDb::createPostgres("pg", m_pgName, true));
+        m_pg = std::make_unique<Tdm>();
+        m_pg->useConnection("pg");
+    }
+}
+
+void TestMasterLists::init()
+{
+    QFETCH_GLOBAL(QString, backend);
+    if (backend == "postgresql") {
+        VANTREL_REQUIRE_PG();
+        dm = m_pg.get();
+    } else {
+        dm = m_lite.get();
+    }
+    m_prompt = std::make_unique<ScriptedPrompter>();
+    vars().FontSize = 10;
+    vars().PriceSet = "0.00";
+    vars().CountSet = "0.##";
+}
+
+void TestMasterLists::cleanup()
+{
+    m_prompt.reset();
+    for (SharedDataset *ds : dm->datasets())
+        ds->close();
+}
+
+void TestMasterLists::cleanupTestCase()
+{
+    dm = nullptr;
+    m_lite.reset();
+    m_pg.reset();
+    if (!m_pgName.isEmpty())
+        TestDb::dropPostgres(m_pgName);
+}
+
+void TestMasterLists::productListLimitAndOrder()
+{
+    TfrmZlSp list;
+    list.show();
+    SharedDataset *ds = list.dataset();
+    QVERIFY(ds->isOpen());
+    QStringList expected;
+    for (int n = 1; n <= 50; ++n)
+        expected << QStringLiteral("S%1").arg(n, 5, 10, QLatin1Char('0'));
+    QCOMPARE(datasetCodes(ds, "SpCode"), expected);
+    shoot(&list, "frmZlSp");
+
+    // A search finds products beyond the first 50, and keeps the limit and order.
+    search(list, "货品编码", "s0006");
+    QCOMPARE(datasetCodes(ds, "SpCode"), (QStringList{"S00060", "S00061", "S00062"}));
+    search(list, "货品名称", "笔记本");
+    QCOMPARE(ds->recordCount(), 50);
+    QCOMPARE(ds->value(0, "SpCode").toString(), "S00007");
+    // The tree keeps its selection; a refresh lists every product again.
+    list.btnRefresh->click();
+    QCOMPARE(ds->value(0, "SpCode").toString(), "S00001");
+}
+
+void TestMasterLists::productListClassFilter_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("top class, two levels below")
+        << "食品" << QStringList{"S00001", "S00002", "S00003", "S00004", "S00006", "S00070"};
+    QTest::newRow("middle class") << "饮料" << QStringList{"S00002", "S00003", "S00004", "S00006", "S00070"};
+    QTest::newRow("deepest class") << "果汁" << QStringList{"S00070"};
+}
+
+void TestMasterLists::productListClassFilter()
+{
+    QFETCH(QString, node);
+    QFETCH(QStringList, expected);
+    TfrmZlSp list;
+    list.show();
+    QCOMPARE(list.tvClass->currentItem()->text(0), QStringLiteral("所有类别"));
+    list.tvClass->setCurrentItem(classNode(list.tvClass, node));
+    QCOMPARE(datasetCodes(list.dataset(), "SpCode"), expected);
+    // The class popup's refresh selects the root again: every product.
+    list.N20->trigger();
+    QCOMPARE(list.tvClass->currentItem()->text(0), QStringLiteral("所有类别"));
+    QCOMPARE(list.dataset()->recordCount(), 50);
+}
+
+void TestMasterLists::listSearch_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("product name with a quote") << "sp" << "货品名称" << "o'neil" << false << QStringList{"S00001"};
+    QTest::newRow("product name with a percent sign") << "sp" << "货品名称" << "50%" << false << QStringList{"S00002"};
+    QTest::newRow("product pinyin in lower case") << "sp" << "拼音简码" << "kkkl" << false << QStringList{"S00003"};
+    QTest::newRow("product code, exact, lower case") << "sp" << "货品编码" << "s00003" << true << QStringList{"S00003"};
+    QTest::newRow("inactive products are listed") << "sp" << "状态" << "停用" << true << QStringList{"S00005"};
+    QTest::newRow("partner name with a quote") << "cus" << "名称" << "O'BRIEN" << false << QStringList{"K00002"};
+    QTest::newRow("employee pinyin, exact") << "emp" << "拼音简码" << "zs" << true << QStringList{"E00001"};
+    QTest::newRow("employee state") << "emp" << "职员状态" << "离职" << false << QStringList{"E00003"};
+}
+
+void TestMasterLists::listSearch()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, caption);
+    QFETCH(QString, key);
+    QFETCH(bool, exact);
+    QFETCH(QStringList, expected);
+    std::unique_ptr<MasterDataList> list;
+    if (window == "sp")
+        list = std::make_unique<TfrmZlSp>();
+    else if (window == "cus")
+        list = std::make_unique<TfrmZlCustom>();
+    else
+        list = std::make_unique<TfrmZlEmployee>();
+    list->show();
+    search(*list, caption, key, exact);
+    const QString codeColumn = window == "sp" ? "SpCode" : window == "cus" ? "CusCode" : "EmpCode";
+    QCOMPARE(datasetCodes(list->dataset(), codeColumn), expected);
+    QVERIFY2(m_prompt->shown.isEmpty(), qPrintable(m_prompt->lastText()));
+}
+
+void TestMasterLists::listsWarnOnEmpty()
+{
+    TfrmZlEmployee list;
+    list.show();
+    search(list, "姓名", "没有这个人");
+    QVERIFY(list.dataset()->isEmpty());
+    list.btnMod->click();
+    list.btnView->click();
+    list.btnDel->click();
+    list.BitBtn1->click();
+    QStringList texts;
+    for (const auto &s : m_prompt->shown)
+        texts << s.text;
+    QCOMPARE(texts, (QStringList{"当前没有员工记录。", "当前没有职员记录。", "当前没有员工记录。", "当前没有职员记录。"}));
+    QVERIFY(m_prompt->questions.isEmpty());
+}
+
+void TestMasterLists::productPickerFilters()
+{
+    TfrmSelectSp picker;
+    whenShown<TfrmSelectSp>([](TfrmSelectSp *p) {
+        // Every product in use, the inactive one never.
+        QCOMPARE(p->data()->recordCount(), 62);
+        QVERIFY(!datasetCodes(p->data(), "SpCode").contains("S00005"));
+        shoot(p, "frmSelectSp");
+
+        p->tvClass->setCurrentItem(classNode(p->tvClass, "饮料"));
+        QCOMPARE(datasetCodes(p->data(), "SpCode"), (QStringList{"S00002", "S00003", "S00004", "S00006", "S00070"}));
+        p->tvClass->setCurrentItem(classNode(p->tvClass, "文具"));
+        QCOMPARE(p->data()->recordCount(), 56);
+
+        // The keyword ignores the class; an inactive product stays hidden.
+        p->edtSpKey->setText("kl");
+        QTest::keyClick(p->edtSpKey, Qt::Key_Return);
+        QCOMPARE(datasetCodes(p->data(), "SpCode"), (QStringList{"S00003", "S00004"}));
+        p->edtSpKey->setText("JKQB");
+        QTest::keyClick(p->edtSpKey, Qt::Key_Return);
+        QVERIFY(p->data()->isEmpty());
+        // Confirming an empty grid warns and keeps the picker open.
+        p->btnSelect->click();
+        QVERIFY(p->isVisible());
+        p->btnOut->click();
+    });
+    picker.ShowSpInfo("SX");
+    QCOMPARE(m_prompt->lastText(), "没有商品信息。");
+    QVERIFY(!picker.hasChoice());
+}
+
+void TestMasterLists::productPickerReturns_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("one row") << "one" << QStringList{"S00003"};
+    QTest::newRow("several rows, in the grid's order") << "several" << QStringList{"S00002", "S00003", "S00006"};
+    QTest::newRow("no selection takes the current row") << "current" << QStringList{"S00006"};
+    QTest::newRow("Enter on the grid") << "enter" << QStringList{"S00004"};
+    QTest::newRow("double-click") << "double" << QStringList{"S00070"};
+    QTest::newRow("cancel") << "cancel" << QStringList{};
+    QTest::newRow("Escape") << "escape" << QStringList{};
+    QTest::newRow("close box") << "close" << QStringList{};
+}
+
+void TestMasterLists::productPickerReturns()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, expected);
+    TfrmSelectSp picker;
+    whenShown<TfrmSelectSp>([how](TfrmSelectSp *p) {
+        p->tvClass->setCurrentItem(classNode(p->tvClass, "饮料"));
+        // Sorted by code on the client, as a title click does.
+        p->gdGrid->sortByField("SpCode", Qt::AscendingOrder);
+        DataGrid *g = p->gdGrid; // S00002 S00003 S00004 S00006 S00070
+        if (how == "one") {
+            g->setCurrentRecord(g->sourceRowOf(1));
+            p->btnSelect->click();
+        } else if (how == "several") {
+            selectViewRows(g, {3, 0, 1});
+            p->btnSelect->click();
+        } else if (how == "current") {
+            g->setCurrentRecord(g->sourceRowOf(3));
+            g->selectionModel()->clearSelection();
+            p->btnSelect->click();
+        } else if (how == "enter") {
+            g->setCurrentRecord(g->sourceRowOf(2));
+            g->selectionModel()->clearSelection();
+            g->setFocus();
+            QTest::keyClick(g, Qt::Key_Return);
+        } else if (how == "double") {
+            const QPoint at = g->visualRect(g->model()->index(4, 1)).center();
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+        } else if (how == "cancel") {
+            selectViewRows(g, {0});
+            p->btnOut->click();
+        } else if (how == "escape") {
+            selectViewRows(g, {0});
+            QTest::keyClick(p, Qt::Key_Escape);
+        } else {
+            selectViewRows(g, {0});
+            p->close();
+        }
+    });
+    picker.ShowSpInfo("JH");
+    QCOMPARE(codesOf(picker.chosenRows(), "SpCode"), expected);
+    QCOMPARE(picker.GetSpCode(), expected.value(0));
+    if (!expected.isEmpty()) {
+        // The rows themselves, with every column a bill needs.
+        const QSqlRecord first = picker.chosenRows().first();
+        for (const char *field : {"SpName", "SpKg", "SpDw", "SpPrice", "SpOutPrice", "SpCount", "SpNote"})
+            QVERIFY2(first.contains(field), field);
+        QCOMPARE(first.value("SpDw").toString(), "箱");
+    }
+}
+
+void TestMasterLists::productPickerPriceColumns_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("inPrice");
+    QTest::addColumn<bool>("outPrice");
+    QTest::newRow("stock-out") << "SX" << false << true;
+    QTest::newRow("stock-out, lower case") << "ck" << false << true;
+    QTest::newRow("stock-in") << "JH" << true << false;
+    QTest::newRow("stock-in, RK") << "RK" << true << false;
+    QTest::newRow("stock count") << "" << false << false;
+}
+
+void TestMasterLists::productPickerPriceColumns()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, inPrice);
+    QFETCH(bool, outPrice);
+    TfrmSelectSp picker;
+    bool shownIn = false, shownOut = false;
+    whenShown<TfrmSelectSp>([&](TfrmSelectSp *p) {
+        shownIn = !p->gdGrid->isColumnHidden(p->gdGrid->indexOfField("SpPrice"))
+            && p->gdGrid->column(p->gdGrid->indexOfField("SpPrice")).visible;
+        shownOut = p->gdGrid->column(p->gdGrid->indexOfField("SpOutPrice")).visible;
+    });
+    picker.ShowSpInfo(kind);
+    QCOMPARE(shownIn, inPrice);
+    QCOMPARE(shownOut, outPrice);
+}
+
+void TestMasterLists::barcodePreload()
+{
+    // One product, even an inactive one: taken without showing the picker.
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            shown = true;
+            static_cast<QDialog *>(w)->reject();
+        }
+    });
+    TfrmSelectSp::BarcodeResult one = TfrmSelectSp::PickByBarcode(" " + MasterFixture::InactiveBarcode, "SX");
+    QCOMPARE(one.found, 1);
+    QCOMPARE(one.product.value("SpCode").toString(), "S00005");
+    QCoreApplication::processEvents();
+    QVERIFY(!shown);
+
+    // Two products: the picker offers exactly those two.
+    QStringList offered;
+    whenShown<TfrmSelectSp>([&offered](TfrmSelectSp *p) {
+        offered = datasetCodes(p->data(), "SpCode");
+        offered.sort();
+        p->gdGrid->sortByField("SpCode", Qt::AscendingOrder);
+        p->gdGrid->setCurrentRecord(p->gdGrid->sourceRowOf(1));
+        p->btnSelect->click();
+    });
+    TfrmSelectSp::BarcodeResult two = TfrmSelectSp::PickByBarcode(MasterFixture::SharedBarcode, "SX");
+    QCOMPARE(two.found, 2);
+    QCOMPARE(offered, (QStringList{"S00003", "S00004"}));
+    QCOMPARE(two.product.value("SpCode").toString(), "S00004");
+
+    // Leaving the picker takes nothing; an unknown barcode finds nothing.
+    whenShown<TfrmSelectSp>([](TfrmSelectSp *p) { p->btnOut->click(); });
+    TfrmSelectSp::BarcodeResult left = TfrmSelectSp::PickByBarcode(MasterFixture::SharedBarcode, "SX");
+    QCOMPARE(left.found, 2);
+    QVERIFY(left.product.isEmpty());
+    QCOMPARE(TfrmSelectSp::PickByBarcode("0000", "SX").found, 0);
+}
+
+void TestMasterLists::partnerPicker()
+{
+    TfrmSelectCustom picker;
+    whenShown<TfrmSelectCustom>([](TfrmSelectCustom *p) {
+        QCOMPARE(datasetCodes(p->data(), "CusCode"), (QStringList{"K00001", "K00002"}));
+        shoot(p, "frmSelectCustom");
+        p->edtCustom->setText("o'brien");
+        QTest::keyClick(p->edtCustom, Qt::Key_Return);
+        QCOMPARE(datasetCodes(p->data(), "CusCode"), QStringList{"K00002"});
+        p->btnSelect->click();
+    });
+    picker.exec();
+    QCOMPARE(picker.GetCusCode(), "K00002)O'Brien贸易");
+
+    TfrmSelectCustom empty;
+    whenShown<TfrmSelectCustom>([](TfrmSelectCustom *p) {
+        p->edtCustom->setText("停业");
+        QTest::keyClick(p->edtCustom, Qt::Key_Return);
+        p->btnSelect->click();
+        QVERIFY(p->isVisible());
+        p->btnClose->click();
+    });
+    empty.exec();
+    QCOMPARE(m_prompt->lastText(), "没有往来单位信息。");
+    QCOMPARE(empty.GetCusCode(), QString());
+}
+
+void TestMasterLists::employeePicker()
+{
+    TfrmSelectEmp picker;
+    whenShown<TfrmSelectEmp>([this](TfrmSelectEmp *p) {
+        QCOMPARE(datasetCodes(p->data(), "EmpCode"), (QStringList{"E00001", "E00002"}));
+        QCOMPARE(p->cbbField->currentText(), "拼音简码");
+        shoot(p, "frmSelectEmp");
+        p->btnFind->click();
+        QCOMPARE(m_prompt->lastText(), "请输入查询关键字。");
+        p->edtCustom->setText("ww"); // 王五 has left
+        QTest::keyClick(p->edtCustom, Qt::Key_Return);
+        QVERIFY(p->data()->isEmpty());
+        p->edtCustom->setText("ls");
+        QTest::keyClick(p->edtCustom, Qt::Key_Return);
+        QCOMPARE(datasetCodes(p->data(), "EmpCode"), QStringList{"E00002"});
+        p->gdGrid->setFocus();
+        QTest::keyClick(p->gdGrid, Qt::Key_Return);
+    });
+    picker.exec();
+    QCOMPARE(picker.GetEmpCode(), "李四");
+}
+
+void TestMasterLists::menuEntriesOpenTheLists()
+{
+    vars().FirstRun = 1; // no start tip
+    TfrmMain main(WindowRegistry::standard());
+    main.resize(1200, 700);
+    main.show();
+    const int tabs = main.MainPage->count();
+    const QList<QPair<QAction *, QByteArray>> entries = {
+        {main.mmSpInfo, "TfrmZlSp"}, {main.mmCustom, "TfrmZlCustom"}, {main.mmEmp, "TfrmZlEmployee"}};
+    for (const auto &[entry, form] : entries) {
+        QVERIFY(entry->isEnabled());
+        entry->trigger();
+        QWidget *tab = main.MainPage->currentWidget();
+        QCOMPARE(QByteArray(tab->metaObject()->className()), form);
+        QVERIFY(qobject_cast<MasterDataList *>(tab)->dataset()->isOpen());
+        shoot(&main, "main-" + tab->objectName());
+    }
+    QCOMPARE(main.MainPage->count(), tabs + 3);
+
+    // The pickers' add buttons follow the operator's right to the master.
+    QVERIFY(TfrmSelectSp().btnAddSp->isEnabled());
+    main.mmSpInfo->setEnabled(false);
+    QVERIFY(!TfrmSelectSp().btnAddSp->isEnabled());
+    TfrmSelectCustom partners;
+    main.mmCustom->setEnabled(false);
+    whenShown<TfrmSelectCustom>([](TfrmSelectCustom *p) { QVERIFY(!p->btnAddUnit->isEnabled()); });
+    partners.exec();
+}
+
+QTEST_MAIN(TestMasterLists)
+#include "tst_masterlists.moc"
