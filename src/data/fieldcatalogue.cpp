@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include <QList>
+
 namespace {
 
 // Kept in step with sql/*/schema.sql; a test compares the two.
