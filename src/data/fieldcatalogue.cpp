@@ -2,8 +2,6 @@
 
 #include <iterator>
 
-#include <QList>
-
 namespace {
 
 // Kept in step with sql/*/schema.sql; a test compares the two.
