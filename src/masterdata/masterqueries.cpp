@@ -1,6 +1,7 @@
 #include "masterdata/masterqueries.h"
 
 #include "data/dialect.h"
+#include "data/sqlbuilder.h"
 
 namespace MasterQueries {
 
@@ -9,15 +10,14 @@ namespace {
 // Any of the columns contains the key.
 WhereCondition containsInAny(const SqlDialect &dialect, const QStringList &columns, const QString &key)
 {
-    QStringList parts;
-    QVariantList values;
     const QString pattern = SqlDialect::likeContains(key.trimmed());
-    for (const QString &column : columns) {
-        parts << dialect.likeCondition(column);
-        values << pattern;
-    }
+    ConditionGroup any = ConditionGroup::anyOf();
+    for (const QString &column : columns)
+        any.add(dialect.likeCondition(column), {pattern});
+    const SqlFragment f = any.fragment();
+    // Parenthesised, so a further condition joined with AND binds to all of it.
     WhereCondition w;
-    w.andAlso(u'(' + parts.join(QStringLiteral(" OR ")) + u')', values);
+    w.andAlso(u'(' + f.text + u')', f.values);
     return w;
 }
 

@@ -76,6 +76,15 @@ void PickerForm::setBaseQuery(const SelectBuilder &query, const WhereCondition &
     m_data->setQuery(query);
     m_data->query().clearWhere();
     m_fixed = fixed;
+    applyFixed(true);
+}
+
+void PickerForm::applyFixed(bool on)
+{
+    SelectBuilder &q = m_data->query();
+    q.clearFixedWhere();
+    if (on && !m_fixed.isEmpty())
+        q.fixedWhere(m_fixed.sql, m_fixed.values);
 }
 
 void PickerForm::setMultipleChoice(bool multiple)
@@ -85,14 +94,13 @@ void PickerForm::setMultipleChoice(bool multiple)
 
 bool PickerForm::runQuery(const WhereCondition &filter, const QString &failurePrefix)
 {
-    WhereCondition where = m_fixed;
-    where.andAlso(filter.sql, filter.values);
     const SelectBuilder previous = m_data->query();
     const bool wasOpen = m_data->isOpen();
     try {
         WaitCursor wait;
         m_data->close();
-        where.applyTo(m_data->query());
+        applyFixed(true);
+        filter.applyTo(m_data->query());
         m_data->open();
         restoreLayout();
         return true;
@@ -115,6 +123,7 @@ bool PickerForm::runQuery(const WhereCondition &filter, const QString &failurePr
 void PickerForm::loadOwn(const WhereCondition &condition)
 {
     m_data->close();
+    applyFixed(false);
     condition.applyTo(m_data->query());
     m_data->open();
 }

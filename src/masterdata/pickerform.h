@@ -79,6 +79,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The picker's own condition on or off (a caller's own rows).
+    void applyFixed(bool on);
+
     SharedDataset *m_data = nullptr;
     WhereCondition m_fixed;
     QList<QSqlRecord> m_chosen;
