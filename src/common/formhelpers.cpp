@@ -48,11 +48,23 @@ void forEachControl(QWidget *parent, const std::function<void(QWidget *)> &fn)
 
 } // namespace
 
+namespace {
+const char *const KeepOnClearProperty = "vantrelKeepOnClear";
+}
+
+void SetKeepOnClear(QWidget *control, bool keep)
+{
+    if (control)
+        control->setProperty(KeepOnClearProperty, keep);
+}
+
 void ClearInputs(QWidget *form)
 {
     if (!form)
         return;
     forEachControl(form, [](QWidget *w) {
+        if (w->property(KeepOnClearProperty).toBool())
+            return;
         if (auto *e = qobject_cast<QLineEdit *>(w))
             e->clear();
         else if (auto *t = qobject_cast<QTextEdit *>(w))

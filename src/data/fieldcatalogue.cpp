@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include <QList>
+
 namespace {
 
 // Kept in step with sql/*/schema.sql; a test compares the two.
@@ -198,6 +200,11 @@ const FieldInfo Fields[] = {
 } // namespace
 
 namespace FieldCatalogue {
+
+std::span<const FieldInfo> all()
+{
+    return Fields;
+}
 
 const FieldInfo *find(const QString &table, const QString &column)
 {
