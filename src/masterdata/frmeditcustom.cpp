@@ -106,7 +106,7 @@ void TfrmEditCustom::CheckInput()
     }
     checkWidths();
     checkCodeIsFree();
-    if (cbbState->currentText().trimmed() == QLatin1String("停用")
+    if (cbbState->currentText().trimmed() == QStringLiteral("停用")
         && !AskYesNo(QStringLiteral("是否要停用该信息？停用后在业务单据中将不能使用本信息，继续吗？")))
         throw SilentAbort();
 }
