@@ -8,8 +8,10 @@
 #include <QTest>
 
 #include "common/dates.h"
+#include "data/codedrawer.h"
 #include "data/dberror.h"
 #include "data/dialect.h"
+#include "data/transaction.h"
 #include "masterdata/employeestore.h"
 #include "masterdata/lookupliststore.h"
 #include "masterdata/partnerstore.h"
@@ -32,6 +34,7 @@ private slots:
     void productSavedAndRead();
     void partnerAndEmployeeSavedAndRead();
     void automaticCodes();
+    void collisionAtInsertDrawsAgain();
     void duplicateCodesIgnoreCase_data();
     void duplicateCodesIgnoreCase();
     void partnerCodeRefusesParenthesis();
@@ -204,6 +207,30 @@ void TestMasterStores::automaticCodes()
     Employee e;
     e.EmpName = "王五";
     QCOMPARE(employees.insert(e, "张三", true).code, QString("E00001"));
+}
+
+void TestMasterStores::collisionAtInsertDrawsAgain()
+{
+    // The first code drawn was stored by another workstation between the
+    // draw and the insert (here in another letter case, which the unique
+    // index refuses too): the insert is undone and the next code tried.
+    exec("INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('S00001', '可乐')");
+    QStringList drawn;
+    Transaction tx(db());
+    CodeDrawer drawer(
+        db(), "ZlSpInfo", "SpCode",
+        [&drawn] {
+            drawn << (drawn.isEmpty() ? QString("s00001") : QString("S00002"));
+            return drawn.last();
+        },
+        "%1");
+    const QString code = drawer.insert([this](const QString &c) {
+        exec("INSERT INTO ZlSpInfo (SpCode, SpName) VALUES (?, '雪碧')", {c});
+    });
+    tx.commit();
+    QCOMPARE(code, QString("S00002"));
+    QCOMPARE(drawn.size(), 2);
+    QCOMPARE(scalar("SELECT count(*) FROM ZlSpInfo").toInt(), 2);
 }
 
 void TestMasterStores::duplicateCodesIgnoreCase_data()
