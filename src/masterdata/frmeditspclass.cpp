@@ -54,7 +54,9 @@ TfrmEditSpClass::TfrmEditSpClass(QWidget *parent)
 
     connect(btnAddSubClass, &QPushButton::clicked, this, &TfrmEditSpClass::btnAddSubClassClick);
     connect(btnDel, &QPushButton::clicked, this, &TfrmEditSpClass::btnDelClick);
-    connect(tvClass, &QTreeWidget::itemDoubleClicked, this, &TfrmEditSpClass::tvClassDblClick);
+    // A double-click or Enter on a class picks it.
+    setHandlesEnter(tvClass);
+    connect(tvClass, &QTreeWidget::itemActivated, this, &TfrmEditSpClass::tvClassDblClick);
 }
 
 void TfrmEditSpClass::FormShow()

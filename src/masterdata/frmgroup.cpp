@@ -57,7 +57,9 @@ TfrmGroup::TfrmGroup(QWidget *parent)
     connect(btnMod, &QPushButton::clicked, this, &TfrmGroup::btnModClick);
     connect(btnDel, &QPushButton::clicked, this, &TfrmGroup::btnDelClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmGroup::btnCloseClick);
-    connect(DBGrid, &QAbstractItemView::doubleClicked, this, &TfrmGroup::DBGridDblClick);
+    // A double-click or Enter on a row picks it.
+    setHandlesEnter(DBGrid);
+    connect(DBGrid, &QAbstractItemView::activated, this, &TfrmGroup::DBGridDblClick);
 }
 
 LookupListStore TfrmGroup::store() const

@@ -137,6 +137,13 @@ void MasterEntryDialog::edtNameChange()
     edtIMCode->setText(MasterStore(QSqlDatabase(), m_kind).pinyinOf(edtName->text()));
 }
 
+void MasterEntryDialog::btnAddClick()
+{
+    TfrmBaseBaseInfoInput::btnAddClick();
+    if (!edtCode->isEnabled() || edtCode->isHidden())
+        edtName->setFocus(Qt::OtherFocusReason);
+}
+
 void MasterEntryDialog::prepareAdd()
 {
     TfrmBaseBaseInfoInput::AddRecord();

@@ -38,6 +38,8 @@ public:
     QLineEdit *edtIMCode = nullptr;
 
 public slots:
+    // The base's reset; with automatic codes the name box takes the focus.
+    void btnAddClick() override;
     void edtNameChange();
     void btn1Click();
 

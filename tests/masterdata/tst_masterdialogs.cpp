@@ -197,6 +197,7 @@ void TestMasterDialogs::productAddWithAutomaticCodes()
 
     // Ready for the next product: plain boxes empty, picked values kept.
     QCOMPARE(w.edtCode->text(), QString("S00002"));
+    QCOMPARE(w.focusWidget(), w.edtName);
     QVERIFY(w.edtName->text().isEmpty());
     QVERIFY(w.edtSn->text().isEmpty());
     QVERIFY(w.edtIMCode->text().isEmpty());
@@ -589,8 +590,11 @@ void TestMasterDialogs::lookupDialog()
         QCOMPARE(m_prompt->questions.last(), QString("确定要删除选中的项目吗？"));
         QCOMPARE(scalar("SELECT count(*) FROM " + table).toInt(), 1);
 
-        w.DBGridDblClick();
+        // Enter on the row picks it, as a double-click does.
+        w.DBGrid->setFocus();
+        QTest::keyClick(w.DBGrid, Qt::Key_Return);
         QCOMPARE(w.FClassName, QString("红色"));
+        QCOMPARE(w.result(), int(QDialog::Accepted));
         if (kind == 5) {
             for (const char *unit : {"箱", "瓶", "千克", "包（20袋）"}) {
                 m_prompt->textAnswers.enqueue(QString::fromUtf8(unit));
