@@ -52,6 +52,8 @@ private slots:
 
     void productAddWithAutomaticCodes();
     void productEditAndView();
+    void tabOrderFollowsTheLayout_data();
+    void tabOrderFollowsTheLayout();
     void productChecks_data();
     void productChecks();
     void typedCodesAndDuplicates();
@@ -266,6 +268,48 @@ void TestMasterDialogs::productEditAndView()
     TfrmEditSp missing;
     QVERIFY(!missing.prepareEdit(QString()));
     QVERIFY(!missing.prepareEdit("S09999"));
+}
+
+void TestMasterDialogs::tabOrderFollowsTheLayout_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("product") << "sp"
+                             << QStringList{"edtCode", "edtSn", "edtName", "edtkg", "cbbCls", "cbbState", "cbbPinpai",
+                                            "edtDW", "edtOutPrice", "edtPrice", "edtRemark", "btnSave"};
+    QTest::newRow("partner") << "custom"
+                             << QStringList{"edtCode", "cbbState", "edtName", "edtMan", "edtPhone", "edtFax", "edtEmail",
+                                            "edtAddr", "edtUrl", "edtBank", "edtAcc", "edtTax", "edtRemark", "btnSave"};
+    QTest::newRow("employee") << "employee"
+                              << QStringList{"edtCode", "cbbState", "edtName", "cbbSex", "dDate", "edtPhone", "edtAddr",
+                                             "mmNote", "btnDefault", "btnSave"};
+}
+
+void TestMasterDialogs::tabOrderFollowsTheLayout()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, order);
+    if (m_postgres)
+        QSKIP("the order does not depend on the back end");
+    vars().AutoSpCode = vars().AutoCusCode = vars().AutoEmpCode = 0;
+    std::unique_ptr<MasterEntryDialog> w;
+    if (dialog == "sp")
+        w = std::make_unique<TfrmEditSp>();
+    else if (dialog == "custom")
+        w = std::make_unique<TfrmEditCustom>();
+    else
+        w = std::make_unique<TfrmEditEmployee>();
+    w->prepareAdd();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->edtCode->setFocus();
+    QStringList seen{QApplication::focusWidget()->objectName()};
+    for (int i = 1; i < order.size(); ++i) {
+        // Enter moves on as Tab does (on the save button it saves).
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        seen << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(seen, order);
 }
 
 void TestMasterDialogs::productChecks_data()
