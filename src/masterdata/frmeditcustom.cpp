@@ -94,9 +94,6 @@ void TfrmEditCustom::CheckInput()
 {
     if (edtCode->text().trimmed().isEmpty())
         failInput(edtCode, QStringLiteral("编码不能为空。"));
-    // The bill windows split "code)name" at the first ")".
-    if (FOpt == otAdd && !autoCodes() && !PartnerStore(QSqlDatabase()).isValidCode(edtCode->text()))
-        failInput(edtCode, badCodeText());
     if (edtName->text().trimmed().isEmpty())
         failInput(edtName, QStringLiteral("名称不能为空。"));
     if (cbbState->currentText().trimmed().isEmpty()) {
@@ -105,7 +102,7 @@ void TfrmEditCustom::CheckInput()
         throw SilentAbort();
     }
     checkWidths();
-    checkCodeIsFree();
+    checkNewCode();
     if (cbbState->currentText().trimmed() == QStringLiteral("停用")
         && !AskYesNo(QStringLiteral("是否要停用该信息？停用后在业务单据中将不能使用本信息，继续吗？")))
         throw SilentAbort();

@@ -101,7 +101,7 @@ void TfrmEditEmployee::CheckInput()
         }
     }
     checkWidths();
-    checkCodeIsFree();
+    checkNewCode();
 }
 
 MasterStore::SaveResult TfrmEditEmployee::storeRecord(bool isNew, bool autoCode)

@@ -179,7 +179,7 @@ void TfrmEditSp::CheckInput()
     checkedPrice(edtOutPrice, QStringLiteral("预设出价"));
     checkedPrice(edtPrice, QStringLiteral("预设进价"));
     checkWidths();
-    checkCodeIsFree();
+    checkNewCode();
     if (cbbState->currentText().trimmed() == Stopped
         && !AskYesNo(QStringLiteral("是否真的要停用该货品资料？停用后将不能在业务单据中使用本货品资料，继续吗？")))
         throw SilentAbort();

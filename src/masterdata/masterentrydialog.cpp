@@ -134,7 +134,7 @@ void MasterEntryDialog::setCodeCaption(const QString &caption)
 
 void MasterEntryDialog::edtNameChange()
 {
-    edtIMCode->setText(MasterStore(QSqlDatabase(), m_kind).pinyinOf(edtName->text()));
+    edtIMCode->setText(table().pinyinOf(edtName->text()));
 }
 
 void MasterEntryDialog::btnAddClick()
@@ -225,13 +225,15 @@ void MasterEntryDialog::checkWidths()
     }
 }
 
-void MasterEntryDialog::checkCodeIsFree()
+void MasterEntryDialog::checkNewCode()
 {
     // An automatic code is drawn again when saving: the one shown is only a
     // proposal, and testing it would stop a save that cannot collide.
     if (FOpt != otAdd || autoCodes())
         return;
     const QString code = edtCode->text().trimmed();
+    if (!table().isValidCode(code))
+        failInput(edtCode, badCodeText());
     bool taken = false;
     try {
         taken = MasterStore(database(), m_kind).exists(code);

@@ -80,9 +80,10 @@ protected:
     void setCodeCaption(const QString &caption);
 
     // Checks shared by CheckInput: every text fits its column (the message
-    // names the field), and in add mode a typed code is not taken yet.
+    // names the field), and in add mode a typed code is well formed and not
+    // taken yet.
     void checkWidths();
-    void checkCodeIsFree();
+    void checkNewCode();
     // The message for a code a store refuses as malformed.
     QString badCodeText() const;
 

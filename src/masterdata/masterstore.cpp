@@ -116,12 +116,12 @@ QVariant MasterStore::dateValue(const QDate &value) const
     return dialectOf(m_db).date(value);
 }
 
-bool MasterStore::isValidCode(const QString &code) const
+bool MasterTable::isValidCode(const QString &code) const
 {
     const QString c = code.trimmed();
     if (c.isEmpty())
         return false;
-    for (const QChar ch : m_def->forbiddenInCode)
+    for (const QChar ch : forbiddenInCode)
         if (c.contains(ch))
             return false;
     return true;
@@ -132,9 +132,9 @@ bool MasterStore::exists(const QString &code) const
     return DataServices::HaveValue(m_db, m_def->table, m_def->codeColumn, code);
 }
 
-QString MasterStore::pinyinOf(const QString &name) const
+QString MasterTable::pinyinOf(const QString &name) const
 {
-    const int width = FieldCatalogue::width(m_def->table, QStringLiteral("IMCode"));
+    const int width = FieldCatalogue::width(table, QStringLiteral("IMCode"));
     return GetIMCode(name.trimmed(), IMCode::MarkUnknown, width > 0 ? width : 255);
 }
 

@@ -40,6 +40,14 @@ struct MasterTable
     QString forbiddenInCode;
 
     static const MasterTable &of(MasterKind kind);
+
+    // Whether a code can be stored: not empty and free of forbidden
+    // characters (a partner code may not hold ")", which the bill windows
+    // use to split "code)name").
+    bool isValidCode(const QString &code) const;
+    // The pinyin code of a name as stored: initials, cut to the width of
+    // the IMCode column.
+    QString pinyinOf(const QString &name) const;
 };
 
 // The writes every master-data kind shares: insert under a typed or an
@@ -73,10 +81,7 @@ public:
     const MasterTable &definition() const { return *m_def; }
     QSqlDatabase database() const { return m_db; }
 
-    // Whether a code can be stored: not empty and free of forbidden
-    // characters (a partner code may not hold ")", which the bill windows
-    // use to split "code)name").
-    bool isValidCode(const QString &code) const;
+    bool isValidCode(const QString &code) const { return m_def->isValidCode(code); }
     // True when a record has the trimmed code (ASCII case ignored).
     bool exists(const QString &code) const;
 
@@ -95,9 +100,7 @@ public:
     // written.
     int regeneratePinyin(const QStringList &codes);
 
-    // The pinyin code of a name as stored: initials, cut to the width of
-    // the IMCode column.
-    QString pinyinOf(const QString &name) const;
+    QString pinyinOf(const QString &name) const { return m_def->pinyinOf(name); }
 
     // The first text column of 'columns' whose value is wider than the
     // column; empty when all fit.
