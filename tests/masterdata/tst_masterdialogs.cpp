@@ -530,6 +530,14 @@ void TestMasterDialogs::employeeDefaultHandlerOnlyAfterSave()
     edit.btnDefault->setChecked(false);
     edit.btnSaveClick();
     QCOMPARE(vars().DefaultEmp, QString("李小红")); // an unticked box clears nothing
+
+    TfrmEditEmployee view;
+    QVERIFY(view.prepareView("E00002"));
+    QCOMPARE(view.windowTitle(), QString("查看记录"));
+    QCOMPARE(view.mmNote->toPlainText(), QString("负责华东区域的采购与入库"));
+    QVERIFY(!view.mmNote->isEnabled());
+    QVERIFY(!view.btnDefault->isEnabled());
+    QVERIFY(!view.btnSave->isEnabled());
 }
 
 void TestMasterDialogs::classEditor()
