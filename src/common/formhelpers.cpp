@@ -46,11 +46,9 @@ void forEachControl(QWidget *parent, const std::function<void(QWidget *)> &fn)
     }
 }
 
-} // namespace
-
-namespace {
 const char *const KeepOnClearProperty = "vantrelKeepOnClear";
-}
+
+} // namespace
 
 void SetKeepOnClear(QWidget *control, bool keep)
 {
