@@ -92,7 +92,7 @@ bool TfrmEditCustom::loadRecord(const QString &code)
 
 void TfrmEditCustom::CheckInput()
 {
-    if (edtCode->text().trimmed().isEmpty())
+    if (codeMissing())
         failInput(edtCode, QStringLiteral("编码不能为空。"));
     if (edtName->text().trimmed().isEmpty())
         failInput(edtName, QStringLiteral("名称不能为空。"));

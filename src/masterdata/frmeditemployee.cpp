@@ -89,7 +89,7 @@ bool TfrmEditEmployee::loadRecord(const QString &code)
 
 void TfrmEditEmployee::CheckInput()
 {
-    if (edtCode->text().trimmed().isEmpty())
+    if (codeMissing())
         failInput(edtCode, QStringLiteral("工号不能为空。"));
     if (edtName->text().trimmed().isEmpty())
         failInput(edtName, QStringLiteral("姓名不能为空。"));

@@ -165,7 +165,7 @@ Money TfrmEditSp::checkedPrice(QLineEdit *edit, const QString &caption)
 
 void TfrmEditSp::CheckInput()
 {
-    if (edtCode->text().trimmed().isEmpty())
+    if (codeMissing())
         failInput(edtCode, QStringLiteral("货品编码不能为空。"));
     if (edtName->text().trimmed().isEmpty())
         failInput(edtName, QStringLiteral("货品名称不能为空。"));

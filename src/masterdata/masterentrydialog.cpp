@@ -246,6 +246,13 @@ void MasterEntryDialog::checkNewCode()
     }
 }
 
+bool MasterEntryDialog::codeMissing() const
+{
+    if (FOpt == otAdd && autoCodes())
+        return false;
+    return edtCode->text().trimmed().isEmpty();
+}
+
 QString MasterEntryDialog::badCodeText() const
 {
     if (table().forbiddenInCode.isEmpty())

@@ -84,6 +84,9 @@ protected:
     // taken yet.
     void checkWidths();
     void checkNewCode();
+    // True when the code box is empty and a code is needed from it (a new
+    // record under an automatic code gets its code when saved).
+    bool codeMissing() const;
     // The message for a code a store refuses as malformed.
     QString badCodeText() const;
 

@@ -219,6 +219,20 @@ void TestMasterDialogs::productAddWithAutomaticCodes()
     QCOMPARE(m_prompt->lastText(), QString("保存成功，可继续录入下笔记录。"));
     QCOMPARE(scalar("SELECT SpName FROM ZlSpInfo WHERE SpCode = 'S00003'").toString(), QString("雪碧330ml"));
     QCOMPARE(w.edtCode->text(), QString("S00004"));
+
+    // The proposal could not be drawn when the dialog opened: the save
+    // draws the code itself instead of asking for one in a locked box.
+    FormSeams::autoCode() = [](const QString &, const QString &, const QString &) -> QString {
+        throw DbError("暂时无法取得编码");
+    };
+    TfrmEditSp late;
+    late.prepareAdd();
+    QVERIFY(late.edtCode->text().isEmpty());
+    fillProduct(late);
+    m_prompt->clear();
+    late.btnSaveClick();
+    QCOMPARE(m_prompt->shown.first().text, QString("保存成功，可继续录入下笔记录。"));
+    QVERIFY(scalar("SELECT 1 FROM ZlSpInfo WHERE SpCode = 'S00004'").isValid());
 }
 
 void TestMasterDialogs::productEditAndView()
