@@ -13,6 +13,8 @@
 #include "admin/frmusermanager.h"
 #include "app/frmmain.h"
 #include "app/frmnetconfig.h"
+#include "masterdata/frmeditspclass.h"
+#include "masterdata/frmgroup.h"
 #include "masterdata/frmzlcustom.h"
 #include "masterdata/frmzlemployee.h"
 #include "masterdata/frmzlsp.h"
@@ -51,6 +53,11 @@ WindowRegistry WindowRegistry::standard()
     r.addTab<TfrmZlCustom>(QStringLiteral("mmCustom"));
     r.addTab<TfrmZlEmployee>(QStringLiteral("mmEmp"));
     r.addTab<TfrmZlSp>(QStringLiteral("mmSpInfo"));
+    r.add(QStringLiteral("mmSpkg"), [](TfrmMain &main) { TfrmGroup(&main).ShowME(3); });
+    r.add(QStringLiteral("mmDW"), [](TfrmMain &main) { TfrmGroup(&main).ShowME(5); });
+    r.addModal<TfrmEditSpClass>(QStringLiteral("mmCls"));
+    // 库存管理
+    r.add(QStringLiteral("mmInOutType"), [](TfrmMain &main) { TfrmGroup(&main).ShowME(6); });
     // 系统帮助 - 联系我们
     r.addModal<TfrmSendMail>(QStringLiteral("N26"));
     return r;

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "forms/base/frmbasebaseinfoinput.h"
-#include "masterdata/masterrecords.h"
+#include "masterdata/masterstore.h"
 
 class QWidget;
 

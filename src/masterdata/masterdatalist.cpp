@@ -87,9 +87,8 @@ void MasterDataList::RefreshRecord(const WhereCondition &Where)
     }
 }
 
-void MasterDataList::reloadShowing(const QString &code)
+void MasterDataList::showRecord(const QString &code)
 {
-    RefreshRecord(m_where);
     SharedDataset *ds = m_spec.dataset;
     if (code.isEmpty() || !ds || !ds->isOpen())
         return;
@@ -110,8 +109,10 @@ QString MasterDataList::currentCode() const
 void MasterDataList::openEntry(TOpType mode, const QString &code)
 {
     const QString before = currentCode();
+    // The dialog reloads the list after each save; the row the operator
+    // was on stays current.
     if (EntryDialogs::open(m_spec.kind, mode, code, this) && mode != otView)
-        reloadShowing(code.isEmpty() ? before : code);
+        showRecord(code.isEmpty() ? before : code);
 }
 
 void MasterDataList::AddRecord()
@@ -145,6 +146,11 @@ void MasterDataList::ViewRecord()
         openEntry(otView, code);
 }
 
+MasterStore MasterDataList::store() const
+{
+    return MasterStore(m_spec.dataset ? m_spec.dataset->database() : QSqlDatabase(), m_spec.kind);
+}
+
 void MasterDataList::DelRecord()
 {
     if (DBGrid->isDataEmpty()) {
@@ -153,30 +159,38 @@ void MasterDataList::DelRecord()
     }
     const QString code = currentCode();
     try {
-        if (MasterRecords::isInUse(m_spec.kind, code)) {
+        MasterStore records = store();
+        if (records.isInUse(code)) {
             ShowWarning(m_spec.texts.inUse);
             return;
         }
         if (!AskYesNo(m_spec.texts.askDelete))
             return;
-        switch (MasterRecords::remove(m_spec.kind, code)) {
-        case MasterRecords::Outcome::InUse:
-            // A bill was saved with it meanwhile.
+        // The delete tests again in its own transaction: a bill saved
+        // meanwhile keeps the record.
+        if (records.remove(code) == MasterStore::RemoveResult::InUse)
             ShowWarning(m_spec.texts.inUse);
-            break;
-        case MasterRecords::Outcome::NotOffered:
-            ShowTip(NotOfferedText);
-            return;
-        case MasterRecords::Outcome::Done:
-        case MasterRecords::Outcome::Missing:
+        else
             ShowTip(QStringLiteral("删除成功。"));
-            break;
-        }
     } catch (const DbError &e) {
         qCWarning(lcMasterList) << formName() << e.message();
         ShowError(QStringLiteral("删除失败。错误信息：") + e.message());
     }
-    reloadShowing(QString());
+    refreshKeepingRow();
+}
+
+void MasterDataList::refreshKeepingRow()
+{
+    SharedDataset *ds = m_spec.dataset;
+    if (!ds || !ds->isOpen())
+        return;
+    try {
+        ProcessWait wait(this);
+        ds->refresh();
+    } catch (const DbError &e) {
+        qCWarning(lcMasterList) << formName() << e.message();
+        ShowError(e.message());
+    }
 }
 
 void MasterDataList::BitBtn1Click()
@@ -191,18 +205,15 @@ void MasterDataList::BitBtn1Click()
     ds->fetchAll();
     for (int row = 0; row < ds->rowCount(); ++row)
         codes << ds->value(row, m_spec.codeColumn).toString().trimmed();
-    const QString current = currentCode();
     try {
-        if (MasterRecords::regenerateIMCodes(m_spec.kind, codes) == MasterRecords::Outcome::NotOffered) {
-            ShowTip(NotOfferedText);
-            return;
-        }
+        store().regeneratePinyin(codes);
         ShowTip(QStringLiteral("生成拼音简码成功。"));
     } catch (const DbError &e) {
         qCWarning(lcMasterList) << formName() << e.message();
         ShowTip(QStringLiteral("错误:") + e.message());
     }
-    reloadShowing(current);
+    // Show the codes as stored.
+    refreshKeepingRow();
 }
 
 void MasterDataList::btnPrintClick()

@@ -3,7 +3,7 @@
 #include "forms/base/datagrid.h"
 #include "forms/base/frmbasebaseinfoinput.h"
 #include "forms/base/frmbasebaseinfoleftmanager.h"
-#include "masterdata/masterrecords.h"
+#include "masterdata/masterstore.h"
 
 class QPushButton;
 class SharedDataset;
@@ -62,9 +62,11 @@ protected:
     // The first load when the window shows; the product list goes through
     // its class tree.
     virtual void firstLoad();
-    // Reads the list again with its condition and makes 'code' current
-    // where it is still listed.
-    void reloadShowing(const QString &code);
+    // Makes 'code' the current row where the list shows it.
+    void showRecord(const QString &code);
+    // Reads the list again with its condition, keeping the current row.
+    void refreshKeepingRow();
+    MasterStore store() const;
 
     QString currentCode() const;
     const MasterListSpec &spec() const { return m_spec; }

@@ -286,9 +286,9 @@ void TestMainWindow::programWindows()
 {
     auto w = makeMain(WindowRegistry::standard());
     for (const char *name : {"mmSysSet", "mmNetConne", "mmOperMan", "mmModWenTi", "mmModPas", "mmSQL", "mmClean", "N26",
-                             "mmCustom", "mmEmp", "mmSpInfo"})
+                             "mmSpkg", "mmDW", "mmCls", "mmInOutType", "mmCustom", "mmEmp", "mmSpInfo"})
         QVERIFY2(w->menuItem(name)->isEnabled(), name);
-    for (const char *name : {"mmSXCH", "mmDaySaleReport", "mmCls"})
+    for (const char *name : {"mmSXCH", "mmDaySaleReport"})
         QVERIFY2(!w->menuItem(name)->isEnabled(), name);
 
     // The operator manager is a tab that closes itself with its own button.

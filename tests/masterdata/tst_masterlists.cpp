@@ -19,11 +19,13 @@
 
 #include "app/frmmain.h"
 #include "data/connection.h"
+#include "data/dberror.h"
 #include "data/programvars.h"
 #include "data/shareddataset.h"
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
 #include "forms/base/fieldcombobox.h"
+#include "masterdata/frmeditsp.h"
 #include "masterdata/frmselectcustom.h"
 #include "masterdata/frmselectemp.h"
 #include "masterdata/frmselectsp.h"
@@ -140,6 +142,12 @@ private slots:
 
     void menuEntriesOpenTheLists();
 
+    void deleteRecord_data();
+    void deleteRecord();
+    void deleteRefusedWhenABillArrivesMeanwhile();
+    void pinyinCodesOfTheListedRows();
+    void entryDialogSaveShowsInTheList();
+
 private:
     std::unique_ptr<TestDb::ProgramFolder> m_folder;
     QTemporaryDir m_dir;
@@ -148,6 +156,21 @@ private:
     std::unique_ptr<Tdm> m_pg;
     std::unique_ptr<ScriptedPrompter> m_prompt;
 };
+
+// Bills that put records in use: a stock-out line (S00003, partner K00001,
+// handler 张三), a stock-in line (S00004) and a stock-count line (S00070).
+// A second 张三 has left, with a code of his own.
+static void addBills(const QSqlDatabase &db)
+{
+    Sql::exec(db, "INSERT INTO SXCH (BillCode, dDate, SXMan, UnitCode, BillType) VALUES "
+                  "('CK.20240105-00001', '2024-01-05', '张三', 'K00001', 1), "
+                  "('RK.20240106-00001', '2024-01-06', '李四', 'K00002', 2)");
+    Sql::exec(db, "INSERT INTO SXCH_2 (BillCode, SpCode, SpQty, SH) VALUES "
+                  "('CK.20240105-00001', 'S00003', 2, 1), ('RK.20240106-00001', 'S00004', 5, 1)");
+    Sql::exec(db, "INSERT INTO KCPD (BillCode, dDate, PDMan) VALUES ('PD.20240107-00001', '2024-01-07', '李四')");
+    Sql::exec(db, "INSERT INTO KCPD_2 (BillCode, SH, SpCode, SpPdQty) VALUES ('PD.20240107-00001', 1, 'S00070', 3)");
+    Sql::exec(db, "INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState, IMCode) VALUES ('E00004', '张三', '离职', 'ZSAN')");
+}
 
 void TestMasterLists::initTestCase_data()
 {
@@ -160,12 +183,16 @@ void TestMasterLists::initTestCase()
 {
     QIcon::setThemeName("Adwaita");
     m_folder = std::make_unique<TestDb::ProgramFolder>();
-    MasterFixture::fill(TestDb::createSqlite("lite", m_dir.filePath("lists.db"), true));
+    const QSqlDatabase lite = TestDb::createSqlite("lite", m_dir.filePath("lists.db"), true);
+    MasterFixture::fill(lite);
+    addBills(lite);
     m_lite = std::make_unique<Tdm>();
     m_lite->useConnection("lite");
     if (TestDb::postgresAvailable()) {
         m_pgName = TestDb::uniqueName("lists");
-        MasterFixture::fill(TestDb::createPostgres("pg", m_pgName, true));
+        const QSqlDatabase pg = TestDb::createPostgres("pg", m_pgName, true);
+        MasterFixture::fill(pg);
+        addBills(pg);
         m_pg = std::make_unique<Tdm>();
         m_pg->useConnection("pg");
     }
@@ -264,7 +291,7 @@ void TestMasterLists::listSearch_data()
     QTest::newRow("inactive products are listed") << "sp" << "状态" << "停用" << true << QStringList{"S00005"};
     QTest::newRow("partner name with a quote") << "cus" << "名称" << "O'BRIEN" << false << QStringList{"K00002"};
     QTest::newRow("employee pinyin, exact") << "emp" << "拼音简码" << "zs" << true << QStringList{"E00001"};
-    QTest::newRow("employee state") << "emp" << "职员状态" << "离职" << false << QStringList{"E00003"};
+    QTest::newRow("employee state") << "emp" << "职员状态" << "离职" << false << QStringList{"E00003", "E00004"};
 }
 
 void TestMasterLists::listSearch()
@@ -545,6 +572,159 @@ void TestMasterLists::menuEntriesOpenTheLists()
     main.mmCustom->setEnabled(false);
     whenShown<TfrmSelectCustom>([](TfrmSelectCustom *p) { QVERIFY(!p->btnAddUnit->isEnabled()); });
     partners.exec();
+}
+
+static int countOf(const QString &table, const QString &column, const QString &code)
+{
+    QSqlQuery q = Sql::exec(dm->ADOCon(), QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, column),
+                            {code});
+    q.next();
+    return q.value(0).toInt();
+}
+
+static std::unique_ptr<MasterDataList> listOf(const QString &window)
+{
+    if (window == "sp")
+        return std::make_unique<TfrmZlSp>();
+    if (window == "cus")
+        return std::make_unique<TfrmZlCustom>();
+    return std::make_unique<TfrmZlEmployee>();
+}
+
+void TestMasterLists::deleteRecord_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("kept");
+    const QString productInUse = "该商品已经开始使用，不能删除，如不使用请修改为停用状态。";
+    QTest::newRow("product in a stock-out line") << "sp" << "S00003" << true << productInUse << true;
+    QTest::newRow("product in a stock-in line") << "sp" << "S00004" << true << productInUse << true;
+    QTest::newRow("product in a stock-count line only") << "sp" << "S00070" << true << productInUse << true;
+    QTest::newRow("partner by UnitCode") << "cus" << "K00001" << true
+                                         << "该信息已经开始使用，不能删除，如不使用请修改为停用状态。" << true;
+    const QString employeeInUse = "该人事资料已经开始使用，不能删除，如不使用请修改为离职状态。";
+    QTest::newRow("employee by name") << "emp" << "E00001" << true << employeeInUse << true;
+    QTest::newRow("another employee of the same name") << "emp" << "E00004" << true << employeeInUse << true;
+    QTest::newRow("unused product") << "sp" << "S00090" << true << "删除成功。" << false;
+    QTest::newRow("unused partner") << "cus" << "K00090" << true << "删除成功。" << false;
+    QTest::newRow("unused employee") << "emp" << "E00090" << true << "删除成功。" << false;
+    QTest::newRow("question declined") << "sp" << "S00090" << false << "" << true;
+}
+
+void TestMasterLists::deleteRecord()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, code);
+    QFETCH(bool, answer);
+    QFETCH(QString, message);
+    QFETCH(bool, kept);
+    const QSqlDatabase db = dm->ADOCon();
+    Sql::exec(db, "INSERT INTO ZlSpInfo (SpCode, SpName, SpState) VALUES ('S00090', '测试删除', '启用')");
+    Sql::exec(db, "INSERT INTO ZlCustom (CusCode, CusName, CusState) VALUES ('K00090', '测试单位', '启用')");
+    Sql::exec(db, "INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES ('E00090', '赵七', '在职')");
+
+    const auto list = listOf(window);
+    list->show();
+    const QString column = window == "sp" ? "SpCode" : window == "cus" ? "CusCode" : "EmpCode";
+    const QString table = window == "sp" ? "ZlSpInfo" : window == "cus" ? "ZlCustom" : "ZlEmployee";
+    search(*list, window == "emp" ? "工号" : window == "sp" ? "货品编码" : "编码", code, true);
+    QCOMPARE(list->dataset()->recordCount(), 1);
+    m_prompt->yesNoAnswers.enqueue(answer);
+    list->btnDel->click();
+
+    QCOMPARE(m_prompt->lastText(), message);
+    const bool refused = kept && !message.isEmpty();
+    // A record in use is refused before the question.
+    QCOMPARE(m_prompt->questions.size(), refused ? 0 : 1);
+    QCOMPARE(countOf(table, column, code), kept ? 1 : 0);
+    QCOMPARE(list->dataset()->recordCount(), kept ? 1 : 0);
+
+    Sql::exec(db, "DELETE FROM ZlSpInfo WHERE SpCode = 'S00090'");
+    Sql::exec(db, "DELETE FROM ZlCustom WHERE CusCode = 'K00090'");
+    Sql::exec(db, "DELETE FROM ZlEmployee WHERE EmpCode = 'E00090'");
+}
+
+// Answers the delete question after another workstation has saved a bill
+// with the product.
+class BillArrivesPrompter final : public Prompter
+{
+public:
+    BillArrivesPrompter() { m_previous = setPrompter(this); }
+    ~BillArrivesPrompter() override { setPrompter(m_previous); }
+    QStringList texts;
+    void message(Kind, const QString &text, const QString &) override { texts << text; }
+    bool askYesNo(const QString &, const QString &) override
+    {
+        Sql::exec(dm->ADOCon(), "INSERT INTO SXCH_2 (BillCode, SpCode, SpQty, SH) VALUES ('CK.20240105-00001', "
+                                "'S00091', 1, 9)");
+        return true;
+    }
+    std::optional<QString> inputText(const QString &, const QString &, const QString &, bool) override { return {}; }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString existingFolder(const QString &, const QString &) override { return {}; }
+
+private:
+    Prompter *m_previous = nullptr;
+};
+
+void TestMasterLists::deleteRefusedWhenABillArrivesMeanwhile()
+{
+    const QSqlDatabase db = dm->ADOCon();
+    Sql::exec(db, "INSERT INTO ZlSpInfo (SpCode, SpName, SpState) VALUES ('S00091', '刚刚开单', '启用')");
+    TfrmZlSp list;
+    list.show();
+    search(list, "货品编码", "S00091", true);
+    {
+        BillArrivesPrompter prompter;
+        list.btnDel->click();
+        QCOMPARE(prompter.texts, QStringList{"该商品已经开始使用，不能删除，如不使用请修改为停用状态。"});
+    }
+    QCOMPARE(countOf("ZlSpInfo", "SpCode", "S00091"), 1);
+    Sql::exec(db, "DELETE FROM SXCH_2 WHERE SpCode = 'S00091'");
+    Sql::exec(db, "DELETE FROM ZlSpInfo WHERE SpCode = 'S00091'");
+}
+
+void TestMasterLists::pinyinCodesOfTheListedRows()
+{
+    const QSqlDatabase db = dm->ADOCon();
+    Sql::exec(db, "UPDATE ZlSpInfo SET IMCode = NULL WHERE SpClass IN (1, 2, 3)");
+    Sql::exec(db, "UPDATE ZlSpInfo SET IMCode = NULL WHERE SpCode = 'S00010'");
+    Sql::exec(db, "UPDATE ZlSpInfo SET SpName = '超长名称的进口有机特级初榨橄榄油礼盒装五百毫升两瓶' WHERE SpCode = 'S00001'");
+    TfrmZlSp list;
+    list.show();
+    list.tvClass->setCurrentItem(classNode(list.tvClass, "食品"));
+    list.BitBtn1->click();
+    QCOMPARE(m_prompt->lastText(), "生成拼音简码成功。");
+    // The listed rows got their codes, cut to the column's twenty characters,
+    // and the list shows them; a product not listed keeps its empty code.
+    QCOMPARE(list.dataset()->value(0, "IMCode").toString(), "CZMCDJKYJTJCZGLYLHZW");
+    QCOMPARE(list.dataset()->value(5, "IMCode").toString(), "XZCZ");
+    QSqlQuery q = Sql::exec(db, "SELECT COUNT(*) FROM ZlSpInfo WHERE IMCode IS NULL");
+    q.next();
+    QCOMPARE(q.value(0).toInt(), 1);
+    Sql::exec(db, "UPDATE ZlSpInfo SET SpName = 'O''Neil橄榄油', IMCode = 'ONGLY' WHERE SpCode = 'S00001'");
+    Sql::exec(db, "UPDATE ZlSpInfo SET IMCode = 'BJB10' WHERE SpCode = 'S00010'");
+}
+
+void TestMasterLists::entryDialogSaveShowsInTheList()
+{
+    TfrmZlSp list;
+    list.show();
+    list.tvClass->setCurrentItem(classNode(list.tvClass, "饮料"));
+    list.DBGrid->setCurrentRecord(3); // S00006
+    whenShown<TfrmEditSp>([](TfrmEditSp *dialog) {
+        dialog->edtName->setText("  50元代金装薯片（新）");
+        dialog->btnSaveClick();
+    });
+    list.btnMod->click();
+    // The list shows the row as stored (trimmed), still on that row and class.
+    QCOMPARE(list.DBGrid->currentValue("SpCode").toString(), "S00006");
+    QCOMPARE(list.DBGrid->currentValue("SpName").toString(), "50元代金装薯片（新）");
+    QCOMPARE(list.dataset()->recordCount(), 5);
+    Sql::exec(dm->ADOCon(), "UPDATE ZlSpInfo SET SpName = '50元代金装薯片', IMCode = '50YDJZSP' WHERE SpCode = 'S00006'");
 }
 
 QTEST_MAIN(TestMasterLists)
