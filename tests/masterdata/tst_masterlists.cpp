@@ -6,6 +6,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPointer>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -147,6 +150,8 @@ private slots:
     void deleteRefusedWhenABillArrivesMeanwhile();
     void pinyinCodesOfTheListedRows();
     void entryDialogSaveShowsInTheList();
+    void rightsDisableControls();
+    void layoutKeptAcrossOpenings();
 
 private:
     std::unique_ptr<TestDb::ProgramFolder> m_folder;
@@ -725,6 +730,42 @@ void TestMasterLists::entryDialogSaveShowsInTheList()
     QCOMPARE(list.DBGrid->currentValue("SpName").toString(), "50元代金装薯片（新）");
     QCOMPARE(list.dataset()->recordCount(), 5);
     Sql::exec(dm->ADOCon(), "UPDATE ZlSpInfo SET SpName = '50元代金装薯片', IMCode = '50YDJZSP' WHERE SpCode = 'S00006'");
+}
+
+void TestMasterLists::rightsDisableControls()
+{
+    const QSqlDatabase db = dm->ADOCon();
+    vars().LoginUserCode = "admin";
+    Sql::exec(db, "UPDATE ZlUserModule SET CanPop = 0 WHERE UserCode = 'admin' AND MainKey IN (20603, 20610)");
+    TfrmZlSp list;
+    list.show();
+    QVERIFY(!list.btnDel->isEnabled());
+    QVERIFY(!list.BitBtn1->isEnabled());
+    QVERIFY(list.btnMod->isEnabled());
+    QVERIFY(list.btnPrint->isEnabled());
+    // The popup entry follows its button.
+    list.PopupMenu->aboutToShow();
+    QVERIFY(!list.N3->isEnabled());
+    Sql::exec(db, "UPDATE ZlUserModule SET CanPop = 1 WHERE UserCode = 'admin'");
+    vars().LoginUserCode.clear();
+}
+
+void TestMasterLists::layoutKeptAcrossOpenings()
+{
+    QPointer<TfrmZlCustom> list = new TfrmZlCustom;
+    list->show();
+    const int phone = list->DBGrid->indexOfField("CusPhone");
+    list->DBGrid->setColumnVisibleAt(phone, false);
+    list->DBGrid->setColumnWidthAt(list->DBGrid->indexOfField("CusName"), 260);
+    list->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!list);
+
+    TfrmZlCustom again;
+    again.show();
+    QVERIFY(!again.DBGrid->column(again.DBGrid->indexOfField("CusPhone")).visible);
+    QCOMPARE(again.DBGrid->column(again.DBGrid->indexOfField("CusName")).width, 260);
+    QFile::remove(m_folder->path() + "GridDB/frmZlCustom.db");
 }
 
 QTEST_MAIN(TestMasterLists)
