@@ -172,8 +172,12 @@ void TfrmSelectDB::LoadMultiDB()
     }
     while (ADODataSet->canFetchMore())
         ADODataSet->fetchMore();
-    DBGrid1->setColumnWidth(0, 80);
-    DBGrid1->setColumnWidth(1, 150);
+    // Long set names (up to 50 characters) are shown whole; the grid
+    // scrolls sideways rather than cutting them.
+    DBGrid1->resizeColumnToContents(0);
+    DBGrid1->setColumnWidth(0, qMax(80, DBGrid1->columnWidth(0)));
+    DBGrid1->resizeColumnToContents(1);
+    DBGrid1->setColumnWidth(1, qMax(150, DBGrid1->columnWidth(1)));
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     if (ADODataSet->rowCount() > 0)
         DBGrid1->selectRow(0);

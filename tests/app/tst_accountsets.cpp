@@ -388,7 +388,7 @@ void TestAccountSets::addDialogKeepsOpenOnRefusal()
     TfrmAddDB add(*m_catalogue);
     add.show();
     QVERIFY(QTest::qWaitForWindowExposed(&add));
-    QCOMPARE(add.edtPWD->echoMode(), QLineEdit::Normal);
+    QCOMPARE(add.edtPWD->echoMode(), QLineEdit::Password);
     QVERIFY(add.edtPWD->isVisible());
 
     add.edtName->setText("shopa");

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -40,6 +42,7 @@ private slots:
     void missingSetEndsBeforeTheLogin();
     void leavingTheChooserCreatesNoDataModule();
     void chosenSetIsOpened();
+    void unreachableDisplayEndsWithOwnMessage();
 
 private:
     // Runs the start-up; 'answer' handles each modal window that comes up.
@@ -207,6 +210,27 @@ void TestStartup::chosenSetIsOpened()
     QCOMPARE(vars().LoginUserCode, QString("admin"));
     // The chooser's own connection is gone.
     QVERIFY(!QSqlDatabase::contains(AccountSetCatalogue::ConnectionName));
+}
+
+// The program itself, started against a display nobody serves.
+void TestStartup::unreachableDisplayEndsWithOwnMessage()
+{
+    const QString program = qEnvironmentVariable("VANTREL_PROGRAM_DIR") + "/vantrel";
+    if (!QFileInfo::exists(program))
+        QSKIP("the program is not built");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("DISPLAY", ":4711");
+    env.insert("VANTREL_HOME", m_folder->path());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, {});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 2);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains("无法连接图形显示（DISPLAY=:4711）"), qPrintable(err));
 }
 
 QTEST_MAIN(TestStartup)
