@@ -101,19 +101,20 @@ QStringList iconNames(const QString &entry)
     return icons.value(entry);
 }
 
-// A status-bar panel that may become narrower than its text, which is then
-// shortened with "…"; the tooltip keeps the whole text.
+// A status-bar panel with the width it likes and the least it takes; below
+// its text's width the text is shortened with "…" (the tooltip keeps it whole).
 class ElidingLabel : public QLabel
 {
 public:
     using QLabel::QLabel;
-    void setPreferredWidth(int width)
+    void setWidths(int preferred, int least)
     {
-        m_preferred = width;
+        m_preferred = preferred;
+        m_least = least;
         updateGeometry();
     }
     QSize sizeHint() const override { return {m_preferred, QLabel::sizeHint().height()}; }
-    QSize minimumSizeHint() const override { return {qMin(m_preferred, 40), QLabel::minimumSizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {m_least, QLabel::minimumSizeHint().height()}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -128,6 +129,7 @@ protected:
 
 private:
     int m_preferred = 100;
+    int m_least = 40;
 };
 
 bool singleUser()
@@ -338,19 +340,17 @@ void TfrmMain::buildStatusBar()
     static constexpr bool Yields[6] = {false, true, true, true, true, false};
     int leastWidth = 0;
     for (int i = 0; i < 6; ++i) {
-        QLabel *panel = Yields[i] ? new ElidingLabel(sbMain) : new QLabel(sbMain);
+        auto *panel = new ElidingLabel(sbMain);
         panel->setText(texts[i]);
         panel->setObjectName(QStringLiteral("sbMainPanel%1").arg(i));
         // The widths of the old layout, wider where a text needs it.
-        const int width = qMax(Widths[i], panel->fontMetrics().horizontalAdvance(texts[i]) + 16);
-        if (Yields[i])
-            static_cast<ElidingLabel *>(panel)->setPreferredWidth(width);
-        else
-            panel->setMinimumWidth(width);
+        const int whole = panel->fontMetrics().horizontalAdvance(texts[i]) + 16;
+        const int least = Yields[i] ? qMin(whole, 40) : whole;
+        panel->setWidths(qMax(Widths[i], whole), least);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setToolTip(texts[i]);
-        leastWidth += (Yields[i] ? panel->minimumSizeHint().width() : width) + 8;
+        leastWidth += least + 8;
         sbMain->addWidget(panel);
         m_panels[i] = panel;
     }

@@ -285,6 +285,7 @@ void TestMainWindow::captionAndStatusBar()
     for (QAction *a : w->MainMenu->actions())
         order << a->objectName();
     QCOMPARE(order, (QStringList{"N38", "N7", "N15", "N8", "N57", "N14"}));
+    w->grab().save(QDir::temp().filePath("vantrel-main.png"));
 }
 
 // A set name of the longest kind is shown whole, and no panel covers another.
