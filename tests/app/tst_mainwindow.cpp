@@ -677,6 +677,11 @@ void TestMainWindow::compaction()
     QCOMPARE(employees->value(599, "EmpName").toString(), QString("职员600"));
     employees->close();
     Sql::exec(dm->ADOCon(), "DELETE FROM ZlEmployee");
+
+    // The operator window's own close signal takes its tab away.
+    const int tabs = w->MainPage->count();
+    QVERIFY(users->close());
+    QCOMPARE(w->MainPage->count(), tabs - 1);
 }
 
 // --- exit and restart ------------------------------------------------------------------
