@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -133,6 +134,10 @@ void TestStartup::defaultSetLogsIn()
     QCOMPARE(m_main->MainPage->widget(0)->objectName(), QString("frmUI"));
     QCOMPARE(m_main->MainPage->tabText(0), QString("软件首页"));
     QCOMPARE(m_main->panelText(1), QString("操作员：[admin]") + vars().LoginUserName);
+
+    // Qt's own dialogs speak Chinese too, when the translations are installed.
+    if (QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qt_zh_CN.qm"))
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "&Open"), QString("打开(&O)"));
 }
 
 void TestStartup::leavingTheLoginEnds()
