@@ -264,6 +264,11 @@ const QHash<QString, DisplayKind> &displayKinds()
 
 namespace FieldCatalogue {
 
+std::span<const FieldInfo> all()
+{
+    return Fields;
+}
+
 const FieldInfo *find(const QString &table, const QString &column)
 {
     for (const FieldInfo &f : Fields) {
