@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "common/messages.h"
-#include "data/dberror.h"
+#include "data/dblog.h"
 #include "masterdata/frmeditcustom.h"
 #include "masterdata/frmeditemployee.h"
 #include "masterdata/frmeditsp.h"
@@ -30,7 +30,6 @@ std::unique_ptr<MasterEntryDialog> create(MasterKind master, QWidget *parent)
 
 bool open(MasterKind master, TOpType mode, const QString &code, QWidget *parent)
 {
-    QString failure;
     try {
         const std::unique_ptr<MasterEntryDialog> dialog = create(master, parent);
         switch (mode) {
@@ -45,12 +44,9 @@ bool open(MasterKind master, TOpType mode, const QString &code, QWidget *parent)
             break;
         }
         return true;
-    } catch (const DbError &e) {
-        failure = e.message();
     } catch (const std::exception &e) {
-        failure = QString::fromLocal8Bit(e.what());
+        ShowError(DbLog::message(QStringLiteral("打开窗体失败。"), e));
     }
-    ShowError(QStringLiteral("打开窗体失败。") + failure);
     return false;
 }
 

@@ -1,12 +1,12 @@
 #include "masterdata/masterdatalist.h"
 
 #include <QHBoxLayout>
-#include <QLoggingCategory>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "common/messages.h"
 #include "data/dberror.h"
+#include "data/dblog.h"
 #include "data/frmprocess.h"
 #include "data/shareddataset.h"
 #include "forms/base/datagrid.h"
@@ -14,8 +14,6 @@
 #include "forms/base/formtools.h"
 #include "forms/base/gridservices.h"
 #include "masterdata/entrydialogs.h"
-
-Q_LOGGING_CATEGORY(lcMasterList, "vantrel.masterlists")
 
 namespace {
 
@@ -82,8 +80,7 @@ void MasterDataList::RefreshRecord(const WhereCondition &Where)
         ds->open();
         m_where = Where;
     } catch (const DbError &e) {
-        qCWarning(lcMasterList) << formName() << e.message();
-        ShowError(e.message());
+        ShowError(DbLog::message(QString(), e));
     }
 }
 
@@ -173,8 +170,7 @@ void MasterDataList::DelRecord()
         else
             ShowTip(QStringLiteral("删除成功。"));
     } catch (const DbError &e) {
-        qCWarning(lcMasterList) << formName() << e.message();
-        ShowError(QStringLiteral("删除失败。错误信息：") + e.message());
+        ShowError(DbLog::message(QStringLiteral("删除失败。错误信息："), e));
     }
     refreshKeepingRow();
 }
@@ -188,8 +184,7 @@ void MasterDataList::refreshKeepingRow()
         ProcessWait wait(this);
         ds->refresh();
     } catch (const DbError &e) {
-        qCWarning(lcMasterList) << formName() << e.message();
-        ShowError(e.message());
+        ShowError(DbLog::message(QString(), e));
     }
 }
 
@@ -209,8 +204,7 @@ void MasterDataList::BitBtn1Click()
         store().regeneratePinyin(codes);
         ShowTip(QStringLiteral("生成拼音简码成功。"));
     } catch (const DbError &e) {
-        qCWarning(lcMasterList) << formName() << e.message();
-        ShowTip(QStringLiteral("错误:") + e.message());
+        ShowTip(DbLog::message(QStringLiteral("错误:"), e));
     }
     // Show the codes as stored.
     refreshKeepingRow();

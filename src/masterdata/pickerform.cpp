@@ -5,19 +5,17 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPushButton>
 
 #include "app/frmmain.h"
 #include "common/messages.h"
 #include "data/dberror.h"
+#include "data/dblog.h"
 #include "data/programvars.h"
 #include "data/shareddataset.h"
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
 #include "forms/base/gridservices.h"
-
-Q_LOGGING_CATEGORY(lcPicker, "vantrel.pickers")
 
 namespace {
 
@@ -105,8 +103,7 @@ bool PickerForm::runQuery(const WhereCondition &filter, const QString &failurePr
         restoreLayout();
         return true;
     } catch (const DbError &e) {
-        qCWarning(lcPicker) << objectName() << e.message();
-        ShowError(failurePrefix + e.message());
+        ShowError(DbLog::message(failurePrefix, e));
     }
     // Show what was there before the failed query.
     m_data->setQuery(previous);
@@ -114,7 +111,7 @@ bool PickerForm::runQuery(const WhereCondition &filter, const QString &failurePr
         try {
             m_data->open();
         } catch (const DbError &e) {
-            qCWarning(lcPicker) << objectName() << e.message();
+            DbLog::record(QString(), e);
         }
     }
     return false;
