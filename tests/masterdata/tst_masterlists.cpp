@@ -26,6 +26,7 @@
 #include "data/programvars.h"
 #include "data/shareddataset.h"
 #include "data/tdm.h"
+#include "forms/base/buttonededit.h"
 #include "forms/base/datagrid.h"
 #include "forms/base/fieldcombobox.h"
 #include "masterdata/frmeditsp.h"
@@ -150,6 +151,7 @@ private slots:
     void deleteRefusedWhenABillArrivesMeanwhile();
     void pinyinCodesOfTheListedRows();
     void entryDialogSaveShowsInTheList();
+    void pickerAddsAProduct();
     void rightsDisableControls();
     void layoutKeptAcrossOpenings();
 
@@ -730,6 +732,33 @@ void TestMasterLists::entryDialogSaveShowsInTheList()
     QCOMPARE(list.DBGrid->currentValue("SpName").toString(), "50元代金装薯片（新）");
     QCOMPARE(list.dataset()->recordCount(), 5);
     Sql::exec(dm->ADOCon(), "UPDATE ZlSpInfo SET SpName = '50元代金装薯片', IMCode = '50YDJZSP' WHERE SpCode = 'S00006'");
+}
+
+void TestMasterLists::pickerAddsAProduct()
+{
+    vars().AutoSpCode = 1;
+    TfrmSelectSp picker;
+    int before = 0;
+    whenShown<TfrmSelectSp>([&before](TfrmSelectSp *p) {
+        p->edtSpKey->setText("kl");
+        QTest::keyClick(p->edtSpKey, Qt::Key_Return);
+        before = p->data()->recordCount();
+        whenShown<TfrmEditSp>([](TfrmEditSp *dialog) {
+            dialog->edtName->setText("雪碧330ml");
+            dialog->cbbCls->setText("2)饮料");
+            dialog->cbbState->setCurrentText("启用");
+            dialog->btnSaveClick();
+        });
+        p->btnAddSpClick();
+        // Every product in use again, the new one among them.
+        QVERIFY(datasetCodes(p->data(), "SpCode").contains("S00071"));
+        QCOMPARE(p->data()->value(p->data()->rowCount() - 1, "SpName").toString(), "雪碧330ml");
+        p->btnOut->click();
+    });
+    picker.ShowSpInfo("SX");
+    QCOMPARE(before, 2);
+    QCOMPARE(m_prompt->lastText(), "保存成功，可继续录入下笔记录。");
+    Sql::exec(dm->ADOCon(), "DELETE FROM ZlSpInfo WHERE SpCode = 'S00071'");
 }
 
 void TestMasterLists::rightsDisableControls()
