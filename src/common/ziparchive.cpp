@@ -122,7 +122,7 @@ std::unique_ptr<QIODevice> ZipArchive::openMember(const QString &member, qint64 
     if (unzOpenCurrentFile(zip) != UNZ_OK)
         return nullptr;
     auto device = std::make_unique<ZipMemberDevice>(zip, limit);
-    device->open(QIODevice::ReadOnly);
+    device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     return device;
 }
 

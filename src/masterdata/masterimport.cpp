@@ -335,6 +335,7 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
     QList<int> sheetRows;
     values.reserve(sheet.rows.size());
     const QVariant nullText(QMetaType(QMetaType::QString));
+    const QVariant emptyText(QStringLiteral(""));
 
     for (const WorkbookRow &row : sheet.rows) {
         // Only a wholly empty row is passed over; a row with anything in it
@@ -371,12 +372,15 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
                 break;
             case ImportRule::Text:
             case ImportRule::TrimmedText:
+                // An empty text, not null, where the column is not mapped.
                 if (!mapped)
-                    value = QString();
+                    value = emptyText;
                 else if (!cell)
                     value = nullText;
+                else if (f.rule == ImportRule::Text)
+                    value = cell->text;
                 else
-                    value = f.rule == ImportRule::Text ? cell->text : cell->text.trimmed();
+                    value = cell->text.trimmed().isEmpty() ? emptyText : QVariant(cell->text.trimmed());
                 break;
             case ImportRule::Number: {
                 Money number;
