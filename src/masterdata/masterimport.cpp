@@ -277,12 +277,13 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
         const ImportField *field;
         int sheetColumn; // -1: not mapped
         QVariant fixed;
+        int width = 0;   // of a text column; 0 unlimited
     };
     QList<Source> sources;
     const ImportField *codeField = nullptr;
     int codeIndex = 0;
     for (const ImportField &f : m_def.fields) {
-        Source s{&f, -1, {}};
+        Source s{&f, -1, {}, FieldCatalogue::width(table, f.column)};
         const QString text = m_boxes.value(f.box).trimmed();
         if (f.takesSheetColumn()) {
             if (!m_boxes.value(f.box).isEmpty()) {
@@ -425,8 +426,10 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
             case ImportRule::ProductClass:
                 break;
             }
-            if (value.typeId() == QMetaType::QString && !value.isNull()
-                && !FieldCatalogue::fits(table, f.column, value.toString()))
+            // Most texts are far shorter than their column; only the others
+            // need the exact count.
+            if (s.width > 0 && value.typeId() == QMetaType::QString && !value.isNull()
+                && value.toString().size() > s.width && !FieldCatalogue::fits(table, f.column, value.toString()))
                 return refused(check.refuse(QStringLiteral("的%1“%2”超过%3个字符，不能导入。")
                                                 .arg(f.label, value.toString())
                                                 .arg(FieldCatalogue::width(table, f.column))),

@@ -17,13 +17,18 @@ constexpr qint64 MaxPartBytes = qint64(1) << 30;
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
 
+// Attributes are matched by local name: writers differ in prefixes.
+QStringView attribute(const QXmlStreamAttributes &attributes, QLatin1StringView name)
+{
+    for (const QXmlStreamAttribute &a : attributes)
+        if (a.name() == name)
+            return a.value();
+    return {};
+}
+
 QString attribute(const QXmlStreamReader &xml, QLatin1StringView name)
 {
-    // Attributes are matched by local name: writers differ in prefixes.
-    for (const QXmlStreamAttribute &a : xml.attributes())
-        if (a.name() == name)
-            return a.value().toString();
-    return {};
+    return attribute(xml.attributes(), name).toString();
 }
 
 // "_x000D_" and the like stand for characters XML cannot carry.
@@ -343,7 +348,8 @@ bool XlsxWorkbook::readSheetPart(const QString &part, QList<WorkbookRow> &rows) 
                 continue;
             if (xml.name() == QLatin1String("row")) {
                 flush();
-                const QString r = attribute(xml, QLatin1StringView("r"));
+                const QXmlStreamAttributes attributes = xml.attributes();
+                const QStringView r = attribute(attributes, QLatin1StringView("r"));
                 rowNumber = r.isEmpty() ? rowNumber + 1 : r.toInt();
                 if (rowNumber < 1 || rowNumber > MaxRows) {
                     damaged = true;
@@ -358,7 +364,8 @@ bool XlsxWorkbook::readSheetPart(const QString &part, QList<WorkbookRow> &rows) 
 
             int column = nextColumn;
             int refRow = 0;
-            const QString ref = attribute(xml, QLatin1StringView("r"));
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const QStringView ref = attribute(attributes, QLatin1StringView("r"));
             if (!ref.isEmpty() && !parseReference(ref, column, refRow)) {
                 damaged = true;
                 break;
@@ -368,8 +375,8 @@ bool XlsxWorkbook::readSheetPart(const QString &part, QList<WorkbookRow> &rows) 
                 break;
             }
             nextColumn = column + 1;
-            const QString type = attribute(xml, QLatin1StringView("t"));
-            const int style = attribute(xml, QLatin1StringView("s")).toInt();
+            const QString type = attribute(attributes, QLatin1StringView("t")).toString();
+            const int style = attribute(attributes, QLatin1StringView("s")).toInt();
 
             QString value;
             bool hasValue = false;
