@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -128,6 +129,13 @@ void TestImportWindows::employeesFromXls()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.box("cbbSex")->currentText(), QString("男性"));
     QCOMPARE(form.box("cbbState")->currentText(), QString("在职"));
+    // Typed characters pick nothing; values come from the list.
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("离"));
+    QApplication::sendEvent(form.box("cbbState"), &typed);
+    QCOMPARE(form.box("cbbState")->currentText(), QString("在职"));
+    QTest::keyClick(form.box("cbbState"), Qt::Key_Down);
+    QCOMPARE(form.box("cbbState")->currentText(), QString("离职"));
+    form.box("cbbState")->setCurrentIndex(0);
 
     m_prompter->fileAnswers << QStringLiteral(VANTREL_FIXTURE_DIR "/master.xls");
     QTest::mouseClick(form.btnExcel, Qt::LeftButton);
