@@ -14,9 +14,9 @@ generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 if [ ! -f "$out/CMakeCache.txt" ]; then
     cmake -S "$src/fuzz" -B "$out" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null || exit 1
 fi
-cmake --build "$out" --parallel 2 >/dev/null
+cmake --build "$out" --parallel 2 >/dev/null || { echo "building the fuzz targets failed"; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
