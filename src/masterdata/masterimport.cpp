@@ -7,11 +7,11 @@
 #include <QSqlQuery>
 
 #include "common/money.h"
-#include "common/pinyin.h"
 #include "data/dberror.h"
 #include "data/dialect.h"
 #include "data/fieldcatalogue.h"
 #include "data/transaction.h"
+#include "masterdata/masterstore.h"
 #include "masterdata/workbook.h"
 
 Q_LOGGING_CATEGORY(lcImport, "vantrel.import")
@@ -269,6 +269,9 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
     };
 
     const SqlDialect &dialect = SqlDialect::forDriver(m_db.driverName());
+    const MasterTable &master = MasterTable::of(m_def.target == ImportTarget::Employees  ? MasterKind::Employee
+                                                : m_def.target == ImportTarget::Partners ? MasterKind::Partner
+                                                                                          : MasterKind::Product);
     const QString &table = m_def.table;
 
     // Where each box's value comes from.
@@ -322,7 +325,6 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
     const bool withPinyin = m_def.target == ImportTarget::Products;
     if (withPinyin)
         columns << QStringLiteral("IMCode");
-    const int pinyinWidth = FieldCatalogue::width(table, QStringLiteral("IMCode"));
 
     // Every row is checked before anything is written.
     QSet<QString> existing;
@@ -367,9 +369,14 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
                 }
                 value = cell->text.trimmed();
                 (f.rule == ImportRule::Code ? code : name) = value.toString();
-                if (f.rule == ImportRule::Code && m_def.target == ImportTarget::Partners && code.contains(u')'))
-                    return refused(check.refuse(QStringLiteral("的%1“%2”含有字符“)”，编码中不能有“)”。").arg(f.label, code)),
-                                   row.number);
+                if (f.rule == ImportRule::Code) {
+                    // The same characters the entry dialogs refuse in a code.
+                    for (const QChar c : master.forbiddenInCode)
+                        if (code.contains(c))
+                            return refused(check.refuse(QStringLiteral("的%1“%2”含有字符“%3”，编码中不能有“%3”。")
+                                                            .arg(f.label, code, QString(c))),
+                                           row.number);
+                }
                 break;
             case ImportRule::Text:
             case ImportRule::TrimmedText:
@@ -448,7 +455,7 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
         }
         rowValues << extra;
         if (withPinyin)
-            rowValues << GetIMCode(name, IMCode::MarkUnknown, pinyinWidth > 0 ? pinyinWidth : 255);
+            rowValues << master.pinyinOf(name);
         values.append(std::move(rowValues));
         sheetRows.append(row.number);
     }
