@@ -13,6 +13,11 @@
 #include "admin/frmusermanager.h"
 #include "app/frmmain.h"
 #include "app/frmnetconfig.h"
+#include "queries/frminoutdetail.h"
+#include "queries/frminoutsum.h"
+#include "queries/frmviewstock.h"
+#include "queries/frmysgetcount.h"
+#include "queries/frmyssum.h"
 
 void WindowRegistry::add(const QString &menuName, Opener opener)
 {
@@ -44,6 +49,13 @@ WindowRegistry WindowRegistry::standard()
     r.addModal<TfrmModPWD>(QStringLiteral("mmModPas"));
     r.addModal<TfrmSQL>(QStringLiteral("mmSQL"));
     r.addModal<TfrmInitSys>(QStringLiteral("mmClean"));
+    // 库存管理
+    r.addTab<TfrmViewStock>(QStringLiteral("mmviewstock"));
+    r.addTab<TfrmInOutDetail>(QStringLiteral("mmInOut"));
+    r.addTab<TfrmInOutSum>(QStringLiteral("N17"));
+    // 报表中心 (the receivables entries are hidden in the menu)
+    r.addTab<TfrmYsSum>(QStringLiteral("mmYSSum"));
+    r.addTab<TfrmYsGetCount>(QStringLiteral("mmYs"));
     // 系统帮助 - 联系我们
     r.addModal<TfrmSendMail>(QStringLiteral("N26"));
     return r;
