@@ -122,10 +122,10 @@ void BM_CostAggregateBare_SQLite(benchmark::State &state)
     bareSqlite(state, StockRecount::costAggregate());
 }
 
-BENCHMARK(BM_StockAggregateBare_SQLite)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_RecountStock_SQLite)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_CostAggregateBare_SQLite)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_RecountCost_SQLite)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_StockAggregateBare_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK(BM_RecountStock_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK(BM_CostAggregateBare_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK(BM_RecountCost_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
 
 #ifdef VANTREL_BENCH_LIBPQ
 const QString PgBenchDb = QStringLiteral("vantrel_bench_large");
@@ -221,10 +221,10 @@ void BM_RecountCost_PostgreSQL(benchmark::State &state)
     pgRecount(state, &StockRecount::recountCost);
 }
 
-BENCHMARK(BM_StockAggregateBare_PostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_RecountStock_PostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_CostAggregateBare_PostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_RecountCost_PostgreSQL)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_StockAggregateBare_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK(BM_RecountStock_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK(BM_CostAggregateBare_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK(BM_RecountCost_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
 #endif
 
 } // namespace

@@ -74,7 +74,7 @@ void TfrmInOutDetail::FormCreate()
     DBGrid->setDataModel(dm->dsQryInOutDetail);
     QueryFilters::setCurrentMonth(this);
     RefreshRecord();
-    GetDBGridCol(formName(), DBGrid);
+    QueryFilters::restoreGridLayout(formName(), DBGrid);
 }
 
 InOutDetail::Filter TfrmInOutDetail::filter() const

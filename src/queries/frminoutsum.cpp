@@ -117,7 +117,7 @@ void TfrmInOutSum::RefreshRecord()
         const int stock = DBGrid->indexOfField(QStringLiteral("现有库存量"));
         DBGrid->setColumnFooter(stock, FooterKind::StaticText,
                                 InOutSum::currentStockTotal(*ds).format(vars().CountSet));
-        GetDBGridCol(formName(), DBGrid);
+        QueryFilters::restoreGridLayout(formName(), DBGrid);
     } catch (const DbError &e) {
         ShowWarning(QStringLiteral("生成商品进出存汇总表出错,请重试：") + e.message());
     }

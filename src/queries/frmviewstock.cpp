@@ -23,6 +23,7 @@
 #include "forms/base/formtools.h"
 #include "forms/base/gridservices.h"
 #include "printing/frmreport.h"
+#include "queries/queryfilters.h"
 #include "queries/stockrecount.h"
 
 namespace {
@@ -187,7 +188,7 @@ void TfrmViewStock::FormCreate()
 void TfrmViewStock::FormShow()
 {
     TfrmBaseQueryNotLeftManager::FormShow();
-    GetDBGridCol(formName(), DBGrid);
+    QueryFilters::restoreGridLayout(formName(), DBGrid);
 }
 
 void TfrmViewStock::RefreshStock(const Condition &condition)

@@ -77,7 +77,7 @@ void TfrmYsGetCount::FormCreate()
     }
     QueryFilters::setCurrentMonth(this);
     RefreshRecord();
-    GetDBGridCol(formName(), DBGrid);
+    QueryFilters::restoreGridLayout(formName(), DBGrid);
 }
 
 YsGetCount::Filter TfrmYsGetCount::filter() const

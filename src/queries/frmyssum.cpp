@@ -39,7 +39,7 @@ void TfrmYsSum::FormCreate()
     DBGrid->setDataModel(dm->dsQryYsSum);
     QueryFilters::setCurrentMonth(this);
     RefreshRecord();
-    GetDBGridCol(formName(), DBGrid);
+    QueryFilters::restoreGridLayout(formName(), DBGrid);
 }
 
 void TfrmYsSum::RefreshRecord()

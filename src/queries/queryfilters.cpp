@@ -10,6 +10,8 @@
 #include "data/dberror.h"
 #include "data/tdm.h"
 #include "forms/base/formseams.h"
+#include "forms/base/gridlayout.h"
+#include "forms/base/gridservices.h"
 #include "forms/base/frmbasequeryleftmanager.h"
 
 namespace QueryFilters {
@@ -23,6 +25,7 @@ Row addRow(TfrmBaseQueryLeftManager *window, const QString &checkName, const QSt
     Row row;
     row.check = new QCheckBox(caption, line);
     row.check->setObjectName(checkName);
+    row.check->setMinimumWidth(84);
     row.box = new QComboBox(line);
     row.box->setObjectName(boxName);
     row.box->setEditable(editable);
@@ -77,6 +80,12 @@ void setCurrentMonth(TfrmBaseQueryLeftManager *window)
     const QDate first(today.year(), today.month(), 1);
     window->dDate1->setDate(first);
     window->dDate2->setDate(first.addMonths(1).addDays(-1));
+}
+
+void restoreGridLayout(const QString &formName, DataGrid *grid)
+{
+    if (GridLayoutFile::load(GridLayoutFile::pathFor(formName)))
+        GetDBGridCol(formName, grid);
 }
 
 void openBill(const QString &billCode, int billType)

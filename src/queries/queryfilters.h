@@ -6,6 +6,7 @@
 class QCheckBox;
 class QComboBox;
 class QDate;
+class DataGrid;
 class TfrmBaseQueryLeftManager;
 
 // Pieces the query windows share: the filter rows of the left page (a check
@@ -34,6 +35,11 @@ QStringList employeeChoices();
 
 // Sets the window's dates to the first and last day of the current month.
 void setCurrentMonth(TfrmBaseQueryLeftManager *window);
+
+// Restores the operator's saved column layout of the window; without one
+// the columns keep the widths the window gave them (bill numbers and names
+// need more than the default).
+void restoreGridLayout(const QString &formName, DataGrid *grid);
 
 // Opens the stored bill in its window for viewing; says so when this
 // version has no bill window yet.
