@@ -1,33 +1,58 @@
 #include "queries/stockrecount.h"
 
+#include <QStringList>
+
 #include "data/dberror.h"
 #include "data/dialect.h"
 #include "data/transaction.h"
+#include "documents/billkind.h"
 #include "documents/stocklock.h"
 
 namespace StockRecount {
 
-// The headers drive the joins (CROSS JOIN keeps SQLite from starting at the
-// lines' product index, which is several times slower on a large set);
-// PostgreSQL plans the join itself. Empty quantities count as 0.
+namespace {
+
+constexpr BillKind Kinds[] = {BillKind::StockOut, BillKind::StockIn, BillKind::StockCount};
+
+// The audited lines of one bill kind with 'columns' over the line alias l.
+// The headers drive the join (CROSS JOIN keeps SQLite from starting at the
+// lines' product index, several times slower on a large set); PostgreSQL
+// plans the join itself.
+QString auditedLines(const BillKindInfo &kind, const QString &columns)
+{
+    QString sql = QStringLiteral("SELECT %1 FROM %2 h CROSS JOIN %3 l WHERE l.BillCode = h.BillCode AND h.IsSH = TRUE")
+                      .arg(columns, QLatin1String(kind.headerTable), QLatin1String(kind.lineTable));
+    if (kind.hasBillTypeColumn())
+        sql += QStringLiteral(" AND h.BillType = %1").arg(kind.billType);
+    return sql;
+}
+
+} // namespace
+
+// Every kind moves the stock by its sign times the line quantity; the kinds
+// that move the cost add quantity and amount. Empty values count as 0.
 QString stockAggregate()
 {
-    return QStringLiteral(
-        "SELECT code, SUM(q) AS q FROM ("
-        "SELECT b.SpCode AS code, CASE WHEN a.BillType = 1 THEN -COALESCE(b.SpQty, 0) ELSE COALESCE(b.SpQty, 0) END AS q "
-        "FROM SXCH a CROSS JOIN SXCH_2 b WHERE b.BillCode = a.BillCode AND a.IsSH = TRUE AND a.BillType IN (1, 2) "
-        "UNION ALL "
-        "SELECT n.SpCode, COALESCE(n.SpQty, 0) FROM KCPD m CROSS JOIN KCPD_2 n "
-        "WHERE n.BillCode = m.BillCode AND m.IsSH = TRUE"
-        ") t GROUP BY code");
+    QStringList parts;
+    for (BillKind k : Kinds) {
+        const BillKindInfo &kind = billKindInfo(k);
+        parts << auditedLines(kind, QStringLiteral("l.SpCode AS code, %1COALESCE(l.SpQty, 0) AS q")
+                                        .arg(kind.countSign < 0 ? QStringLiteral("-") : QString()));
+    }
+    return QStringLiteral("SELECT code, SUM(q) AS q FROM (%1) t GROUP BY code").arg(parts.join(QStringLiteral(" UNION ALL ")));
 }
 
 QString costAggregate()
 {
-    return QStringLiteral(
-        "SELECT b.SpCode AS code, SUM(COALESCE(b.SpQty, 0)) AS q, SUM(COALESCE(b.SpMoney, 0)) AS m "
-        "FROM SXCH a CROSS JOIN SXCH_2 b WHERE b.BillCode = a.BillCode AND a.IsSH = TRUE AND a.BillType = 2 "
-        "GROUP BY b.SpCode");
+    QStringList parts;
+    for (BillKind k : Kinds) {
+        const BillKindInfo &kind = billKindInfo(k);
+        if (kind.movesCost)
+            parts << auditedLines(kind, QStringLiteral("l.SpCode AS code, COALESCE(l.SpQty, 0) AS q, "
+                                                       "COALESCE(l.SpMoney, 0) AS m"));
+    }
+    return QStringLiteral("SELECT code, SUM(q) AS q, SUM(m) AS m FROM (%1) t GROUP BY code")
+        .arg(parts.join(QStringLiteral(" UNION ALL ")));
 }
 
 static int run(QSqlDatabase db, const QString &update)

@@ -8,6 +8,7 @@
 #include "data/dberror.h"
 #include "data/dialect.h"
 #include "data/transaction.h"
+#include "documents/billkind.h"
 #include "documents/stocklock.h"
 
 namespace QueryFixture {
@@ -104,34 +105,25 @@ bool setAudited(const QSqlDatabase &db, const QString &billCode, bool audit)
     Transaction transaction(db);
     lockStock(db, StockLockMode::Movement);
     const QVariant type = Sql::scalar(db, "SELECT BillType FROM SXCH WHERE BillCode = ?", {billCode});
-    const bool count = !type.isValid();
-    const QString header = count ? QStringLiteral("KCPD") : QStringLiteral("SXCH");
+    const BillKindInfo &kind = billKindInfo(type.isValid() ? *billKindOfType(type.toInt()) : BillKind::StockCount);
     // Only from the other state, so no bill is applied twice.
-    if (Sql::execAffected(db, QStringLiteral("UPDATE %1 SET IsSH = ? WHERE BillCode = ? AND IsSH = ?").arg(header),
+    if (Sql::execAffected(db, QStringLiteral("UPDATE %1 SET IsSH = ? WHERE BillCode = ? AND IsSH = ?")
+                                  .arg(QLatin1String(kind.headerTable)),
                           {d.boolean(audit), billCode, d.boolean(!audit)})
         != 1)
         return false;
-    const int sign = audit ? 1 : -1;
     QSqlQuery lines = Sql::exec(db, QStringLiteral("SELECT SpCode, SpQty, %1 FROM %2 WHERE BillCode = ?")
-                                        .arg(count ? QStringLiteral("0") : QStringLiteral("SpMoney"),
-                                             count ? QStringLiteral("KCPD_2") : QStringLiteral("SXCH_2")),
+                                        .arg(kind.movesCost ? QStringLiteral("SpMoney") : QStringLiteral("0"),
+                                             QLatin1String(kind.lineTable)),
                                 {billCode});
     while (lines.next()) {
-        const QString code = lines.value(0).toString();
-        const Money qty = Money::fromVariant(lines.value(1));
-        const Money money = Money::fromVariant(lines.value(2));
-        if (count || type.toInt() == 1) {
-            const Money change = count ? qty : -qty;
-            Sql::exec(db, "UPDATE ZlSpInfo SET SpCount = ROUND(SpCount + ?, 4) WHERE SpCode = ?",
-                      {d.money(sign > 0 ? change : -change), code});
-        } else {
-            const Money q = sign > 0 ? qty : -qty;
-            const Money m = sign > 0 ? money : -money;
-            Sql::exec(db,
-                      "UPDATE ZlSpInfo SET SpCount = ROUND(SpCount + ?, 4), SpCosPrice = ROUND(SpCosPrice + ?, 4), "
-                      "SpCosQty = ROUND(SpCosQty + ?, 4) WHERE SpCode = ?",
-                      {d.money(q), d.money(m), d.money(q), code});
-        }
+        StockEffect e = stockEffect(kind.kind, Money::fromVariant(lines.value(1)), Money::fromVariant(lines.value(2)));
+        if (!audit)
+            e = e.negated();
+        Sql::exec(db,
+                  "UPDATE ZlSpInfo SET SpCount = ROUND(SpCount + ?, 4), SpCosPrice = ROUND(SpCosPrice + ?, 4), "
+                  "SpCosQty = ROUND(SpCosQty + ?, 4) WHERE SpCode = ?",
+                  {d.money(e.count), d.money(e.cosPrice), d.money(e.cosQty), lines.value(0)});
     }
     transaction.commit();
     return true;
