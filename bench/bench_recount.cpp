@@ -82,10 +82,16 @@ void bareSqlite(benchmark::State &state, const QString &sql)
     sqlite3_close(db);
 }
 
+// Every product's figures are spoiled before each run (not timed), so the
+// recount writes all 20,000 rows: the worst case. A recount that finds the
+// figures right writes nothing.
 void programRecount(benchmark::State &state, QSqlDatabase db, int (*recount)(QSqlDatabase))
 {
     for (auto _ : state) {
         try {
+            state.PauseTiming();
+            Sql::exec(db, QStringLiteral("UPDATE ZlSpInfo SET SpCount = SpCount + 1, SpCosQty = SpCosQty + 1"));
+            state.ResumeTiming();
             state.counters["products"] = recount(db);
         } catch (const DbError &e) {
             state.SkipWithError(qPrintable(e.message()));

@@ -64,19 +64,26 @@ static int run(QSqlDatabase db, const QString &update)
     return rows;
 }
 
+// Rows that already hold the right figures are left alone: a recount that
+// finds nothing wrong writes nothing.
 int recountStock(QSqlDatabase db)
 {
     const SqlDialect &d = SqlDialect::forDriver(db.driverName());
-    return run(db, QStringLiteral("UPDATE ZlSpInfo SET SpCount = %1 FROM (%2) s WHERE ZlSpInfo.SpCode = s.code")
-                       .arg(d.round4(QStringLiteral("s.q")), stockAggregate()));
+    const QString q = d.round4(QStringLiteral("s.q"));
+    return run(db, QStringLiteral("UPDATE ZlSpInfo SET SpCount = %1 FROM (%2) s WHERE ZlSpInfo.SpCode = s.code "
+                                  "AND (ZlSpInfo.SpCount <> %1 OR ZlSpInfo.SpCount IS NULL)")
+                       .arg(q, stockAggregate()));
 }
 
 int recountCost(QSqlDatabase db)
 {
     const SqlDialect &d = SqlDialect::forDriver(db.driverName());
+    const QString q = d.round4(QStringLiteral("s.q"));
+    const QString m = d.round4(QStringLiteral("s.m"));
     return run(db, QStringLiteral("UPDATE ZlSpInfo SET SpCosQty = %1, SpCosPrice = %2 FROM (%3) s "
-                                  "WHERE ZlSpInfo.SpCode = s.code")
-                       .arg(d.round4(QStringLiteral("s.q")), d.round4(QStringLiteral("s.m")), costAggregate()));
+                                  "WHERE ZlSpInfo.SpCode = s.code AND (ZlSpInfo.SpCosQty <> %1 OR ZlSpInfo.SpCosQty IS NULL "
+                                  "OR ZlSpInfo.SpCosPrice <> %2 OR ZlSpInfo.SpCosPrice IS NULL)")
+                       .arg(q, m, costAggregate()));
 }
 
 } // namespace StockRecount

@@ -11,7 +11,8 @@
 namespace StockRecount {
 
 // SpCount := audited stock-in quantities + stock-count differences -
-// audited stock-out quantities. Returns the number of products written.
+// audited stock-out quantities. Returns the number of products whose
+// figure changed.
 int recountStock(QSqlDatabase db);
 
 // SpCosQty, SpCosPrice := quantity and amount of the audited stock-in lines.

@@ -440,6 +440,9 @@ void TestQueries::recountEqualsIncrementalAudits()
     const int costRows = StockRecount::recountCost(db);
     QVERIFY(stockRows > 100);
     QVERIFY(costRows > 50 && costRows < stockRows);
+    // Right figures are not written again.
+    QCOMPARE(StockRecount::recountStock(db), 0);
+    QCOMPARE(StockRecount::recountCost(db), 0);
 
     QMap<QString, QString> recounted = figures(db);
     QCOMPARE(recounted.take("X1"), QString("4.0000|9.0000|2.0000"));

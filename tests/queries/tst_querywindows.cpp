@@ -257,6 +257,7 @@ void TestQueryWindows::recountFromTheWindow()
     QCOMPARE(dm->dsQryViewStock->value(3, "库存数量").toDouble(), -2.0);
     QCOMPARE(dm->dsQryViewStock->value(3, "成本均价").toDouble(), 1.0);
 
+    Sql::exec(dm->ADOCon(), "UPDATE ZlSpInfo SET SpCount = 99, SpCosQty = 1, SpCosPrice = 1");
     Sql::exec(dm->ADOCon(), "CREATE TRIGGER refuse BEFORE UPDATE ON ZlSpInfo BEGIN SELECT RAISE(ABORT, '拒绝'); END");
     w.ToolButton2Click();
     QVERIFY(m_prompt->lastText().startsWith("核算失败。"));
