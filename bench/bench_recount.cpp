@@ -7,16 +7,28 @@
 // (PGPORT, PGUSER as libpq reads them); the database vantrel_bench_large is
 // generated there once and kept.
 //
-// Plans (SQLite 3.40, EXPLAIN QUERY PLAN of the stock aggregate):
+// Plans of the stock aggregate (the cost aggregate is its stock-in part):
+// SQLite 3.40, EXPLAIN QUERY PLAN:
 //   CO-ROUTINE t / COMPOUND QUERY
-//     SCAN a                                  (SXCH, the audited headers)
-//     SEARCH b USING INDEX sqlite_autoindex_SXCH_2_1 (BillCode=?)
-//     UNION ALL: SCAN m; SEARCH n USING INDEX sqlite_autoindex_KCPD_2_1 (BillCode=?)
+//     SEARCH h USING INDEX ix_sxch_billtype_ddate (BillType=?)   (stock-out)
+//     SEARCH l USING INDEX sqlite_autoindex_SXCH_2_1 (BillCode=?)
+//     UNION ALL: the same for stock-in; SCAN h (KCPD), SEARCH l (KCPD_2 key)
 //   SCAN t; USE TEMP B-TREE FOR GROUP BY
-// The headers drive the join; starting from the lines' product index (what
-// the planner picks without the CROSS JOIN) costs several times more.
-// PostgreSQL 15 (EXPLAIN ANALYZE): HashAggregate over Append of two Hash Joins
-// (Seq Scan sxch_2 with Hash of the audited sxch rows; the same for kcpd).
+// The headers drive the join; started from the lines' product index (what
+// the planner may pick without the CROSS JOIN) it costs several times more.
+// PostgreSQL 15, EXPLAIN ANALYZE: Finalize GroupAggregate over Gather Merge
+// of Partial HashAggregate over a Parallel Append of Parallel Hash Joins
+// (Seq Scan sxch_2 with the hashed audited sxch rows; kcpd_2 with kcpd),
+// about 0.9 s.
+//
+// Measured here (shared machine, load 12 to 17; medians of 3 runs, every
+// product's figures spoiled before each recount so all 20,000 are written):
+//   SQLite      stock: bare 1397 ms, recount 1494 ms (1.07x)
+//               cost:  bare  482 ms, recount  678 ms (1.41x)
+//   PostgreSQL  stock: bare  978 ms, recount 1416 ms (1.45x)
+//               cost:  bare  788 ms, recount 1307 ms (1.66x)
+// The difference is the writing of the 20,000 product rows; a recount that
+// finds the figures right writes nothing.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
