@@ -13,6 +13,8 @@
 #include "admin/frmusermanager.h"
 #include "app/frmmain.h"
 #include "app/frmnetconfig.h"
+#include "masterdata/frmeditspclass.h"
+#include "masterdata/frmgroup.h"
 #include "queries/frminoutdetail.h"
 #include "queries/frminoutsum.h"
 #include "queries/frmviewstock.h"
@@ -49,7 +51,12 @@ WindowRegistry WindowRegistry::standard()
     r.addModal<TfrmModPWD>(QStringLiteral("mmModPas"));
     r.addModal<TfrmSQL>(QStringLiteral("mmSQL"));
     r.addModal<TfrmInitSys>(QStringLiteral("mmClean"));
+    // 资料管理
+    r.add(QStringLiteral("mmSpkg"), [](TfrmMain &main) { TfrmGroup(&main).ShowME(3); });
+    r.add(QStringLiteral("mmDW"), [](TfrmMain &main) { TfrmGroup(&main).ShowME(5); });
+    r.addModal<TfrmEditSpClass>(QStringLiteral("mmCls"));
     // 库存管理
+    r.add(QStringLiteral("mmInOutType"), [](TfrmMain &main) { TfrmGroup(&main).ShowME(6); });
     r.addTab<TfrmViewStock>(QStringLiteral("mmviewstock"));
     r.addTab<TfrmInOutDetail>(QStringLiteral("mmInOut"));
     r.addTab<TfrmInOutSum>(QStringLiteral("N17"));
