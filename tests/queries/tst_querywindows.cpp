@@ -231,9 +231,25 @@ void TestQueryWindows::stockColours()
     QTest::keyClicks(w.edtCount, ".");
     QCOMPARE(w.edtCount->text(), QString("5.."));
     QCOMPARE(w.rowColourOf(2), RC::Default);
+
+    // The grid paints the rows in those colours.
+    auto redPixels = [&w] {
+        const QImage image = w.DBGrid->viewport()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            }
+        return count;
+    };
     w.resize(900, 500);
     w.show();
-    QVERIFY(!w.grab().isNull());
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(redPixels(), 0);
+    w.edtCount->setText("5");
+    QTest::keyClick(w.edtCount, Qt::Key_End);
+    QVERIFY(redPixels() > 0);
 }
 
 void TestQueryWindows::recountFromTheWindow()
