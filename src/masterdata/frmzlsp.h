@@ -32,6 +32,7 @@ public slots:
 
 protected:
     void firstLoad() override;
+    void showEverything() override { reloadClasses(); }
 
 private:
     bool m_fillingTree = false;

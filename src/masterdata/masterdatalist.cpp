@@ -1,5 +1,7 @@
 #include "masterdata/masterdatalist.h"
 
+#include <memory>
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QToolButton>
@@ -14,12 +16,9 @@
 #include "forms/base/formtools.h"
 #include "forms/base/gridservices.h"
 #include "masterdata/entrydialogs.h"
-
-namespace {
-
-const QString NotOfferedText = QStringLiteral("此功能在当前版本中尚未提供。");
-
-} // namespace
+#include "masterdata/frmexceltocustom.h"
+#include "masterdata/frmexceltoemp.h"
+#include "masterdata/frmexceltosp.h"
 
 MasterDataList::MasterDataList(const MasterListSpec &spec, QWidget *parent)
     : TfrmBaseBaseInfoLeftManager(parent)
@@ -212,6 +211,29 @@ void MasterDataList::BitBtn1Click()
 
 void MasterDataList::btnPrintClick()
 {
-    // The import windows are not part of this version yet.
-    ShowTip(NotOfferedText);
+    try {
+        std::unique_ptr<QDialog> importer;
+        switch (m_spec.kind) {
+        case MasterKind::Product:
+            importer = std::make_unique<TfrmExcelToSp>(this);
+            break;
+        case MasterKind::Partner:
+            importer = std::make_unique<TfrmExcelToCustom>(this);
+            break;
+        case MasterKind::Employee:
+            importer = std::make_unique<TfrmExceltoEmp>(this);
+            break;
+        }
+        importer->exec();
+    } catch (const std::exception &e) {
+        ShowError(DbLog::message(QStringLiteral("打开窗体失败。"), e));
+        return;
+    }
+    // Whatever class or search was active, the imported rows show.
+    showEverything();
+}
+
+void MasterDataList::showEverything()
+{
+    RefreshRecord(WhereCondition());
 }

@@ -62,6 +62,8 @@ protected:
     // The first load when the window shows; the product list goes through
     // its class tree.
     virtual void firstLoad();
+    // Lists every record again, as after an import.
+    virtual void showEverything();
     // Makes 'code' the current row where the list shows it.
     void showRecord(const QString &code);
     // Reads the list again with its condition, keeping the current row.

@@ -30,6 +30,7 @@
 #include "forms/base/datagrid.h"
 #include "forms/base/fieldcombobox.h"
 #include "masterdata/frmeditsp.h"
+#include "masterdata/frmexceltosp.h"
 #include "masterdata/frmselectcustom.h"
 #include "masterdata/frmselectemp.h"
 #include "masterdata/frmselectsp.h"
@@ -152,6 +153,7 @@ private slots:
     void pinyinCodesOfTheListedRows();
     void entryDialogSaveShowsInTheList();
     void pickerAddsAProduct();
+    void importButtonOpensTheImporter();
     void rightsDisableControls();
     void layoutKeptAcrossOpenings();
 
@@ -759,6 +761,23 @@ void TestMasterLists::pickerAddsAProduct()
     QCOMPARE(before, 2);
     QCOMPARE(m_prompt->lastText(), "保存成功，可继续录入下笔记录。");
     Sql::exec(dm->ADOCon(), "DELETE FROM ZlSpInfo WHERE SpCode = 'S00071'");
+}
+
+void TestMasterLists::importButtonOpensTheImporter()
+{
+    TfrmZlSp list;
+    list.show();
+    QCOMPARE(list.btnPrint->text(), "导入");
+    QVERIFY(list.btnPrint->isVisible() && list.btnPrint->isEnabled());
+    list.tvClass->setCurrentItem(classNode(list.tvClass, "果汁"));
+    QCOMPARE(list.dataset()->recordCount(), 1);
+    QString opened;
+    whenShown<TfrmExcelToSp>([&opened](TfrmExcelToSp *importer) { opened = importer->windowTitle(); });
+    list.btnPrint->click();
+    QVERIFY(!opened.isEmpty());
+    // Afterwards every product shows, the class tree back on its root.
+    QCOMPARE(list.tvClass->currentItem()->text(0), QStringLiteral("所有类别"));
+    QCOMPARE(list.dataset()->recordCount(), 50);
 }
 
 void TestMasterLists::rightsDisableControls()
