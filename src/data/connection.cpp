@@ -56,6 +56,16 @@ QSqlDatabase openPostgres(const QString &connectionName, const ServerLogin &logi
     return db;
 }
 
+bool reopen(QSqlDatabase &db)
+{
+    if (!db.isValid())
+        return false;
+    // Closing discards the broken session; the host, login and database
+    // stay set on the connection.
+    db.close();
+    return db.open();
+}
+
 void remove(const QString &connectionName)
 {
     if (!QSqlDatabase::contains(connectionName))

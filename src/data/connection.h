@@ -24,6 +24,10 @@ struct ServerLogin
 QSqlDatabase openPostgres(const QString &connectionName, const ServerLogin &login,
                           const QString &database);
 
+// Connects an opened connection again with the settings it was opened with
+// (after a server restart). False when the server still cannot be reached.
+bool reopen(QSqlDatabase &db);
+
 // Closes and forgets a named connection.
 void remove(const QString &connectionName);
 

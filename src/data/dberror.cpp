@@ -2,6 +2,9 @@
 
 #include <QSqlDatabase>
 
+#include "data/connection.h"
+#include "data/transaction.h"
+
 namespace {
 
 QString describe(const QSqlError &error)
@@ -15,32 +18,128 @@ QString describe(const QSqlError &error)
     return text;
 }
 
+QString compose(const QString &context, const QSqlError &error, DbError::Kind kind)
+{
+    if (kind == DbError::ConnectionLost)
+        return context.isEmpty() ? DbError::ConnectionLostText
+                                 : DbError::ConnectionLostText + QStringLiteral("（") + context + QStringLiteral("）");
+    const QString text = describe(error);
+    if (text.isEmpty())
+        return (context.isEmpty() ? QStringLiteral("数据库操作失败") : context)
+            + QStringLiteral("：数据库没有给出原因。");
+    return context.isEmpty() ? text : context + QStringLiteral("：") + text;
+}
+
+// What a statement was doing, for a failure the database gives no text for.
+QString whatWasDone(const QString &sql)
+{
+    const QString verb = sql.trimmed().section(u' ', 0, 0).toUpper();
+    if (verb == QLatin1String("SELECT") || verb == QLatin1String("WITH"))
+        return QStringLiteral("读取数据");
+    if (verb == QLatin1String("INSERT"))
+        return QStringLiteral("添加数据");
+    if (verb == QLatin1String("UPDATE"))
+        return QStringLiteral("修改数据");
+    if (verb == QLatin1String("DELETE"))
+        return QStringLiteral("删除数据");
+    return QStringLiteral("执行数据库命令");
+}
+
+bool isQuery(const QString &sql)
+{
+    return sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
-DbError::DbError(const QString &message)
+bool isConnectionLost(const QSqlError &error, const QSqlDatabase &db)
+{
+    const bool server = db.isValid() && db.driverName() == QLatin1String("QPSQL");
+    if (server && !db.isOpen())
+        return true;
+    if (error.type() == QSqlError::NoError)
+        return false;
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    // SQLSTATE class 08 (connection exception) and the server shutting
+    // sessions down (57P01..57P03).
+    const QString state = error.nativeErrorCode();
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") || state == QLatin1String("57P02")
+        || state == QLatin1String("57P03"))
+        return true;
+    // Without a result libpq gives no SQLSTATE, only its message.
+    const QString text = error.databaseText() + u' ' + error.driverText();
+    static const char *const phrases[] = {
+        "server closed the connection", "no connection to the server", "terminating connection",
+        "connection to server", "could not connect", "could not send data", "could not receive data",
+        "connection not open", "the database system is shutting down", "the database system is starting up",
+    };
+    for (const char *phrase : phrases)
+        if (text.contains(QLatin1String(phrase), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+DbError::DbError(const QString &message, Kind kind)
     : std::runtime_error(message.toStdString())
     , m_message(message)
+    , m_kind(kind)
 {
 }
 
 DbError::DbError(const QString &context, const QSqlError &error)
-    : DbError(context.isEmpty() ? describe(error) : context + QStringLiteral("：") + describe(error))
+    : DbError(context, error, isConnectionLost(error) ? ConnectionLost : Failure)
+{
+}
+
+DbError::DbError(const QString &context, const QSqlError &error, Kind kind)
+    : DbError(compose(context, error, kind), kind)
 {
 }
 
 namespace Sql {
+
+namespace {
+
+bool run(const QSqlDatabase &db, QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    return query.exec();
+}
+
+[[noreturn]] void fail(const QSqlDatabase &db, const QSqlQuery &query, const QString &sql)
+{
+    const QSqlError error = query.lastError();
+    if (isConnectionLost(error, db))
+        throw DbError(QString(), error, DbError::ConnectionLost);
+    // A closed connection makes Qt refuse the statement without any text.
+    if (error.type() == QSqlError::NoError && !db.isOpen())
+        throw DbError(whatWasDone(sql) + QStringLiteral("失败：数据库连接没有打开。"));
+    // The database's own text stands alone, as the windows add their context.
+    throw DbError(describe(error).isEmpty() ? whatWasDone(sql) + QStringLiteral("失败") : QString(), error);
+}
+
+} // namespace
 
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     // Not forward-only: the PostgreSQL driver then streams rows and loses
     // them as soon as another statement runs on the connection.
     QSqlQuery query(db);
-    if (!query.prepare(sql))
-        throw DbError(QString(), query.lastError());
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    exec(query);
-    return query;
+    if (run(db, query, sql, values))
+        return query;
+    if (isConnectionLost(query.lastError(), db) && isQuery(sql) && Transaction::depth(db) == 0) {
+        QSqlDatabase again = db;
+        if (Connections::reopen(again)) {
+            query = QSqlQuery(again);
+            if (run(again, query, sql, values))
+                return query;
+        }
+    }
+    fail(db, query, sql);
 }
 
 void exec(QSqlQuery &query)
