@@ -219,7 +219,12 @@ bool fits(const QString &table, const QString &column, const QString &value)
 {
     const int w = width(table, column);
     // Characters, not UTF-16 units: a character outside the BMP counts once.
-    return w == 0 || value.toUcs4().size() <= w;
+    if (w == 0)
+        return true;
+    qsizetype characters = 0;
+    for (const QChar c : value)
+        characters += c.isLowSurrogate() ? 0 : 1;
+    return characters <= w;
 }
 
 } // namespace FieldCatalogue
