@@ -2,15 +2,9 @@
 
 #include <exception>
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 #include "data/dataservices.h"
 #include "data/dberror.h"
-
-namespace {
-const QString SavepointName = QStringLiteral("bill_number");
-}
+#include "data/transaction.h"
 
 BillNumberDrawer::BillNumberDrawer(QSqlDatabase db, const QString &table, const QString &column,
                                    const QString &prefix, const QDate &today)
@@ -23,32 +17,31 @@ BillNumberDrawer::BillNumberDrawer(QSqlDatabase db, const QString &table, const 
         throw DbError(QStringLiteral("单据编号缺少前缀。"));
 }
 
-void BillNumberDrawer::command(const QString &sql)
-{
-    // Not prepared: PostgreSQL cannot prepare savepoint statements.
-    QSqlQuery q(m_db);
-    if (!q.exec(sql))
-        throw DbError(QString(), q.lastError());
-}
-
 QString BillNumberDrawer::insert(const InsertRows &insertRows)
 {
+    // Normally a savepoint inside the caller's save; without one, the
+    // drawing and the rows are a transaction of their own.
+    Transaction unit(m_db);
+    // Other savers of this prefix wait here until this save ends, so the
+    // drawn number is still free when the rows are stored.
+    DataServices::lockNumbering(m_db, m_table, m_prefix + m_today.toString(QStringLiteral("yyyyMMdd")) + u'-');
     for (int attempt = 1;; ++attempt) {
-        command(QStringLiteral("SAVEPOINT ") + SavepointName);
         QString code;
+        Transaction attemptUnit(m_db);
         try {
             code = DataServices::GetBillCode(m_db, m_table, m_column, m_prefix, m_today);
             insertRows(code);
-            command(QStringLiteral("RELEASE SAVEPOINT ") + SavepointName);
+            attemptUnit.commit();
+            unit.commit();
             return code;
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
-            // Retry only when the number was stored by someone else meanwhile;
-            // any other failure belongs to the caller.
+            // Retry only when the number was stored meanwhile by a program
+            // that does not take the lock; any other failure belongs to
+            // the caller.
             bool taken = false;
             try {
-                command(QStringLiteral("ROLLBACK TO SAVEPOINT ") + SavepointName);
-                command(QStringLiteral("RELEASE SAVEPOINT ") + SavepointName);
+                attemptUnit.rollback();
                 taken = !code.isEmpty() && DataServices::HaveValue(m_db, m_table, m_column, code);
             } catch (const DbError &) {
                 std::rethrow_exception(failure);

@@ -6,6 +6,7 @@
 
 #include "common/inifile.h"
 #include "common/messages.h"
+#include "data/accountsetfiles.h"
 #include "data/addresslookup.h"
 #include "data/apppaths.h"
 #include "data/billnumberdrawer.h"
@@ -195,7 +196,24 @@ void Tdm::ConnToAccess()
     if (!QFileInfo(file).isFile())
         throw DbError(MissingFileText + supportAddress() + QStringLiteral("。"));
     closeConnection();
-    Connections::openSqlite(ConnectionName, file);
+    // Anything but an account set of ours gets one plain answer instead of
+    // the driver's text, or a failure at the first window that reads it.
+    const QString notOurs = AccountSetFiles::NotAnAccountSetText.arg(file);
+    if (QFileInfo(file).size() == 0)
+        throw DbError(notOurs);
+    QSqlDatabase db;
+    try {
+        db = Connections::openSqlite(ConnectionName, file);
+    } catch (const DbError &e) {
+        if (AccountSetFiles::check(file) == AccountSetFiles::Outcome::NotAnAccountSet)
+            throw DbError(notOurs);
+        throw;
+    }
+    if (!AccountSetFiles::missingColumns(db).isEmpty()) {
+        db = QSqlDatabase();
+        Connections::remove(ConnectionName);
+        throw DbError(notOurs);
+    }
     useConnection(ConnectionName);
 }
 

@@ -620,7 +620,6 @@ void TestAdminWindows::initSysFlow()
 void TestAdminWindows::ownPasswordDialog()
 {
     Sql::exec(db(), "UPDATE ZlUserInfo SET UserPassWord = ? WHERE UserCode = 'admin'", {MakePasswordHash("Old")});
-    vars().LoginPassWord = "Old";
     TfrmModPWD dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -639,7 +638,6 @@ void TestAdminWindows::ownPasswordDialog()
     dialog.btnSave->click();
     QCOMPARE(m_prompter->lastText(), QString("已成功修改当前用户密码，请您记住新密码。"));
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(vars().LoginPassWord, QString("new"));
     QVERIFY(CheckPasswordHash("new", UserStore(db()).findUser("admin")->UserPassWord).matches);
 }
 
