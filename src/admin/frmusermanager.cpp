@@ -269,8 +269,13 @@ void TfrmUserManager::btnDelClick()
     const int row = users()->currentRow();
     try {
         UserStore(database()).DeleteUser(code);
-    } catch (const DbError &) {
-        ShowError(QStringLiteral("删除失败，请重试。"));
+    } catch (const RecordGone &) {
+        // Nothing to retry: the list was out of date.
+        ShowWarning(UserGoneText);
+        refreshUsers();
+        return;
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("删除失败，请重试。\n错误信息：") + e.message());
         return;
     }
     ShowTip(QStringLiteral("已成功删除该操作员。"));
@@ -288,8 +293,12 @@ void TfrmUserManager::btnSaveClick()
     try {
         ProcessWait wait(this);
         UserStore(database()).SaveUserRights(m_treeUserCode, treeRights());
-    } catch (const DbError &) {
-        ShowError(QStringLiteral("保存操作员权限失败，请重试。"));
+    } catch (const RecordGone &) {
+        ShowWarning(UserGoneText);
+        refreshUsers();
+        return;
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("保存操作员权限失败，请重试。\n错误信息：") + e.message());
         return;
     }
     ShowTip(QStringLiteral("操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"));

@@ -25,6 +25,10 @@ class TfrmUserManager : public QWidget
 public:
     explicit TfrmUserManager(QWidget *parent = nullptr);
 
+    // The selected operator was deleted meanwhile at another workstation.
+    static inline const QString UserGoneText =
+        QStringLiteral("该操作员已被其他工作站删除，列表已重新读取。");
+
     QToolBar *tbTop;
     QToolButton *btnAdd;
     QToolButton *btnMod;

@@ -1,5 +1,6 @@
 #include "data/dberror.h"
 
+#include <QMutex>
 #include <QSqlDatabase>
 
 #include "data/connection.h"
@@ -57,22 +58,20 @@ bool isConnectionLost(const QSqlError &error, const QSqlDatabase &db)
     const bool server = db.isValid() && db.driverName() == QLatin1String("QPSQL");
     if (server && !db.isOpen())
         return true;
+    // Not by the error's type: the SQLite driver files every failed step
+    // under ConnectionError, and a refused login is no lost connection.
     if (error.type() == QSqlError::NoError)
         return false;
-    if (error.type() == QSqlError::ConnectionError)
-        return true;
-    // SQLSTATE class 08 (connection exception) and the server shutting
-    // sessions down (57P01..57P03).
+    // SQLSTATE class 08 (connection exception) and the server ending
+    // sessions (57P01 admin shutdown, 57P02 crash shutdown).
     const QString state = error.nativeErrorCode();
-    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") || state == QLatin1String("57P02")
-        || state == QLatin1String("57P03"))
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") || state == QLatin1String("57P02"))
         return true;
     // Without a result libpq gives no SQLSTATE, only its message.
     const QString text = error.databaseText() + u' ' + error.driverText();
     static const char *const phrases[] = {
         "server closed the connection", "no connection to the server", "terminating connection",
-        "connection to server", "could not connect", "could not send data", "could not receive data",
-        "connection not open", "the database system is shutting down", "the database system is starting up",
+        "could not send data", "could not receive data", "connection not open",
     };
     for (const char *phrase : phrases)
         if (text.contains(QLatin1String(phrase), Qt::CaseInsensitive))
@@ -80,15 +79,52 @@ bool isConnectionLost(const QSqlError &error, const QSqlDatabase &db)
     return false;
 }
 
+namespace {
+
+QMutex handlerMutex;
+std::function<void()> lostHandler;
+std::function<bool()> closedCheck;
+
+DbError::Kind kindOf(const QSqlError &error)
+{
+    if (isConnectionLost(error))
+        return DbError::ConnectionLost;
+    if (error.type() == QSqlError::NoError) {
+        QMutexLocker lock(&handlerMutex);
+        if (closedCheck && closedCheck())
+            return DbError::ConnectionLost;
+    }
+    return DbError::Failure;
+}
+
+} // namespace
+
+void setConnectionLostHandler(std::function<void()> handler)
+{
+    QMutexLocker lock(&handlerMutex);
+    lostHandler = std::move(handler);
+}
+
+void setClosedConnectionCheck(std::function<bool()> check)
+{
+    QMutexLocker lock(&handlerMutex);
+    closedCheck = std::move(check);
+}
+
 DbError::DbError(const QString &message, Kind kind)
     : std::runtime_error(message.toStdString())
     , m_message(message)
     , m_kind(kind)
 {
+    if (kind == ConnectionLost) {
+        QMutexLocker lock(&handlerMutex);
+        if (lostHandler)
+            lostHandler();
+    }
 }
 
 DbError::DbError(const QString &context, const QSqlError &error)
-    : DbError(context, error, isConnectionLost(error) ? ConnectionLost : Failure)
+    : DbError(context, error, kindOf(error))
 {
 }
 
@@ -101,7 +137,7 @@ namespace Sql {
 
 namespace {
 
-bool run(const QSqlDatabase &db, QSqlQuery &query, const QString &sql, const QVariantList &values)
+bool run(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
     if (!query.prepare(sql))
         return false;
@@ -110,13 +146,39 @@ bool run(const QSqlDatabase &db, QSqlQuery &query, const QString &sql, const QVa
     return query.exec();
 }
 
+// The registered connection a query runs on.
+QSqlDatabase databaseOf(const QSqlQuery &query)
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driver() == query.driver())
+            return db;
+    }
+    return QSqlDatabase();
+}
+
+// A query outside any transaction whose connection broke (a server restart)
+// is run again on a fresh connection: reading twice does no harm, and
+// nothing of a unit of work can be lost. Changes are never repeated.
+bool rerunAfterReconnect(QSqlDatabase db, QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!db.isValid() || !isConnectionLost(query.lastError(), db) || !isQuery(sql) || Transaction::depth(db) > 0)
+        return false;
+    if (!Connections::reopen(db))
+        return false;
+    QSqlQuery again(db);
+    const bool done = run(again, sql, values);
+    query = std::move(again);
+    return done;
+}
+
 [[noreturn]] void fail(const QSqlDatabase &db, const QSqlQuery &query, const QString &sql)
 {
     const QSqlError error = query.lastError();
     if (isConnectionLost(error, db))
         throw DbError(QString(), error, DbError::ConnectionLost);
     // A closed connection makes Qt refuse the statement without any text.
-    if (error.type() == QSqlError::NoError && !db.isOpen())
+    if (error.type() == QSqlError::NoError && db.isValid() && !db.isOpen())
         throw DbError(whatWasDone(sql) + QStringLiteral("失败：数据库连接没有打开。"));
     // The database's own text stands alone, as the windows add their context.
     throw DbError(describe(error).isEmpty() ? whatWasDone(sql) + QStringLiteral("失败") : QString(), error);
@@ -129,23 +191,21 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
     // Not forward-only: the PostgreSQL driver then streams rows and loses
     // them as soon as another statement runs on the connection.
     QSqlQuery query(db);
-    if (run(db, query, sql, values))
+    if (run(query, sql, values) || rerunAfterReconnect(db, query, sql, values))
         return query;
-    if (isConnectionLost(query.lastError(), db) && isQuery(sql) && Transaction::depth(db) == 0) {
-        QSqlDatabase again = db;
-        if (Connections::reopen(again)) {
-            query = QSqlQuery(again);
-            if (run(again, query, sql, values))
-                return query;
-        }
-    }
     fail(db, query, sql);
 }
 
 void exec(QSqlQuery &query)
 {
-    if (!query.exec())
-        throw DbError(QString(), query.lastError());
+    if (query.exec())
+        return;
+    const QString sql = query.lastQuery();
+    // Looked up only when needed: connections of other threads warn.
+    const QSqlDatabase db = isConnectionLost(query.lastError()) ? databaseOf(query) : QSqlDatabase();
+    if (rerunAfterReconnect(db, query, sql, query.boundValues()))
+        return;
+    fail(db, query, sql);
 }
 
 QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values)

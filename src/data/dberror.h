@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 
 #include <QSqlDatabase>
@@ -41,6 +42,15 @@ class RecordGone : public DbError
 public:
     using DbError::DbError;
 };
+
+// Called, on the thread that met it, whenever a lost server connection
+// becomes a DbError; the data module uses it to reconnect in the background.
+// The handler may only take note (post an event): no database work.
+void setConnectionLostHandler(std::function<void()> handler);
+// Asked when a statement failed without any text: true when the calling
+// thread's server connection is closed (the driver closes it when the
+// server goes away, and Qt then refuses statements silently).
+void setClosedConnectionCheck(std::function<bool()> check);
 
 // True when 'error' means the connection to the server is gone (a restart,
 // a broken network), as opposed to a refused statement. With 'db' given, a
