@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 #include "app/frmgetpassword.h"
@@ -237,7 +238,7 @@ void TestLogin::readOnlySetLogsIn()
             ro.setUserName(pg.user);
             ro.setDatabaseName(m_pgName);
             QVERIFY(ro.open());
-            Sql::exec(ro, "SET default_transaction_read_only = on");
+            QVERIFY(QSqlQuery(ro).exec("SET default_transaction_read_only = on")); // not preparable
         }
         ScriptedPrompter prompts;
         const LoginService service(ro);

@@ -112,6 +112,7 @@ private slots:
     void restartWhileIdle();
     void serverDownThenBack();
     void listsRecoverInTheBackground();
+    void unitCutByARestartFailsWhole();
     void emptyErrorsStillSaySomething();
 
 private:
@@ -239,6 +240,38 @@ void TestReconnect::listsRecoverInTheBackground()
     QVERIFY(restored.wait(4 * Tdm::ReconnectRetryMs));
     m_dm->dsQryZlCustom->open();
     QVERIFY(m_dm->dsQryZlCustom->rowCount() > 0);
+}
+
+// A restart in the middle of a unit of work: the rest of the unit must not
+// go on in a fresh session (its first half is gone), so every later
+// statement of the unit fails, and the next unit works.
+void TestReconnect::unitCutByARestartFailsWhole()
+{
+    const int before = partners();
+    {
+        Transaction tx(m_dm->ADOCon());
+        Sql::exec(m_dm->ADOCon(), "INSERT INTO ZlCustom (CusCode, CusName) VALUES ('K00020', '半途')");
+        QVERIFY(m_cluster.stop());
+        QVERIFY(m_cluster.start());
+        for (const char *sql : {"SELECT count(*) FROM ZlCustom", "UPDATE ZlCustom SET CusName = 'x'"}) {
+            try {
+                Sql::exec(m_dm->ADOCon(), sql);
+                QFAIL(qPrintable(QStringLiteral("ran in a fresh session: ") + sql));
+            } catch (const DbError &e) {
+                QVERIFY(e.connectionLost());
+            }
+        }
+        try {
+            Transaction inner(m_dm->ADOCon());
+            QFAIL("a savepoint in a fresh session");
+        } catch (const DbError &e) {
+            QVERIFY(e.connectionLost());
+        }
+    }
+    QCOMPARE(Transaction::depth(m_dm->ADOCon()), 0);
+    QCOMPARE(partners(), before);
+    save("K00021");
+    QCOMPARE(partners(), before + 1);
 }
 
 void TestReconnect::emptyErrorsStillSaySomething()
