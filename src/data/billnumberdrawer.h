@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "data/codedrawer.h"
+
 // Draws a bill number inside the save transaction and stores the bill under
 // it. On the server, savers of the same prefix and day queue for a
 // transaction-scoped lock (DataServices::lockNumbering), so the number stays
@@ -36,7 +38,7 @@ public:
     // rollback.
     QString insert(const InsertRows &insertRows);
 
-    static constexpr int MaxAttempts = 50;
+    static constexpr int MaxAttempts = CodeDrawer::MaxAttempts;
 
 private:
     QSqlDatabase m_db;
