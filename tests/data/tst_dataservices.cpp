@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "common/money.h"
@@ -16,13 +15,14 @@
 #include "data/tdm.h"
 #include "data/transaction.h"
 #include "support/testdb.h"
+#include "support/twobackends.h"
 
 class TestDataServices : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase_data();
+    void initTestCase_data() { TestDb::TwoBackends::addRows(); }
     void initTestCase();
     void init();
     void cleanupTestCase();
@@ -59,7 +59,7 @@ private:
                        const QVariant &cosQty = {});
     QVariant moneyOrNull(const QVariant &text) const;
 
-    QTemporaryDir m_dir;
+    TestDb::TwoBackends m_sets{QStringLiteral("services")};
     Tdm *m_lite = nullptr;
     Tdm *m_pg = nullptr;
     QString m_pgName;
@@ -68,24 +68,16 @@ private:
 
 static const QDate Day(2024, 1, 15);
 
-void TestDataServices::initTestCase_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
-}
-
 void TestDataServices::initTestCase()
 {
-    TestDb::createSqlite("lite", m_dir.filePath("services.db"));
+    m_sets.create();
     m_lite = new Tdm(this);
-    m_lite->useConnection("lite");
+    m_lite->useConnection(m_sets.connectionName(false));
     m_lite->setClock([] { return Day; });
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName("services");
-        TestDb::createPostgres("pg", m_pgName);
+    if (m_sets.hasPostgres()) {
+        m_pgName = m_sets.postgresName();
         m_pg = new Tdm(this);
-        m_pg->useConnection("pg");
+        m_pg->useConnection(m_sets.connectionName(true));
         m_pg->setClock([] { return Day; });
     }
 }
@@ -94,16 +86,12 @@ void TestDataServices::cleanupTestCase()
 {
     delete m_lite;
     delete m_pg;
-    if (!m_pgName.isEmpty())
-        TestDb::dropPostgres(m_pgName);
 }
 
 void TestDataServices::init()
 {
-    QFETCH_GLOBAL(QString, backend);
-    m_postgres = backend == "postgresql";
-    if (m_postgres)
-        VANTREL_REQUIRE_PG();
+    VANTREL_USE_BACKEND(m_sets);
+    m_postgres = m_sets.isPostgres();
     tdm()->setClock([] { return Day; });
     for (const char *table : {"ZlSpInfo", "ZlCustom", "ZlEmployee", "SXCH", "SXCH_2", "KCPD"})
         Sql::exec(db(), QStringLiteral("DELETE FROM ") + table);
