@@ -213,7 +213,7 @@ void TestLogin::readOnlySetLogsIn()
         QSqlDatabase ro;
         if (m_backend == "sqlite") {
             ro = QSqlDatabase::addDatabase("QSQLITE", name);
-            ro.setDatabaseName(m_dir.filePath("login.db"));
+            ro.setDatabaseName(m_sets.sqlitePath());
             ro.setConnectOptions("QSQLITE_OPEN_READONLY");
             QVERIFY(ro.open());
         } else {
@@ -222,7 +222,7 @@ void TestLogin::readOnlySetLogsIn()
             ro.setHostName(pg.host);
             ro.setPort(pg.port);
             ro.setUserName(pg.user);
-            ro.setDatabaseName(m_pgName);
+            ro.setDatabaseName(m_sets.postgresName());
             QVERIFY(ro.open());
             QVERIFY(QSqlQuery(ro).exec("SET default_transaction_read_only = on")); // not preparable
         }
