@@ -125,7 +125,7 @@ void TestBillCrash::killedDuringAudits()
 
 void TestBillCrash::movementLockTakesTheWriteLock()
 {
-    const QSqlDatabase db = Connections::openSqlite("lite", m_path);
+    QSqlDatabase db = Connections::openSqlite("lite", m_path);
     // A second process that does not wait for locks.
     QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "impatient");
     other.setDatabaseName(m_path);
@@ -145,6 +145,7 @@ void TestBillCrash::movementLockTakesTheWriteLock()
         QVERIFY(q.exec("ROLLBACK"));
     }
     other = QSqlDatabase();
+    db = QSqlDatabase();
     Connections::remove("impatient");
     Connections::remove("lite");
 }
