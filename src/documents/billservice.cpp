@@ -12,6 +12,8 @@
 #include "data/dberror.h"
 #include "data/dialect.h"
 #include "data/fieldcatalogue.h"
+#include "data/programvars.h"
+#include "data/tdm.h"
 #include "data/transaction.h"
 #include "documents/stocklock.h"
 
@@ -210,6 +212,13 @@ BillService::BillService(QSqlDatabase db, BillKind kind, const QString &operator
     , m_operator(operatorName.trimmed())
     , m_clock([] { return QDateTime::currentDateTime(); })
 {
+}
+
+BillService BillService::forDataModule(const Tdm &dm, BillKind kind)
+{
+    BillService service(dm.ADOCon(), kind, vars().LoginUserName);
+    service.setClock([&dm] { return QDateTime(dm.today(), QTime::currentTime()); });
+    return service;
 }
 
 void BillService::setClock(std::function<QDateTime()> clock)

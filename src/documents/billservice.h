@@ -11,6 +11,8 @@
 #include "documents/billdocument.h"
 #include "documents/billkind.h"
 
+class Tdm;
+
 // What a bill operation came to. The windows turn it into their messages;
 // 'message' is a ready text for the operator (the database's own text for a
 // DatabaseError), to show alone or after the window's own words.
@@ -61,6 +63,10 @@ class BillService
 {
 public:
     BillService(QSqlDatabase db, BillKind kind, const QString &operatorName);
+
+    // The service of the windows: the data module's connection, the logged-in
+    // operator, and the data module's day for new numbers.
+    static BillService forDataModule(const Tdm &dm, BillKind kind);
 
     BillKind kind() const { return m_kind; }
 
