@@ -1,6 +1,5 @@
 // The bill service on both back ends: golden stock and cost cases, edits,
 // deletes, settling, the checks of a save and the number drawn at save.
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "billfixture.h"
@@ -9,6 +8,7 @@
 #include "data/dberror.h"
 #include "documents/billservice.h"
 #include "support/testdb.h"
+#include "support/twobackends.h"
 
 using namespace BillFixture;
 using Status = BillResult::Status;
@@ -74,51 +74,40 @@ private slots:
     void validation();
 
 private:
-    QSqlDatabase db() const { return QSqlDatabase::database(m_postgres ? "pg" : "lite"); }
+    QSqlDatabase db() const { return m_sets.db(); }
     // A second workstation on the same account set.
-    QSqlDatabase other() const { return QSqlDatabase::database(m_postgres ? "pg2" : "lite2"); }
+    QSqlDatabase other() const;
     QString saved(BillKind kind, const QList<Line> &lines);
 
-    QTemporaryDir m_dir;
-    QString m_pgName;
-    bool m_postgres = false;
+    TestDb::TwoBackends m_sets{QStringLiteral("bills")};
 };
 
 void TestBillService::initTestCase_data()
 {
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
+    TestDb::TwoBackends::addRows();
 }
 
 void TestBillService::initTestCase()
 {
-    const QString path = m_dir.filePath("bills.db");
-    TestDb::createSqlite("lite", path);
-    Connections::openSqlite("lite2", path);
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName("bills");
-        TestDb::createPostgres("pg", m_pgName);
-        const TestDb::PgLogin pg = TestDb::pgLogin();
-        Connections::openPostgres("pg2", {pg.host, pg.port, pg.user, {}}, m_pgName);
-    }
+    m_sets.create();
 }
 
 void TestBillService::cleanupTestCase()
 {
-    for (const char *name : {"lite", "lite2", "pg", "pg2"})
-        Connections::remove(name);
-    if (!m_pgName.isEmpty())
-        TestDb::dropPostgres(m_pgName);
+    Connections::remove(m_sets.connectionName(false) + "-second");
+    Connections::remove(m_sets.connectionName(true) + "-second");
 }
 
 void TestBillService::init()
 {
-    QFETCH_GLOBAL(QString, backend);
-    m_postgres = backend == "postgresql";
-    if (m_postgres)
-        VANTREL_REQUIRE_PG();
+    VANTREL_USE_BACKEND(m_sets);
     clear(db());
+}
+
+QSqlDatabase TestBillService::other() const
+{
+    const QString name = m_sets.connectionName() + "-second";
+    return QSqlDatabase::contains(name) ? QSqlDatabase::database(name) : m_sets.openConnection(name);
 }
 
 QString TestBillService::saved(BillKind kind, const QList<Line> &lines)
