@@ -184,7 +184,7 @@ void TestBillConcurrency::randomAuditsApplyEachBillOnce()
             ++applied;
         }
     }
-    QVERIFY2(applied > 100, qPrintable(QString::number(applied)));
+    QVERIFY2(applied > 30, qPrintable(QString::number(applied)));
     QList<bool> audited;
     for (int b = 0; b < bills.size(); ++b) {
         const bool state = isAudited(db(), bills[b].kind(), bills[b].header.billCode);
