@@ -259,7 +259,7 @@ void TfrmBaseBillInput::buildWindow()
     pnlSn->hide();
     pnlSn->installEventFilter(this);
     setHandlesEnter(edtSn);
-    connect(edtSn, &QLineEdit::returnPressed, this, &TfrmBaseBillInput::edtSnReturn);
+    edtSn->installEventFilter(this);
 
     // Totals at the left of the button row; print and audit before close.
     auto *buttons = static_cast<QHBoxLayout *>(outer->itemAt(outer->count() - 1)->layout());
@@ -392,8 +392,19 @@ bool TfrmBaseBillInput::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == strGrid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            return gridEnter();
+        // Enter stays with the grid even where it does nothing, lest it
+        // reach the window and move the focus.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            gridEnter();
+            return true;
+        }
+    }
+    if (watched == edtSn && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            edtSnReturn();
+            return true;
+        }
     }
     if ((watched == edtNote || watched == edtRemark) && m_kind == BillKind::StockCount
         && event->type() == QEvent::KeyPress) {

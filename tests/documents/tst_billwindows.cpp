@@ -343,6 +343,7 @@ void TestBillWindows::barcodeScan()
     scan("6901234500028");
     QCOMPARE(m->cellText(0, Col::ColQty), QString("2.00"));
     QCOMPARE(m->rowOfCode("S002", 0), -1);
+    QCOMPARE(QApplication::focusWidget(), w->edtSn);
     QCOMPARE(w->edtSn->selectedText(), QString("6901234500028"));
 
     // Unknown barcode.
