@@ -210,6 +210,7 @@ void TfrmBaseBillInput::buildWindow()
     strGrid->horizontalHeader()->setFixedHeight(30);
     strGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     strGrid->horizontalHeader()->setHighlightSections(false);
+    strGrid->horizontalHeader()->setStretchLastSection(true);
     strGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     strGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     strGrid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed
