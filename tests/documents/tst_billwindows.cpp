@@ -92,6 +92,9 @@ private slots:
     void keyboardEntry_data() { kinds_data(); }
     void keyboardEntry();
     void amountsAndTotals();
+    void partnerAndPickButton();
+    void priceProposals_data();
+    void priceProposals();
     void saveFlow_data();
     void saveFlow();
     void stockQuestion();
@@ -434,6 +437,74 @@ void TestBillWindows::amountsAndTotals()
     QCOMPARE(m->cellText(1, Col::ColAmount), QString());
     QCOMPARE(w->edtMoney->text(), QString("7.50"));
     QCOMPARE(w->edtqty->text(), QString("3.00"));
+}
+
+void TestBillWindows::partnerAndPickButton()
+{
+    auto w = open(BillKind::StockOut);
+    BillLineModel *m = w->lines();
+    w->edtEmpRightButtonClick();
+    w->cbbTypeRightButtonClick();
+    w->edtCustomNameRightButtonClick();
+    QCOMPARE(w->edtCustomName->text(), QString("C001)华联超市南山店"));
+
+    // The pick button sits over the code and name cells only; a double-click
+    // there opens the picker.
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColName));
+    QVERIFY(w->btnSelectSP->isVisible());
+    const QRect cell(w->strGrid->viewport()->mapTo(w.get(), w->strGrid->visualRect(m->index(0, Col::ColName)).topLeft()),
+                     w->strGrid->visualRect(m->index(0, Col::ColName)).size());
+    QVERIFY(cell.contains(w->btnSelectSP->geometry().center()));
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColQty));
+    QVERIFY(!w->btnSelectSP->isVisible());
+    m_picks.enqueue({"S003"});
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColName));
+    emit w->strGrid->doubleClicked(m->index(0, Col::ColName));
+    QCOMPARE(m->line(0).spCode, QString("S003"));
+
+    w->btnSave->click();
+    QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+    QSqlQuery q = Sql::exec(db(), "SELECT UnitCode, TheUnit, UnitAddr, UnitPhone, UnitMan, SXMan, InOutType, BillType "
+                                  "FROM SXCH WHERE BillCode = ?",
+                            {w->edtCode->text()});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString("C001"));
+    QCOMPARE(q.value(1).toString(), QString("华联超市南山店"));
+    QCOMPARE(q.value(2).toString(), QString("深圳市南山区科技园路8号"));
+    QCOMPARE(q.value(3).toString(), QString("0755-26881234"));
+    QCOMPARE(q.value(4).toString(), QString("王经理"));
+    QCOMPARE(q.value(5).toString(), QString("张伟"));
+    QCOMPARE(q.value(6).toString(), QString("销售出库"));
+    QCOMPARE(q.value(7).toInt(), 1);
+}
+
+void TestBillWindows::priceProposals_data()
+{
+    QTest::addColumn<BillKind>("kind");
+    QTest::addColumn<int>("ifCosPrice");
+    QTest::addColumn<int>("outPrice");
+    QTest::addColumn<QString>("price");
+    QTest::newRow("out, list price") << BillKind::StockOut << 1 << 0 << "52.00";
+    QTest::newRow("out, average cost") << BillKind::StockOut << 0 << 1 << "25.13";
+    QTest::newRow("in, list price") << BillKind::StockIn << 0 << 1 << "38.50";
+    QTest::newRow("in, average cost") << BillKind::StockIn << 1 << 0 << "25.13";
+}
+
+void TestBillWindows::priceProposals()
+{
+    QFETCH(BillKind, kind);
+    QFETCH(int, ifCosPrice);
+    QFETCH(int, outPrice);
+    QFETCH(QString, price);
+    // 100.5 over 4 pieces: an average cost of 25.125.
+    Sql::exec(db(), "UPDATE ZlSpInfo SET SpCosPrice = 100.5, SpCosQty = 4 WHERE SpCode = 'S001'");
+    vars().IfCosPrice = ifCosPrice;
+    vars().OutPrice = outPrice;
+    auto w = open(kind);
+    pick(*w, 0, {"S001"});
+    QCOMPARE(w->lines()->cellText(0, Col::ColPrice), price);
+    w->lines()->setMasks("0.00", "0.0000", "0.00");
+    QCOMPARE(w->lines()->line(0).price, price == "25.13" ? money("25.125") : money(qPrintable(price)));
 }
 
 void TestBillWindows::saveFlow_data()
