@@ -322,9 +322,6 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
         columns << QStringLiteral("CusType") << QStringLiteral("YsMoney") << QStringLiteral("YfMoney");
         extra << QStringLiteral("我的客户") << dialect.money(Money()) << dialect.money(Money());
     }
-    const bool withPinyin = m_def.target == ImportTarget::Products;
-    if (withPinyin)
-        columns << QStringLiteral("IMCode");
 
     // Every row is checked before anything is written.
     QSet<QString> existing;
@@ -454,8 +451,6 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
             codesInSheet.insert(key, row.number);
         }
         rowValues << extra;
-        if (withPinyin)
-            rowValues << master.pinyinOf(name);
         values.append(std::move(rowValues));
         sheetRows.append(row.number);
     }

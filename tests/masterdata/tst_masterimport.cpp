@@ -242,7 +242,8 @@ void TestMasterImport::productsWritten()
     QCOMPARE(r.value("SpState").toString(), QString("启用"));
     QCOMPARE(Money::fromVariant(r.value("SpOutPrice")), Money::fromDouble(12.5));
     QCOMPARE(r.value("SpNote").toString(), QString("常用"));
-    QCOMPARE(r.value("IMCode").toString(), QString("BXGLS"));
+    // pinyin codes come from the list's regeneration, not from the import
+    QVERIFY(r.value("IMCode").toString().isEmpty());
     QCOMPARE(Money::fromVariant(r.value("SpCount")), Money());
     r = row("SELECT * FROM ZlSpInfo WHERE SpCode = 'SP002'");
     QCOMPARE(Money::fromVariant(r.value("SpOutPrice")), Money()); // empty price: 0
