@@ -6,6 +6,7 @@
 #include "common/prompter.h"
 #include "common/widgetprompter.h"
 #include "data/frmprocess.h"
+#include "documents/billwindows.h"
 
 int main(int argc, char *argv[])
 {
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     WidgetPrompter prompter;
     setPrompter(&prompter);
     ProcessWaitIndicator::install();
+    BillWindows::install();
     const int code = Startup::run(app);
     setPrompter(nullptr);
     return code;

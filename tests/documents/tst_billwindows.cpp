@@ -1,0 +1,872 @@
+// The bill windows on both back ends: filling lines from the picker, the code
+// search and the barcode panel, keyboard entry, totals, the save and audit
+// flow, editing and viewing stored bills, the layout file, the copied text,
+// and a 50-line bill whose stored figures must equal what the window showed.
+// Each window is also rendered with Chinese data into a temporary folder.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QQueue>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "billfixture.h"
+#include "common/inifile.h"
+#include "common/messages.h"
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "data/dialect.h"
+#include "data/programvars.h"
+#include "data/tdm.h"
+#include "documents/billdialogs.h"
+#include "documents/billlinemodel.h"
+#include "documents/billwindows.h"
+#include "forms/base/buttonededit.h"
+#include "forms/base/formseams.h"
+#include "support/scriptedprompter.h"
+#include "support/testdb.h"
+#include "support/twobackends.h"
+
+using namespace BillFixture;
+using Col = BillLineModel::Column;
+
+Q_DECLARE_METATYPE(BillKind)
+
+namespace {
+
+const QDate Today(2024, 3, 8);
+
+struct Product
+{
+    QString code;
+    QString name;
+    QString kg;
+    QString dw;
+    QString sn;
+    const char *price;    // SpPrice (in)
+    const char *outPrice; // SpOutPrice
+    const char *stock;
+};
+
+const QList<Product> Products{
+    {"S001", "可口可乐 330ml 罐装", "330ml×24", "箱", "6901234500011", "38.5", "52", "120"},
+    {"S002", "农夫山泉天然饮用水", "550ml×24", "箱", "6901234500028", "18", "26.8", "300"},
+    {"S003", "康师傅红烧牛肉面", "五连包", "袋", "6901234500035", "9.9", "14.5", "80"},
+    {"S004", "金龙鱼调和油", "5L", "桶", "6901234500042", "52.3", "69", "3"},
+    {"S005", "蒙牛纯牛奶", "250ml×16", "提", "6901234500059", "35", "45.5", "60"},
+    // Two products under one barcode.
+    {"S006", "维达抽纸 三层", "130抽×6包", "提", "6900000000999", "15", "21.9", "45"},
+    {"S007", "维达抽纸 两层", "150抽×6包", "提", "6900000000999", "13", "19.9", "20"},
+};
+
+} // namespace
+
+class TestBillWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data();
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void kinds_data();
+    void fillFromPicker_data() { kinds_data(); }
+    void fillFromPicker();
+    void codeCellSearch_data() { kinds_data(); }
+    void codeCellSearch();
+    void barcodeScan_data();
+    void barcodeScan();
+    void keyboardEntry_data() { kinds_data(); }
+    void keyboardEntry();
+    void amountsAndTotals();
+    void partnerAndPickButton();
+    void priceProposals_data();
+    void priceProposals();
+    void saveFlow_data();
+    void saveFlow();
+    void stockQuestion();
+    void editStoredBill_data() { kinds_data(); }
+    void editStoredBill();
+    void viewMode_data() { kinds_data(); }
+    void viewMode();
+    void layoutFile();
+    void copiedText();
+    void fiftyLinesAsShown_data() { kinds_data(); }
+    void fiftyLinesAsShown();
+    void notANumberIsRefused();
+    void printUsesTheShownNumber();
+    void newBillErrorIsShown();
+    void newBillKeeps();
+    void render_data() { kinds_data(); }
+    void render();
+
+private:
+    QSqlDatabase db() const { return m_sets.db(); }
+    std::unique_ptr<TfrmBaseBillInput> open(BillKind kind);
+    void header(TfrmBaseBillInput &w);
+    void pick(TfrmBaseBillInput &w, int row, const QStringList &codes);
+    QString storedByService(BillKind kind, const QList<Line> &lines);
+    QVariant scalar(const QString &sql, const QVariantList &values = {})
+    {
+        return Sql::scalar(db(), sql, values);
+    }
+
+    TestDb::TwoBackends m_sets{QStringLiteral("billwin")};
+    std::unique_ptr<TestDb::ProgramFolder> m_folder;
+    std::map<bool, std::unique_ptr<Tdm>> m_dms;
+    std::unique_ptr<ScriptedPrompter> m_prompt;
+    QQueue<QStringList> m_picks;
+    QList<BillDialogs::ProductRequest> m_requests;
+    QStringList m_printed;
+    QTemporaryDir m_shots;
+};
+
+void TestBillWindows::initTestCase_data()
+{
+    TestDb::TwoBackends::addRows();
+}
+
+void TestBillWindows::initTestCase()
+{
+    m_folder = std::make_unique<TestDb::ProgramFolder>();
+    vars().AppPath = m_folder->path();
+    m_sets.create();
+}
+
+void TestBillWindows::cleanupTestCase()
+{
+    dm = nullptr;
+    m_dms.clear();
+}
+
+void TestBillWindows::kinds_data()
+{
+    QTest::addColumn<BillKind>("kind");
+    QTest::newRow("stock-out") << BillKind::StockOut;
+    QTest::newRow("stock-in") << BillKind::StockIn;
+    QTest::newRow("stock count") << BillKind::StockCount;
+}
+
+void TestBillWindows::init()
+{
+    VANTREL_USE_BACKEND(m_sets);
+    std::unique_ptr<Tdm> &module = m_dms[m_sets.isPostgres()];
+    if (!module) {
+        const QString name = m_sets.connectionName() + "-dm";
+        m_sets.openConnection(name);
+        module = std::make_unique<Tdm>();
+        module->useConnection(name);
+        module->setClock([] { return Today; });
+    }
+    dm = module.get();
+    clear(db());
+    Sql::exec(db(), "DELETE FROM ZlCustom");
+    const SqlDialect &d = m_sets.dialect();
+    for (const Product &p : Products)
+        Sql::exec(db(),
+                  "INSERT INTO ZlSpInfo (SpCode, SpName, SpKg, SpDw, SpSn, SpPrice, SpOutPrice, SpCount, SpState, "
+                  "SpNote, IMCode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '启用', '', ?)",
+                  {p.code, p.name, p.kg, p.dw, p.sn, d.money(money(p.price)), d.money(money(p.outPrice)),
+                   d.money(money(p.stock)), p.code == "S001" ? QStringLiteral("KKKL") : QStringLiteral("X")});
+    Sql::exec(db(),
+              "INSERT INTO ZlCustom (CusCode, CusName, CusAddr, CusPhone, CusMan, CusState) "
+              "VALUES ('C001', '华联超市南山店', '深圳市南山区科技园路8号', '0755-26881234', '王经理', '启用')");
+
+    vars().LoginUserName = Operator;
+    vars().DefaultEmp = QStringLiteral("李晓明");
+    vars().CountSet = vars().PriceSet = vars().MoneySet = QStringLiteral("0.00");
+    vars().NotOutStock = vars().SaveAndSh = vars().SavedPopPrint = 0;
+    vars().IfCosPrice = vars().OutPrice = 0;
+    m_prompt = std::make_unique<ScriptedPrompter>();
+    m_picks.clear();
+    m_requests.clear();
+    m_printed.clear();
+    BillDialogs::pickProducts() = [this](const BillDialogs::ProductRequest &r) {
+        m_requests << r;
+        // Unscripted: a list of one is confirmed with Enter.
+        if (m_picks.isEmpty())
+            return r.only.size() == 1 ? r.only : QStringList();
+        return m_picks.dequeue();
+    };
+    BillDialogs::pickPartner() = [] { return QStringLiteral("C001)华联超市南山店"); };
+    BillDialogs::pickEmployee() = [] { return QStringLiteral("张伟"); };
+    BillDialogs::pickInOutType() = [] { return QStringLiteral("销售出库"); };
+    BillDialogs::printBill() = [this](BillKind, const QString &code) { m_printed << code; };
+    QDir(m_folder->path() + "GridDB").removeRecursively();
+}
+
+void TestBillWindows::cleanup()
+{
+    m_prompt.reset();
+}
+
+std::unique_ptr<TfrmBaseBillInput> TestBillWindows::open(BillKind kind)
+{
+    std::unique_ptr<TfrmBaseBillInput> w(BillWindows::create(kind));
+    w->prepareAdd();
+    w->show(); // runs the rights and layout steps
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get()))
+        qWarning("the bill window did not become active");
+    return w;
+}
+
+void TestBillWindows::header(TfrmBaseBillInput &w)
+{
+    w.edtEmpRightButtonClick();
+    if (w.kind() != BillKind::StockCount) {
+        w.edtCustomNameRightButtonClick();
+        w.cbbTypeRightButtonClick();
+    }
+}
+
+void TestBillWindows::pick(TfrmBaseBillInput &w, int row, const QStringList &codes)
+{
+    w.strGrid->setCurrentIndex(w.lines()->index(row, Col::ColCode));
+    m_picks.enqueue(codes);
+    w.btnSelectSPClick();
+}
+
+QString TestBillWindows::storedByService(BillKind kind, const QList<Line> &lines)
+{
+    BillDocument doc = bill(kind, lines);
+    BillResult r = service(db(), kind).saveNew(doc);
+    if (!r.ok())
+        qFatal("storing a test bill failed: %s", qPrintable(r.message));
+    return r.billCode;
+}
+
+void TestBillWindows::fillFromPicker()
+{
+    QFETCH(BillKind, kind);
+    auto w = open(kind);
+    BillLineModel *m = w->lines();
+
+    // Two products fill the first two empty rows, with the proposed price.
+    pick(*w, 5, {"S001", "S002"});
+    QCOMPARE(m->line(0).spCode, QString("S001"));
+    QCOMPARE(m->line(1).spName, QString("农夫山泉天然饮用水"));
+    QCOMPARE(w->strGrid->currentIndex().column(), int(Col::ColQty));
+    if (kind == BillKind::StockOut)
+        QCOMPARE(m->cellText(0, Col::ColPrice), QString("52.00"));
+    else if (kind == BillKind::StockIn)
+        QCOMPARE(m->cellText(0, Col::ColPrice), QString("38.50"));
+    else
+        QCOMPARE(m->cellText(0, Col::ColPrice), QString("120.00")); // the system stock
+    QCOMPARE(m_requests.last().kind, kind == BillKind::StockOut ? QString("SX")
+                                     : kind == BillKind::StockIn ? QString("JH") : QString());
+
+    // One product on a filled line replaces it.
+    pick(*w, 0, {"S003"});
+    QCOMPARE(m->line(0).spCode, QString("S003"));
+    QCOMPARE(m->line(0).sh, 1);
+
+    // A product already on another line is refused with its code...
+    pick(*w, 0, {"S002"});
+    QCOMPARE(m_prompt->lastText(), QString("表格中已存在相同编码的货品信息，请重新选择。编码：S002"));
+    QCOMPARE(m->line(0).spCode, QString("S003"));
+    // ... but may be picked again on its own line.
+    m_prompt->clear();
+    pick(*w, 1, {"S002"});
+    QVERIFY(m_prompt->shown.isEmpty());
+
+    // More products than empty rows: what fits, then the warning.
+    for (int r = 2; r < BillLineModel::RowCount - 1; ++r)
+        m->setData(m->index(r, Col::ColCode), QString("X%1").arg(r));
+    pick(*w, 0, {"S004", "S005"});
+    QCOMPARE(m->line(49).spCode, QString("S004"));
+    QVERIFY(m_prompt->lastText().startsWith("当前表格不足填充您所选择的商品"));
+    QCOMPARE(m->rowOfCode("S005"), -1);
+}
+
+void TestBillWindows::codeCellSearch()
+{
+    QFETCH(BillKind, kind);
+    auto w = open(kind);
+    BillLineModel *m = w->lines();
+    w->strGrid->setFocus();
+    w->strGrid->setCurrentIndex(m->index(2, Col::ColCode));
+    // Chinese arrives from the input method as text, not as key strokes.
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setText("维达");
+    m_picks.enqueue({"S007"});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // The picker was offered exactly the matching products.
+    QCOMPARE(m_requests.last().only, QStringList({"S006", "S007"}));
+    QCOMPARE(m->line(2).spCode, QString("S007"));
+    QCOMPARE(m->line(2).spName, QString("维达抽纸 两层"));
+    QCOMPARE(w->strGrid->currentIndex(), m->index(2, Col::ColQty));
+
+    // A pinyin code finds its product.
+    w->strGrid->setCurrentIndex(m->index(3, Col::ColCode));
+    QTest::keyClicks(QApplication::focusWidget(), "kkkl");
+    m_picks.enqueue({"S001"});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(m_requests.last().only, QStringList({"S001"}));
+    QCOMPARE(m->line(3).spName, QString("可口可乐 330ml 罐装"));
+}
+
+void TestBillWindows::barcodeScan_data()
+{
+    QTest::addColumn<BillKind>("kind");
+    QTest::newRow("stock-out") << BillKind::StockOut;
+    QTest::newRow("stock-in") << BillKind::StockIn;
+}
+
+void TestBillWindows::barcodeScan()
+{
+    QFETCH(BillKind, kind);
+    auto w = open(kind);
+    BillLineModel *m = w->lines();
+    w->btnScan->click();
+    QVERIFY(w->pnlSn->isVisible());
+    QCOMPARE(QApplication::focusWidget(), w->edtSn);
+
+    const auto scan = [&](const QString &sn) {
+        w->edtSn->setText(sn);
+        QTest::keyClick(w->edtSn, Qt::Key_Return);
+    };
+    scan("6901234500028");
+    QCOMPARE(m->line(0).spCode, QString("S002"));
+    QCOMPARE(m->cellText(0, Col::ColQty), QString("1.00"));
+    scan("6901234500028");
+    QCOMPARE(m->cellText(0, Col::ColQty), QString("2.00"));
+    QCOMPARE(m->rowOfCode("S002", 0), -1);
+    QCOMPARE(QApplication::focusWidget(), w->edtSn);
+    QCOMPARE(w->edtSn->selectedText(), QString("6901234500028"));
+
+    // Unknown barcode.
+    scan("123");
+    QCOMPARE(m_prompt->lastText(), QString("系统找不到该货品条码，请重新扫描。"));
+
+    // A shared barcode offers exactly its two products.
+    m_picks.enqueue({"S007"});
+    scan("6900000000999");
+    QCOMPARE(m_requests.last().only, QStringList({"S006", "S007"}));
+    QCOMPARE(m->line(1).spCode, QString("S007"));
+
+    // A full grid still counts a product it holds, and refuses another.
+    for (int r = 2; r < BillLineModel::RowCount; ++r)
+        m->setData(m->index(r, Col::ColCode), QString("X%1").arg(r));
+    scan("6901234500028");
+    QCOMPARE(m->cellText(0, Col::ColQty), QString("3.00"));
+    m_prompt->clear();
+    scan("6901234500011");
+    QVERIFY(m_prompt->lastText().startsWith("当前表格不足填充您所选择的商品"));
+    QCOMPARE(m->rowOfCode("S001"), -1);
+    QCOMPARE(w->edtqty->text(), QString("4.00"));
+}
+
+void TestBillWindows::keyboardEntry()
+{
+    QFETCH(BillKind, kind);
+    auto w = open(kind);
+    header(*w);
+    BillLineModel *m = w->lines();
+    w->strGrid->setFocus();
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColCode));
+    const bool count = kind == BillKind::StockCount;
+    const QList<std::tuple<QString, QString, QString>> typed{
+        {"S001", "3", "2.5"}, {"S002", "10", "18"}, {"S005", "1.25", "35.8"}};
+    for (const auto &[code, qty, price] : typed) {
+        QTest::keyClicks(QApplication::focusWidget(), code);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w->strGrid->currentIndex().column(), int(Col::ColQty));
+        QTest::keyClicks(QApplication::focusWidget(), qty);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (!count) {
+            QCOMPARE(w->strGrid->currentIndex().column(), int(Col::ColPrice));
+            QTest::keyClicks(QApplication::focusWidget(), price);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(w->strGrid->currentIndex().column(), int(Col::ColNote));
+        QTest::keyClicks(QApplication::focusWidget(), "ok");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(w->strGrid->currentIndex(), m->index(3, Col::ColCode));
+    QCOMPARE(m->filledLines().size(), 3);
+    // Letters never reach a value cell.
+    w->strGrid->setCurrentIndex(m->index(2, Col::ColQty));
+    QTest::keyClicks(QApplication::focusWidget(), "a");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(m->line(2).qty.value_or(m->line(2).countedQty.value_or(Money())), money("1.25"));
+
+    // Enter in the note cell of the last row saves; the audit question is declined.
+    w->strGrid->setCurrentIndex(m->index(BillLineModel::RowCount - 1, Col::ColNote));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+    const QString code = w->edtCode->text();
+    const QString lines = QLatin1String(billKindInfo(kind).lineTable);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM " + lines + " WHERE BillCode = ?", {code}).toInt(), 3);
+    QCOMPARE(Money::fromVariant(scalar("SELECT " + QString(count ? "SpPdQty" : "SpQty") + " FROM " + lines
+                                           + " WHERE BillCode = ? AND SH = 3",
+                                       {code})),
+             money("1.25"));
+    QCOMPARE(scalar("SELECT SpNote FROM " + lines + " WHERE BillCode = ? AND SH = 2", {code}).toString(), QString("ok"));
+}
+
+void TestBillWindows::amountsAndTotals()
+{
+    auto w = open(BillKind::StockOut);
+    BillLineModel *m = w->lines();
+    pick(*w, 0, {"S001", "S002"});
+    m->setData(m->index(0, Col::ColQty), "3");
+    m->setData(m->index(0, Col::ColPrice), "2.5");
+    QCOMPARE(m->cellText(0, Col::ColAmount), QString("7.50"));
+    m->setData(m->index(1, Col::ColQty), "0.333");
+    m->setData(m->index(1, Col::ColPrice), "3");
+    QCOMPARE(m->cellText(1, Col::ColAmount), QString("1.00"));
+    QCOMPARE(w->edtqty->text(), QString("3.33"));
+    QCOMPARE(w->edtMoney->text(), QString("8.50"));
+    // A cleared price leaves the line out of the totals.
+    m->setData(m->index(1, Col::ColPrice), "");
+    QCOMPARE(m->cellText(1, Col::ColAmount), QString());
+    QCOMPARE(w->edtMoney->text(), QString("7.50"));
+    QCOMPARE(w->edtqty->text(), QString("3.00"));
+}
+
+void TestBillWindows::partnerAndPickButton()
+{
+    auto w = open(BillKind::StockOut);
+    BillLineModel *m = w->lines();
+    w->edtEmpRightButtonClick();
+    w->cbbTypeRightButtonClick();
+    w->edtCustomNameRightButtonClick();
+    QCOMPARE(w->edtCustomName->text(), QString("C001)华联超市南山店"));
+
+    // The pick button sits over the code and name cells only; a double-click
+    // there opens the picker.
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColName));
+    QVERIFY(w->btnSelectSP->isVisible());
+    const QRect cell(w->strGrid->viewport()->mapTo(w.get(), w->strGrid->visualRect(m->index(0, Col::ColName)).topLeft()),
+                     w->strGrid->visualRect(m->index(0, Col::ColName)).size());
+    QVERIFY(cell.contains(w->btnSelectSP->geometry().center()));
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColQty));
+    QVERIFY(!w->btnSelectSP->isVisible());
+    m_picks.enqueue({"S003"});
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColName));
+    emit w->strGrid->doubleClicked(m->index(0, Col::ColName));
+    QCOMPARE(m->line(0).spCode, QString("S003"));
+
+    w->btnSave->click();
+    QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+    QSqlQuery q = Sql::exec(db(), "SELECT UnitCode, TheUnit, UnitAddr, UnitPhone, UnitMan, SXMan, InOutType, BillType "
+                                  "FROM SXCH WHERE BillCode = ?",
+                            {w->edtCode->text()});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString("C001"));
+    QCOMPARE(q.value(1).toString(), QString("华联超市南山店"));
+    QCOMPARE(q.value(2).toString(), QString("深圳市南山区科技园路8号"));
+    QCOMPARE(q.value(3).toString(), QString("0755-26881234"));
+    QCOMPARE(q.value(4).toString(), QString("王经理"));
+    QCOMPARE(q.value(5).toString(), QString("张伟"));
+    QCOMPARE(q.value(6).toString(), QString("销售出库"));
+    QCOMPARE(q.value(7).toInt(), 1);
+}
+
+void TestBillWindows::priceProposals_data()
+{
+    QTest::addColumn<BillKind>("kind");
+    QTest::addColumn<int>("ifCosPrice");
+    QTest::addColumn<int>("outPrice");
+    QTest::addColumn<QString>("price");
+    QTest::newRow("out, list price") << BillKind::StockOut << 1 << 0 << "52.00";
+    QTest::newRow("out, average cost") << BillKind::StockOut << 0 << 1 << "25.13";
+    QTest::newRow("in, list price") << BillKind::StockIn << 0 << 1 << "38.50";
+    QTest::newRow("in, average cost") << BillKind::StockIn << 1 << 0 << "25.13";
+}
+
+void TestBillWindows::priceProposals()
+{
+    QFETCH(BillKind, kind);
+    QFETCH(int, ifCosPrice);
+    QFETCH(int, outPrice);
+    QFETCH(QString, price);
+    // 100.5 over 4 pieces: an average cost of 25.125.
+    Sql::exec(db(), "UPDATE ZlSpInfo SET SpCosPrice = 100.5, SpCosQty = 4 WHERE SpCode = 'S001'");
+    vars().IfCosPrice = ifCosPrice;
+    vars().OutPrice = outPrice;
+    auto w = open(kind);
+    pick(*w, 0, {"S001"});
+    QCOMPARE(w->lines()->cellText(0, Col::ColPrice), price);
+    w->lines()->setMasks("0.00", "0.0000", "0.00");
+    QCOMPARE(w->lines()->line(0).price, price == "25.13" ? money("25.125") : money(qPrintable(price)));
+}
+
+void TestBillWindows::saveFlow_data()
+{
+    QTest::addColumn<BillKind>("kind");
+    QTest::addColumn<int>("branch"); // 0 no audit right, 1 SaveAndSh, 2 yes, 3 no
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<bool>("audited");
+    for (BillKind k : {BillKind::StockOut, BillKind::StockIn, BillKind::StockCount}) {
+        const QByteArray name = k == BillKind::StockOut ? "out" : k == BillKind::StockIn ? "in" : "count";
+        QTest::newRow(name + " without audit right") << k << 0 << "单据已成功存入草稿。" << false;
+        QTest::newRow(name + " save and audit") << k << 1 << "单据信息已保存并审核入账成功。" << true;
+        QTest::newRow(name + " asked, yes") << k << 2 << "单据信息已审核入账成功。" << true;
+        QTest::newRow(name + " asked, no") << k << 3 << "" << false;
+    }
+}
+
+void TestBillWindows::saveFlow()
+{
+    QFETCH(BillKind, kind);
+    QFETCH(int, branch);
+    QFETCH(QString, tip);
+    QFETCH(bool, audited);
+    vars().SaveAndSh = branch == 1 ? 1 : 0;
+    vars().SavedPopPrint = 1;
+    auto w = open(kind);
+    if (branch == 0) {
+        // As the rights step leaves it when the window is shown.
+        w->hide();
+        w->btnSh->setEnabled(false);
+        w->show();
+    }
+    header(*w);
+    pick(*w, 0, {"S004"});
+    w->lines()->setData(w->lines()->index(0, Col::ColQty), "2");
+    m_prompt->yesNoAnswers.enqueue(branch == 2);
+    w->btnSave->click();
+
+    QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+    const QString code = w->edtCode->text();
+    QVERIFY(code.startsWith(QLatin1String(billKindInfo(kind).prefix) + QString("20240308-")));
+    QCOMPARE(isAudited(db(), kind, code), audited);
+    QCOMPARE(m_prompt->questions.size(), branch >= 2 ? 1 : 0);
+    if (!tip.isEmpty())
+        QCOMPARE(m_prompt->lastText(), tip);
+    QCOMPARE(m_printed, QStringList{code}); // printed after the save
+    QVERIFY(!w->btnSave->isEnabled());
+    QVERIFY(!w->strGrid->isEnabled());
+    QVERIFY(!w->pnlSn->isEnabled());
+    QVERIFY(w->btnAdd->isEnabled());
+    const Money stock = figures(db(), "S004").count;
+    const Money expected = !audited ? money("3")
+                           : kind == BillKind::StockOut ? money("1")
+                           : kind == BillKind::StockIn  ? money("5")
+                                                        : money("2"); // counted 2 against 3
+    QCOMPARE(stock, expected);
+
+    // The next bill: a fresh number; an operator without the audit right
+    // still has none.
+    w->btnAdd->click();
+    QVERIFY(w->edtCode->text() != code);
+    QVERIFY(w->btnSave->isEnabled());
+    QCOMPARE(w->btnSh->isEnabled(), branch != 0);
+    QVERIFY(!w->isSaved());
+    QVERIFY(w->lines()->filledLines().isEmpty());
+}
+
+void TestBillWindows::stockQuestion()
+{
+    vars().NotOutStock = 1;
+    auto w = open(BillKind::StockOut);
+    header(*w);
+    pick(*w, 0, {"S004"});
+    w->lines()->setData(w->lines()->index(0, Col::ColQty), "5");
+    w->btnSave->click();
+    QCOMPARE(m_prompt->questions,
+             QStringList{"商品【S004】的当前出库数量大于该商品的库存数量，是否继续保存该单据？"});
+    QVERIFY(!w->isSaved());
+    QCOMPARE(scalar("SELECT COUNT(*) FROM SXCH").toInt(), 0);
+
+    m_prompt->yesNoAnswers << true << false; // go on; then no audit
+    w->btnSave->click();
+    QVERIFY(w->isSaved());
+    QCOMPARE(scalar("SELECT COUNT(*) FROM SXCH").toInt(), 1);
+}
+
+void TestBillWindows::editStoredBill()
+{
+    QFETCH(BillKind, kind);
+    const QString code = storedByService(kind, {{"S001", "1", "2"}, {"S002", "2", "3"}, {"S003", "3", "4"}});
+    std::unique_ptr<TfrmBaseBillInput> w(BillWindows::create(kind));
+    QVERIFY(w->prepareEdit(code));
+    w->show();
+    BillLineModel *m = w->lines();
+    QCOMPARE(m->line(3).sh, 4);
+    QVERIFY(!w->mmClean->isEnabled());
+
+    // Delete line 2, erase the code of line 3, put a product on the next row.
+    w->strGrid->setCurrentIndex(m->index(1, Col::ColCode));
+    m_prompt->yesNoAnswers.enqueue(true);
+    w->mmDelClick();
+    QCOMPARE(m->line(1).sh, 3);
+    QCOMPARE(m->line(BillLineModel::RowCount - 1).sh, 51); // still 50 numbered rows
+    m->setData(m->index(1, Col::ColCode), "");
+    pick(*w, 2, {"S005"});
+    m->setData(m->index(2, Col::ColQty), "4");
+    if (kind != BillKind::StockCount)
+        m->setData(m->index(2, Col::ColPrice), "5");
+    w->btnSave->click();
+    QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+
+    BillDocument stored(kind);
+    QVERIFY(service(db(), kind).load(code, &stored).ok());
+    const QList<BillLine> lines = stored.filledLines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].sh, 1);
+    QCOMPARE(lines[0].spCode, QString("S001"));
+    QCOMPARE(lines[1].sh, 4);
+    QCOMPARE(lines[1].spCode, QString("S005"));
+    QCOMPARE(stored.storedQty(lines[1]), kind == BillKind::StockCount ? money("-56") : money("4"));
+    QCOMPARE(w->storedBills(), QStringList{code});
+}
+
+void TestBillWindows::viewMode()
+{
+    QFETCH(BillKind, kind);
+    const QString code = storedByService(kind, {{"S001", "1", "2"}, {"S002", "2", "3"}});
+    std::unique_ptr<TfrmBaseBillInput> w(BillWindows::create(kind));
+    QVERIFY(w->prepareView(code));
+    w->show();
+    QVERIFY(!w->btnSave->isVisible());
+    QVERIFY(!w->btnSh->isVisible());
+    QVERIFY(!w->btnAdd->isVisible());
+    QVERIFY(w->btnPrint->isVisible());
+    QVERIFY(!w->mmAddSp->isEnabled() && !w->mmDel->isEnabled() && !w->mmClean->isEnabled());
+    QVERIFY(w->mmPrint->isEnabled() && w->N2->isEnabled());
+    w->strGrid->setCurrentIndex(w->lines()->index(0, Col::ColCode));
+    QVERIFY(!w->btnSelectSP->isVisible());
+    QVERIFY(!(w->lines()->flags(w->lines()->index(0, Col::ColQty)) & Qt::ItemIsEditable));
+    QCOMPARE(w->lines()->filledLines().size(), 2);
+    QCOMPARE(w->windowTitle(), kind == BillKind::StockCount ? QString("浏览库存盘点单")
+                               : kind == BillKind::StockOut ? QString("查看出库单") : QString("查看入库单"));
+    w->btnSaveClick(); // nothing can be stored
+    QCOMPARE(scalar("SELECT COUNT(*) FROM " + QString(billKindInfo(kind).lineTable)).toInt(), 2);
+
+    // The lists and query windows open a bill by number and BillType.
+    BillWindows::install();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto *open = qobject_cast<TfrmBaseBillInput *>(QApplication::activeModalWidget());
+        shown = open && open->edtCode->text() == code && open->mode() == TfrmBaseBillInput::otView;
+        if (open)
+            open->close();
+    });
+    FormSeams::openBill()(code, billKindInfo(kind).billType);
+    QVERIFY(shown);
+}
+
+void TestBillWindows::layoutFile()
+{
+    const QString file = m_folder->path() + "GridDB/frmSXCHBill.ini";
+    {
+        auto w = open(BillKind::StockOut);
+        QVERIFY(!QFile::exists(file));
+        w->resize(1000, 600);
+        w->strGrid->setColumnWidth(Col::ColName, 222);
+        w->close();
+    }
+    IniFile ini(file);
+    QCOMPARE(ini.readInteger("FormXY", "x", 0), 1000);
+    QCOMPARE(ini.readInteger("FormXY", "Y", 0), 600);
+    QCOMPARE(ini.readInteger("FormGrid", "货品名称", 0), 222);
+    QVERIFY(!ini.hasKey("FormGrid", "序号"));
+    {
+        auto w = open(BillKind::StockOut);
+        QCOMPARE(w->size(), QSize(1000, 600));
+        QCOMPARE(w->strGrid->columnWidth(Col::ColName), 222);
+        w->close();
+    }
+    // Without the size keys the window opens 862 x 530; a title without a
+    // key keeps its width; widths go by title, not by position.
+    IniFile other;
+    other.load(m_folder->path() + "GridDB/frmKCPDBill.ini");
+    other.writeInteger("FormGrid", "实际库存", 111);
+    other.writeInteger("FormGrid", "数量", 99);
+    QVERIFY(other.save());
+    auto w = open(BillKind::StockCount);
+    QCOMPARE(w->size(), QSize(862, 530));
+    QCOMPARE(w->strGrid->columnWidth(Col::ColQty), 111);
+    QCOMPARE(w->strGrid->columnWidth(Col::ColNote), 186);
+}
+
+void TestBillWindows::copiedText()
+{
+    auto w = open(BillKind::StockOut);
+    w->N2Click();
+    QCOMPARE(QApplication::clipboard()->text(), QString("货品编码\t货品名称\t规格型号\t单位\t数量\t单价\t金额\t备注\t"));
+    pick(*w, 0, {"S002"});
+    w->lines()->setData(w->lines()->index(0, Col::ColNote), " 冷藏 ");
+    w->N2Click();
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString("货品编码\t货品名称\t规格型号\t单位\t数量\t单价\t金额\t备注\t\n"
+                     "S002\t农夫山泉天然饮用水\t550ml×24\t箱\t1.00\t26.80\t26.80\t冷藏\t"));
+}
+
+void TestBillWindows::fiftyLinesAsShown()
+{
+    QFETCH(BillKind, kind);
+    vars().CountSet = vars().PriceSet = vars().MoneySet = QStringLiteral("0.0000");
+    vars().SaveAndSh = 1;
+    const SqlDialect &d = m_sets.dialect();
+    QMap<QString, Money> before;
+    for (int i = 0; i < BillLineModel::RowCount; ++i) {
+        const QString c = QString("P%1").arg(i, 3, 10, QChar('0'));
+        Sql::exec(db(), "INSERT INTO ZlSpInfo (SpCode, SpName, SpDw, SpCount, SpState) VALUES (?, ?, '件', ?, '启用')",
+                  {c, QString("测试货品%1号").arg(i), d.money(Money::fromUnits(1000000 + i * 3337))});
+        before[c] = Money::fromUnits(1000000 + i * 3337);
+    }
+    auto w = open(kind);
+    header(*w);
+    BillLineModel *m = w->lines();
+    QStringList codes = before.keys();
+    pick(*w, 0, codes.mid(0, 25));
+    pick(*w, 30, codes.mid(25));
+    for (int r = 0; r < BillLineModel::RowCount; ++r) {
+        m->setData(m->index(r, Col::ColQty), Money::fromUnits(12345 + r * 7777).toExactString());
+        if (kind != BillKind::StockCount)
+            m->setData(m->index(r, Col::ColPrice), Money::fromUnits(99999 + r * 31).toExactString());
+    }
+    w->btnSave->click();
+    QVERIFY2(!w->btnSh->isEnabled(), qPrintable(m_prompt->lastText()));
+    const QString code = w->edtCode->text();
+    QVERIFY(isAudited(db(), kind, code));
+
+    const bool count = kind == BillKind::StockCount;
+    const QString table = QLatin1String(billKindInfo(kind).lineTable);
+    QSqlQuery q = Sql::exec(db(),
+                            count ? "SELECT SH, SpCode, SpName, SpPdQty, SpSysQty, SpQty FROM " + table
+                                        + " WHERE BillCode = ? ORDER BY SH"
+                                  : "SELECT SH, SpCode, SpName, SpQty, SpPrice, SpMoney FROM " + table
+                                        + " WHERE BillCode = ? ORDER BY SH",
+                            {code});
+    int n = 0;
+    for (int r = 0; r < BillLineModel::RowCount; ++r) {
+        QVERIFY(q.next());
+        ++n;
+        QCOMPARE(q.value(0).toInt(), m->line(r).sh);
+        QCOMPARE(q.value(1).toString(), m->cellText(r, Col::ColCode));
+        QCOMPARE(q.value(2).toString(), m->cellText(r, Col::ColName));
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(Money::fromVariant(q.value(3 + c)).format("0.0000"), m->cellText(r, Col::ColQty + c));
+        const Money moved = Money::parse(m->cellText(r, count ? Col::ColAmount : Col::ColQty)).value();
+        const Money sign = kind == BillKind::StockOut ? Money::fromInt(-1) : Money::fromInt(1);
+        QCOMPARE(figures(db(), m->line(r).spCode).count, before[m->line(r).spCode] + moved.multipliedBy(sign));
+    }
+    QCOMPARE(n, 50);
+    if (!count) {
+        const QString header = "SELECT BillQty, BillMoney FROM SXCH WHERE BillCode = ?";
+        QSqlQuery h = Sql::exec(db(), header, {code});
+        QVERIFY(h.next());
+        QCOMPARE(Money::fromVariant(h.value(0)).format("0.0000"), w->edtqty->text());
+        QCOMPARE(Money::fromVariant(h.value(1)).format("0.0000"), w->edtMoney->text());
+    }
+}
+
+void TestBillWindows::notANumberIsRefused()
+{
+    auto w = open(BillKind::StockIn);
+    header(*w);
+    BillLineModel *m = w->lines();
+    pick(*w, 0, {"S001"});
+    m->setData(m->index(0, Col::ColPrice), "1.2.3");
+    QCOMPARE(m->cellText(0, Col::ColPrice), QString("1.2.3"));
+    QCOMPARE(m->cellText(0, Col::ColAmount), QString());
+    w->btnSave->click();
+    QCOMPARE(m_prompt->lastText(), QString("第 1 行的“单价”不是有效的数字：1.2.3"));
+    QVERIFY(!w->isSaved());
+    QCOMPARE(scalar("SELECT COUNT(*) FROM SXCH").toInt(), 0);
+    m->setData(m->index(0, Col::ColPrice), "-");
+    w->btnSave->click();
+    QVERIFY(m_prompt->lastText().contains("不是有效的数字"));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM SXCH").toInt(), 0);
+}
+
+void TestBillWindows::printUsesTheShownNumber()
+{
+    auto w = open(BillKind::StockOut);
+    w->btnPrintClick();
+    QCOMPARE(m_prompt->lastText(), QString("不能执行打印，系统找不到该单据，请保存本单据再执行打印。"));
+    QVERIFY(m_printed.isEmpty());
+    const QString other = storedByService(BillKind::StockOut, {{"S001", "1", "2"}});
+    header(*w);
+    pick(*w, 0, {"S002"});
+    w->btnSave->click();
+    QVERIFY(w->isSaved());
+    w->btnPrintClick();
+    QCOMPARE(m_printed, QStringList{w->edtCode->text()});
+    QVERIFY(w->edtCode->text() != other);
+}
+
+void TestBillWindows::newBillErrorIsShown()
+{
+    Sql::exec(db(), "INSERT INTO SXCH (BillCode, dDate, IsSH, IsOver, BillType) VALUES ('CK.20240308-99999', ?, ?, ?, 1)",
+              {m_sets.dialect().date(Today), m_sets.dialect().boolean(false), m_sets.dialect().boolean(false)});
+    std::unique_ptr<TfrmBaseBillInput> w(BillWindows::create(BillKind::StockOut));
+    QVERIFY(!w->prepareAdd());
+    QVERIFY(m_prompt->lastText().startsWith("取新单据编号失败："));
+    QCOMPARE(m_prompt->shown.last().caption, Captions::Error);
+}
+
+void TestBillWindows::newBillKeeps()
+{
+    for (BillKind kind : {BillKind::StockOut, BillKind::StockIn, BillKind::StockCount}) {
+        auto w = open(kind);
+        header(*w);
+        w->edtRemark->setText("月底补货");
+        if (w->edtNote)
+            w->edtNote->setText("年度盘点");
+        pick(*w, 0, {"S001"});
+        w->lines()->setData(w->lines()->index(0, Col::ColQty), "2");
+        w->btnSave->click();
+        QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+        w->btnAdd->click();
+        QCOMPARE(w->edtRemark->text(), kind == BillKind::StockOut ? QString("月底补货") : QString());
+        if (kind == BillKind::StockCount) {
+            QCOMPARE(w->edtEmp->text(), QString());
+            QCOMPARE(w->edtNote->text(), QString());
+        } else {
+            QCOMPARE(w->cbbType->text(), QString("销售出库"));
+            QCOMPARE(w->edtCustomName->text(), QString());
+            QCOMPARE(w->edtEmp->text(), QString("李晓明"));
+            QCOMPARE(w->edtMoney->text(), QString("0.00"));
+        }
+    }
+}
+
+void TestBillWindows::render()
+{
+    QFETCH(BillKind, kind);
+    if (m_sets.isPostgres())
+        QSKIP("rendered once");
+    auto w = open(kind);
+    header(*w);
+    w->edtRemark->setText("门店周末补货，请仓库当日发出");
+    if (w->edtNote)
+        w->edtNote->setText("三月份月末全面盘点");
+    pick(*w, 0, {"S001", "S002", "S003", "S004", "S005", "S006"});
+    BillLineModel *m = w->lines();
+    for (int r = 0; r < 6; ++r) {
+        m->setData(m->index(r, Col::ColQty), QString::number(r * 3 + 2));
+        m->setData(m->index(r, Col::ColNote), r % 2 ? "促销赠品" : "");
+    }
+    if (kind != BillKind::StockCount)
+        w->btnScan->click();
+    w->resize(1366, 768);
+    w->strGrid->setCurrentIndex(m->index(6, Col::ColCode));
+    QApplication::processEvents();
+    const QString name = kind == BillKind::StockOut ? "out" : kind == BillKind::StockIn ? "in" : "count";
+    QVERIFY(w->grab().save(m_shots.filePath("bill-" + name + ".png")));
+    qInfo("rendered into %s", qPrintable(m_shots.path()));
+    m_shots.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP_SHOTS"));
+}
+
+QTEST_MAIN(TestBillWindows)
+#include "tst_billwindows.moc"
