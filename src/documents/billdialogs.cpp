@@ -1,6 +1,13 @@
 #include "documents/billdialogs.h"
 
 #include "masterdata/frmgroup.h"
+#include "masterdata/frmselectcustom.h"
+#include "masterdata/frmselectemp.h"
+#include "masterdata/frmselectsp.h"
+#include "common/messages.h"
+#include "data/dberror.h"
+#include "data/dblog.h"
+#include "forms/base/searchcondition.h"
 #include "printing/frmbillreport.h"
 #include "printing/frmreport.h"
 
@@ -8,22 +15,55 @@ namespace BillDialogs {
 
 ProductsFn &pickProducts()
 {
-    // Until a picker window is installed: a list of one is chosen as it is.
     static ProductsFn fn = [](const ProductRequest &request) {
-        return request.only.size() == 1 ? request.only : QStringList();
+        TfrmSelectSp picker;
+        if (!request.only.isEmpty()) {
+            // The window already knows which products to offer (a code typed
+            // into a line, a barcode two products share).
+            QStringList marks;
+            QVariantList codes;
+            for (const QString &code : request.only) {
+                marks << QStringLiteral("?");
+                codes << code;
+            }
+            WhereCondition only;
+            only.andAlso(QStringLiteral("SpCode IN (%1)").arg(marks.join(u',')), codes);
+            try {
+                picker.Preload(only);
+            } catch (const DbError &e) {
+                ShowError(DbLog::message(QStringLiteral("读取商品资料失败："), e));
+                return QStringList();
+            }
+        }
+        picker.ShowSpInfo(request.kind);
+        QStringList chosen;
+        for (const QSqlRecord &row : picker.chosenRows()) {
+            chosen << row.value(QStringLiteral("SpCode")).toString().trimmed();
+            if (!request.multiple)
+                break;
+        }
+        return chosen;
     };
     return fn;
 }
 
 TextFn &pickPartner()
 {
-    static TextFn fn = [] { return QString(); };
+    static TextFn fn = [] {
+        TfrmSelectCustom picker;
+        picker.exec();
+        return picker.GetCusCode();
+    };
     return fn;
 }
 
 TextFn &pickEmployee()
 {
-    static TextFn fn = [] { return QString(); };
+    static TextFn fn = [] {
+        TfrmSelectEmp picker;
+        picker.exec();
+        return picker.GetEmpCode();
+    };
     return fn;
 }
 

@@ -16,7 +16,7 @@ namespace BillDialogs {
 // What the product picker is asked to show.
 struct ProductRequest
 {
-    QString kind;        // "SX", "ST" or "PD": which price column the picker shows
+    QString kind;        // "SX", "JH" or empty: which price column the picker shows
     QStringList only;    // limit the list to these codes (code search, shared barcode); empty: all
     bool multiple = true; // several products may be chosen
 };
