@@ -13,6 +13,9 @@
 #include "admin/frmusermanager.h"
 #include "app/frmmain.h"
 #include "app/frmnetconfig.h"
+#include "queries/frmbilldetail.h"
+#include "queries/frmgroupsum.h"
+#include "queries/frmperiodsale.h"
 
 void WindowRegistry::add(const QString &menuName, Opener opener)
 {
@@ -44,6 +47,15 @@ WindowRegistry WindowRegistry::standard()
     r.addModal<TfrmModPWD>(QStringLiteral("mmModPas"));
     r.addModal<TfrmSQL>(QStringLiteral("mmSQL"));
     r.addModal<TfrmInitSys>(QStringLiteral("mmClean"));
+    // 报表中心
+    r.addTab<TfrmDaySale>(QStringLiteral("mmDaySaleReport"));
+    r.addTab<TfrmMonthSale>(QStringLiteral("mmMonthSaleReport"));
+    r.addTab<TfrmYearSale>(QStringLiteral("mmYearSaleReport"));
+    r.addTab<TfrmSXCHDetail>(QStringLiteral("mmSXCHDetail"));
+    r.addTab<TfrmSXTHDETAIL>(QStringLiteral("mmSXTHDetail"));
+    r.addTab<TfrmKhSum>(QStringLiteral("mmkhsum"));
+    r.addTab<TfrmEmpSum>(QStringLiteral("mmempsum"));
+    r.addTab<TfrmSpSum>(QStringLiteral("mmspsum"));
     // 系统帮助 - 联系我们
     r.addModal<TfrmSendMail>(QStringLiteral("N26"));
     return r;

@@ -285,9 +285,11 @@ void TestMainWindow::captionAndStatusBar()
 void TestMainWindow::programWindows()
 {
     auto w = makeMain(WindowRegistry::standard());
-    for (const char *name : {"mmSysSet", "mmNetConne", "mmOperMan", "mmModWenTi", "mmModPas", "mmSQL", "mmClean", "N26"})
+    for (const char *name : {"mmSysSet", "mmNetConne", "mmOperMan", "mmModWenTi", "mmModPas", "mmSQL", "mmClean", "N26",
+                             "mmDaySaleReport", "mmMonthSaleReport", "mmYearSaleReport", "mmSXCHDetail",
+                             "mmSXTHDetail", "mmkhsum", "mmempsum", "mmspsum"})
         QVERIFY2(w->menuItem(name)->isEnabled(), name);
-    for (const char *name : {"mmCustom", "mmSXCH", "mmDaySaleReport", "mmCls"})
+    for (const char *name : {"mmCustom", "mmSXCH", "mmCls"})
         QVERIFY2(!w->menuItem(name)->isEnabled(), name);
 
     // The operator manager is a tab that closes itself with its own button.
