@@ -33,21 +33,21 @@ std::optional<DayRange> monthPreset(const QString &item, const QDate &today, con
 {
     const QDate thisMonth(today.year(), today.month(), 1);
     const int year = today.year();
-    if (item == QLatin1String("本月"))
+    if (item == QStringLiteral("本月"))
         return monthOf(today);
-    if (item == QLatin1String("上月"))
+    if (item == QStringLiteral("上月"))
         return monthOf(QDate(endDate.year(), endDate.month(), 1).addMonths(-1));
-    if (item == QLatin1String("下月"))
+    if (item == QStringLiteral("下月"))
         return monthOf(QDate(endDate.year(), endDate.month(), 1).addMonths(1));
-    if (item == QLatin1String("近2月"))
+    if (item == QStringLiteral("近2月"))
         return DayRange{thisMonth.addMonths(-1), LastDayOfMonth(thisMonth)};
-    if (item == QLatin1String("近6月"))
+    if (item == QStringLiteral("近6月"))
         return DayRange{thisMonth.addMonths(-5), LastDayOfMonth(thisMonth)};
-    if (item == QLatin1String("今年"))
+    if (item == QStringLiteral("今年"))
         return yearOf(today);
-    if (item == QLatin1String("上半年"))
+    if (item == QStringLiteral("上半年"))
         return DayRange{QDate(year, 1, 1), QDate(year, 6, 30)};
-    if (item == QLatin1String("下半年"))
+    if (item == QStringLiteral("下半年"))
         return DayRange{QDate(year, 7, 1), QDate(year, 12, 31)};
     return std::nullopt;
 }
@@ -55,9 +55,9 @@ std::optional<DayRange> monthPreset(const QString &item, const QDate &today, con
 std::optional<DayRange> yearPreset(const QString &item, const QDate &today)
 {
     const int year = today.year();
-    if (item == QLatin1String("今年"))
+    if (item == QStringLiteral("今年"))
         return yearOf(today);
-    if (item == QLatin1String("去年"))
+    if (item == QStringLiteral("去年"))
         return DayRange{QDate(year - 1, 1, 1), QDate(year - 1, 12, 31)};
     for (int n = 2; n <= 10; ++n) {
         if (item == QStringLiteral("近%1年").arg(n))
