@@ -2,6 +2,11 @@
 
 #include <iterator>
 
+#include <QHash>
+#include <QList>
+
+#include "data/programvars.h"
+
 namespace {
 
 // Kept in step with sql/*/schema.sql; a test compares the two.
@@ -195,6 +200,71 @@ const FieldInfo Fields[] = {
     {"SXSK", "LastDate", FieldKind::DateTime, 0},
 };
 
+// Display kinds of stored fields and of the aliases the queries give their
+// columns, lower-cased.
+struct DisplayName
+{
+    const char16_t *name;
+    DisplayKind kind;
+};
+
+const DisplayName DisplayNames[] = {
+    {u"SpPrice", DisplayKind::Price},      {u"JKPrice", DisplayKind::Price},
+    {u"SpOutPrice", DisplayKind::Price},   {u"CusPrice", DisplayKind::Price},
+    {u"单价", DisplayKind::Price},         {u"折后价", DisplayKind::Price},
+    {u"参考入库价", DisplayKind::Price},   {u"参考出库价", DisplayKind::Price},
+    {u"参考入价", DisplayKind::Price},     {u"参考出价", DisplayKind::Price},
+    {u"成本均价", DisplayKind::Price},
+
+    {u"SpQty", DisplayKind::Quantity},     {u"SpCount", DisplayKind::Quantity},
+    {u"BillQty", DisplayKind::Quantity},   {u"SpPdQty", DisplayKind::Quantity},
+    {u"SpSysQty", DisplayKind::Quantity},  {u"SpCosQty", DisplayKind::Quantity},
+    {u"SpLow", DisplayKind::Quantity},     {u"SpHi", DisplayKind::Quantity},
+    {u"数量", DisplayKind::Quantity},      {u"总数量", DisplayKind::Quantity},
+    {u"库存数量", DisplayKind::Quantity},  {u"实际库存", DisplayKind::Quantity},
+    {u"系统库存", DisplayKind::Quantity},  {u"损溢数量", DisplayKind::Quantity},
+    {u"库存变动", DisplayKind::Quantity},  {u"入库数量", DisplayKind::Quantity},
+    {u"出库数量", DisplayKind::Quantity},  {u"盘点盈亏", DisplayKind::Quantity},
+    {u"库存上限", DisplayKind::Quantity},  {u"库存下限", DisplayKind::Quantity},
+    {u"本期库存量", DisplayKind::Quantity}, {u"现有库存量", DisplayKind::Quantity},
+
+    {u"SpMoney", DisplayKind::Amount},     {u"BillMoney", DisplayKind::Amount},
+    {u"YhMoney", DisplayKind::Amount},     {u"YsMoney", DisplayKind::Amount},
+    {u"YfMoney", DisplayKind::Amount},     {u"GetedMoney", DisplayKind::Amount},
+    {u"NoGet", DisplayKind::Amount},       {u"NoGetMoney", DisplayKind::Amount},
+    {u"WLMoney", DisplayKind::Amount},     {u"SKMoney", DisplayKind::Amount},
+    {u"InitMoney", DisplayKind::Amount},   {u"SpCosPrice", DisplayKind::Amount},
+    {u"金额", DisplayKind::Amount},        {u"总金额", DisplayKind::Amount},
+    {u"库存金额", DisplayKind::Amount},    {u"入库金额", DisplayKind::Amount},
+    {u"出库金额", DisplayKind::Amount},
+
+    {u"dDate", DisplayKind::Date},         {u"EmpInDate", DisplayKind::Date},
+    {u"日期", DisplayKind::Date},          {u"业务日期", DisplayKind::Date},
+
+    {u"InputDate", DisplayKind::DateTime}, {u"LastDate", DisplayKind::DateTime},
+    {u"LastModDate", DisplayKind::DateTime},
+
+    {u"IsSH", DisplayKind::Flag},          {u"IsOver", DisplayKind::Flag},
+    {u"IsPrint", DisplayKind::Flag},       {u"IsFp", DisplayKind::Flag},
+    {u"IfDefault", DisplayKind::Flag},
+};
+
+const QHash<QString, DisplayKind> &displayKinds()
+{
+    static const QHash<QString, DisplayKind> kinds = [] {
+        QHash<QString, DisplayKind> h;
+        for (const DisplayName &d : DisplayNames)
+            h.insert(QString::fromUtf16(d.name).toLower(), d.kind);
+        return h;
+    }();
+    return kinds;
+}
+
+QString orDefault(const QString &mask)
+{
+    return mask.trimmed().isEmpty() ? QStringLiteral("0.00") : mask;
+}
+
 } // namespace
 
 namespace FieldCatalogue {
@@ -225,6 +295,29 @@ bool fits(const QString &table, const QString &column, const QString &value)
     for (const QChar c : value)
         characters += c.isLowSurrogate() ? 0 : 1;
     return characters <= w;
+}
+
+} // namespace FieldCatalogue
+
+namespace FieldCatalogue {
+
+DisplayKind displayKind(const QString &fieldOrAlias)
+{
+    return displayKinds().value(fieldOrAlias.trimmed().toLower(), DisplayKind::Text);
+}
+
+QString displayMask(const QString &fieldOrAlias)
+{
+    switch (displayKind(fieldOrAlias)) {
+    case DisplayKind::Price:
+        return orDefault(vars().PriceSet);
+    case DisplayKind::Quantity:
+        return orDefault(vars().CountSet);
+    case DisplayKind::Amount:
+        return orDefault(vars().MoneySet);
+    default:
+        return QString();
+    }
 }
 
 } // namespace FieldCatalogue

@@ -3,9 +3,23 @@
 #include <QString>
 
 // What the program knows of each stored column: its kind and, for texts,
-// the width in characters the schema gives it. Input checks, the grid, the
-// reports and the export read it here rather than keeping their own lists.
+// the width in characters the schema gives it; and how a value of a field or
+// of a column alias of the queries ("单价", "库存数量") is shown. Input checks,
+// the grid, the reports and the export read it here rather than keeping
+// their own lists.
 enum class FieldKind { Text, Number, Integer, Boolean, Date, DateTime };
+
+// How a value is shown, chosen by the field or alias name, as the datasets
+// of computed queries carry no types a window could rely on.
+enum class DisplayKind {
+    Text,
+    Price,    // shown with PriceSet
+    Quantity, // shown with CountSet, totalled
+    Amount,   // shown with MoneySet, totalled
+    Date,     // yyyy-MM-dd
+    DateTime, // yyyy-MM-dd HH:mm:ss
+    Flag      // 已审核/未审核, 已结算/未结算, 是/否
+};
 
 struct FieldInfo
 {
@@ -27,5 +41,14 @@ int width(const QString &table, const QString &column);
 // True when 'value' fits the column ('value' counted in characters, as the
 // databases count them).
 bool fits(const QString &table, const QString &column, const QString &value);
+
+// The display kind of a field or alias, without regard to case; Text for
+// names the catalogue does not list.
+DisplayKind displayKind(const QString &fieldOrAlias);
+
+// The program's display mask for a price, quantity or amount field or alias
+// (PriceSet, CountSet, MoneySet as set now; "0.00" when unset); empty for
+// other names.
+QString displayMask(const QString &fieldOrAlias);
 
 } // namespace FieldCatalogue

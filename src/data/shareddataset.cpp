@@ -48,6 +48,19 @@ void SharedDataset::refresh()
     }
 }
 
+void SharedDataset::setFilter(const QString &condition, const QVariantList &values)
+{
+    m_query.clearWhere().where(condition, values);
+    if (m_open)
+        open();
+}
+
+void SharedDataset::setFilter(const ConditionGroup &filter)
+{
+    const SqlFragment f = filter.fragment();
+    setFilter(f.text, f.values);
+}
+
 void SharedDataset::fetchAll()
 {
     while (canFetchMore())

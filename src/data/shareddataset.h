@@ -29,6 +29,12 @@ public:
     const SelectBuilder &query() const { return m_query; }
     void setQuery(const SelectBuilder &query) { m_query = query; }
 
+    // Replaces the operator's filter; the fixed condition of the query stays.
+    // An open dataset runs again (throws DbError) from its first row.
+    void setFilter(const QString &condition, const QVariantList &values = {});
+    void setFilter(const ConditionGroup &filter);
+    void clearFilter() { setFilter(QString()); }
+
     // Runs the query; throws DbError. The current row becomes the first row
     // (or -1 when there are none).
     void open();

@@ -25,42 +25,107 @@ private slots:
     void missingFileIsNotCreated();
 };
 
+// Each case builds one statement; the values must follow the placeholders
+// in the order they stand in the text.
+static SelectBuilder buildCase(const QString &kind)
+{
+    SelectBuilder b;
+    if (kind == "bare") {
+        b.from("SXCH");
+    } else if (kind == "conditions and limit") {
+        b.from("SXCH").where("BillType = ?", {1}).where("dDate >= ? AND dDate < ?", {"2024-01-01", "2024-02-01"})
+            .where("  ").orderBy("dDate DESC").limit(20);
+    } else if (kind == "group and having") {
+        b.select("SpCode, sum(SpQty)").from("SXCH_2").groupBy("SpCode").having("sum(SpQty) > ?", {5});
+    } else if (kind == "fixed before filter") {
+        b.from("SXCH").where("SXMan = ?", {"张三"}).fixedWhere("BillType = ?", {2});
+    } else if (kind == "values everywhere") {
+        b.select("h.BillCode, d.SpQty * ? AS Scaled", {2})
+            .from("SXCH h")
+            .join("JOIN SXCH_2 d ON d.BillCode = h.BillCode AND d.SpQty > ?", {0})
+            .fixedWhere("h.BillType = ?", {1})
+            .where("h.SXMan = ?", {"李四"})
+            .having("count(*) > ?", {3});
+    } else if (kind == "or group") {
+        b.from("ZlSpInfo").fixedWhere(ConditionGroup::anyOf().add("SpState = ?", {"启用"}).add("SpState IS NULL"))
+            .where(ConditionGroup::allOf().add("SpCount > ?", {0}).add(
+                ConditionGroup::anyOf().add("SpName LIKE ?", {"%笔%"}).add("SpCode = ?", {"S1"})));
+    } else if (kind == "empty group") {
+        b.from("ZlSpInfo").where(ConditionGroup::anyOf()).where(ConditionGroup::allOf().add(" "));
+    } else if (kind == "union") {
+        SelectBuilder in("BillCode, dDate", "SXCH");
+        in.fixedWhere("BillType = ?", {2});
+        SelectBuilder count("BillCode, dDate", "KCPD");
+        count.where("dDate >= ?", {"2024-01-01"}).orderBy("dDate").limit(5);
+        b.select("BillCode, dDate").from("SXCH").fixedWhere("BillType = ?", {1}).unionAll(in).unionDistinct(count)
+            .orderBy("dDate").limit(10);
+    } else if (kind == "derived union") {
+        SelectBuilder u("BillCode", "SXCH");
+        u.where("IsSH = ?", {true}).unionAll(SelectBuilder("BillCode", "KCPD").where("IsSH = ?", {false}));
+        b.from(u, "m").where("BillCode LIKE ?", {"CK%"});
+    } else if (kind == "subquery") {
+        const SqlFragment sub = SelectBuilder("SpCode", "SXCH_2").where("BillCode = ?", {"CK.1"}).asSubquery();
+        b.select("SpCode").from("ZlSpInfo").where("SpCode IN " + sub.text, sub.values).fixedWhere("SpClass = ?", {7});
+    }
+    return b;
+}
+
 void TestSqlBasics::builder_data()
 {
-    QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<int>("values");
-    QTest::newRow("bare") << 0 << "SELECT * FROM SXCH" << 0;
+    QTest::addColumn<QVariantList>("values");
+    QTest::newRow("bare") << "SELECT * FROM SXCH" << QVariantList{};
     QTest::newRow("conditions and limit")
-        << 1 << "SELECT * FROM SXCH WHERE (BillType = ?) AND (dDate >= ? AND dDate < ?) ORDER BY dDate DESC LIMIT 20"
-        << 3;
+        << "SELECT * FROM SXCH WHERE (BillType = ?) AND (dDate >= ? AND dDate < ?) ORDER BY dDate DESC LIMIT 20"
+        << QVariantList{1, "2024-01-01", "2024-02-01"};
     QTest::newRow("group and having")
-        << 2 << "SELECT SpCode, sum(SpQty) FROM SXCH_2 GROUP BY SpCode HAVING (sum(SpQty) > ?)" << 1;
+        << "SELECT SpCode, sum(SpQty) FROM SXCH_2 GROUP BY SpCode HAVING (sum(SpQty) > ?)" << QVariantList{5};
+    QTest::newRow("fixed before filter")
+        << "SELECT * FROM SXCH WHERE (BillType = ?) AND (SXMan = ?)" << QVariantList{2, "张三"};
+    QTest::newRow("values everywhere")
+        << "SELECT h.BillCode, d.SpQty * ? AS Scaled FROM SXCH h JOIN SXCH_2 d ON d.BillCode = h.BillCode "
+           "AND d.SpQty > ? WHERE (h.BillType = ?) AND (h.SXMan = ?) HAVING (count(*) > ?)"
+        << QVariantList{2, 0, 1, "李四", 3};
+    QTest::newRow("or group")
+        << "SELECT * FROM ZlSpInfo WHERE ((SpState = ?) OR (SpState IS NULL)) AND "
+           "((SpCount > ?) AND ((SpName LIKE ?) OR (SpCode = ?)))"
+        << QVariantList{"启用", 0, "%笔%", "S1"};
+    QTest::newRow("empty group") << "SELECT * FROM ZlSpInfo" << QVariantList{};
+    QTest::newRow("union")
+        << "SELECT BillCode, dDate FROM SXCH WHERE (BillType = ?) UNION ALL SELECT BillCode, dDate FROM SXCH "
+           "WHERE (BillType = ?) UNION SELECT * FROM (SELECT BillCode, dDate FROM KCPD WHERE (dDate >= ?) "
+           "ORDER BY dDate LIMIT 5) AS u ORDER BY dDate LIMIT 10"
+        << QVariantList{1, 2, "2024-01-01"};
+    QTest::newRow("derived union")
+        << "SELECT * FROM (SELECT BillCode FROM SXCH WHERE (IsSH = ?) UNION ALL SELECT BillCode FROM KCPD "
+           "WHERE (IsSH = ?)) AS m WHERE (BillCode LIKE ?)"
+        << QVariantList{true, false, "CK%"};
+    QTest::newRow("subquery")
+        << "SELECT SpCode FROM ZlSpInfo WHERE (SpClass = ?) AND (SpCode IN (SELECT SpCode FROM SXCH_2 "
+           "WHERE (BillCode = ?)))"
+        << QVariantList{7, "CK.1"};
 }
 
 void TestSqlBasics::builder()
 {
-    QFETCH(int, kind);
     QFETCH(QString, sql);
-    QFETCH(int, values);
-    SelectBuilder b;
-    if (kind == 0) {
-        b.from("SXCH");
-    } else if (kind == 1) {
-        b.from("SXCH").where("BillType = ?", {1}).where("dDate >= ? AND dDate < ?", {"2024-01-01", "2024-02-01"})
-            .where("  ").orderBy("dDate DESC").limit(20);
-    } else {
-        b.select("SpCode, sum(SpQty)").from("SXCH_2").groupBy("SpCode").having("sum(SpQty) > ?", {5});
-    }
+    QFETCH(QVariantList, values);
+    const SelectBuilder b = buildCase(QString::fromLatin1(QTest::currentDataTag()));
     QCOMPARE(b.sql(), sql);
-    QCOMPARE(b.values().size(), values);
+    QCOMPARE(b.values(), values);
+    QCOMPARE(b.sql().count(u'?'), values.size());
 }
 
 void TestSqlBasics::builderClearWhere()
 {
     SelectBuilder b("*", "ZlSpInfo");
-    b.where("SpCode = ?", {"S1"}).orderBy("SpCode").limit(50);
+    b.fixedWhere("SpState = ?", {"启用"}).where("SpCode = ?", {"S1"}).orderBy("SpCode").limit(50);
     b.clearWhere();
+    QCOMPARE(b.sql(), QString("SELECT * FROM ZlSpInfo WHERE (SpState = ?) ORDER BY SpCode LIMIT 50"));
+    QCOMPARE(b.values(), QVariantList{"启用"});
+    QVERIFY(!b.hasWhere());
+    QVERIFY(b.hasFixedWhere());
+    b.clearFixedWhere();
     QCOMPARE(b.sql(), QString("SELECT * FROM ZlSpInfo ORDER BY SpCode LIMIT 50"));
     QVERIFY(b.values().isEmpty());
 }

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "data/dialect.h"
+
+namespace TestDb {
+
+// One account set on SQLite and one on PostgreSQL for a test class whose
+// functions run once per back end (a global data column "backend"):
+//
+//   initTestCase_data()  TwoBackends::addRows();
+//   initTestCase()       m_sets.create(fill);          // fill runs on each set
+//   init()               VANTREL_USE_BACKEND(m_sets);  // skips (or fails) without a server
+//   in a test            m_sets.db(), m_sets.dialect(), m_sets.isPostgres()
+//
+// The PostgreSQL database is dropped and both connections removed when the
+// fixture is destroyed.
+class TwoBackends
+{
+public:
+    using Fill = std::function<void(const QSqlDatabase &)>;
+
+    // 'tag' names the connections and the database; 'seed' adds the shipped rows.
+    explicit TwoBackends(const QString &tag, bool seed = true);
+    ~TwoBackends();
+    TwoBackends(const TwoBackends &) = delete;
+    TwoBackends &operator=(const TwoBackends &) = delete;
+
+    // The global data rows "sqlite" and "postgresql".
+    static void addRows();
+
+    // Creates the SQLite set, and the PostgreSQL set when a server answers.
+    void create(const Fill &fill = {});
+
+    // Picks the back end of the current global row. False when it cannot be
+    // used; the test has then been marked skipped (or failed under
+    // REQUIRE_POSTGRES=1) and must return.
+    bool select();
+
+    bool isPostgres() const { return m_postgres; }
+    QString backend() const;
+    QSqlDatabase db() const;
+    const SqlDialect &dialect() const;
+    QString connectionName() const;
+    QString connectionName(bool postgres) const;
+    bool hasPostgres() const { return !m_pgName.isEmpty(); }
+
+    // Opens a further connection 'name' to the current set, for an object
+    // that owns its connection (a data module).
+    QSqlDatabase openConnection(const QString &name) const;
+
+    QString sqlitePath() const;
+    QString postgresName() const { return m_pgName; }
+
+private:
+    QString m_tag;
+    bool m_seed;
+    bool m_postgres = false;
+    QString m_pgName;
+    QTemporaryDir m_dir;
+};
+
+} // namespace TestDb
+
+// In init(): selects the back end of the current row or leaves the test.
+#define VANTREL_USE_BACKEND(fixture)                                                  \
+    do {                                                                              \
+        if (!(fixture).select())                                                      \
+            return;                                                                   \
+    } while (false)
