@@ -7,14 +7,20 @@ namespace StatQueries {
 
 namespace {
 
-const QString HeaderAndLines = QStringLiteral("SXCH a JOIN SXCH_2 b ON b.BillCode = a.BillCode");
+// Bill headers with their lines.
+SelectBuilder headersAndLines(const QString &columns)
+{
+    SelectBuilder q(columns, QStringLiteral("SXCH a"));
+    q.join(QStringLiteral("JOIN SXCH_2 b ON b.BillCode = a.BillCode"));
+    return q;
+}
 
 // The conditions every window shares, in the order the windows list them.
-// The bill type and the period come first: they are what the index on
-// SXCH (BillType, dDate) serves.
+// The bill type (the window's own) and the period come first: they are what
+// the index on SXCH (BillType, dDate) serves.
 void addConditions(SelectBuilder &q, const SqlDialect &d, const Filter &f)
 {
-    q.where(QStringLiteral("a.BillType = ?"), {f.billType});
+    q.fixedWhere(QStringLiteral("a.BillType = ?"), {f.billType});
     // Half-open, so a bill stamped late on the last day still counts.
     q.where(QStringLiteral("a.dDate >= ? AND a.dDate < ?"),
             {d.date(f.range.from), d.date(f.range.dayAfterTo())});
@@ -56,6 +62,13 @@ QString sumOf(const SqlDialect &d, const QString &column)
 
 const QString ProductColumns = QStringLiteral("b.SpCode, b.SpName, b.SpKg, b.SpDW");
 
+// The two totals of the partner, handler and product sums.
+QString sums(const SqlDialect &d)
+{
+    return QStringLiteral(", %1 AS SpQty, %2 AS SpMoney")
+        .arg(sumOf(d, QStringLiteral("b.SpQty")), sumOf(d, QStringLiteral("b.SpMoney")));
+}
+
 } // namespace
 
 QStringList kindItems()
@@ -96,11 +109,11 @@ QString periodColumn(Period period)
 SelectBuilder periodSale(const SqlDialect &d, Period period, const Filter &filter)
 {
     const QString when = periodExpression(d, period);
-    SelectBuilder q(QStringLiteral("%1 AS \"%2\", b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", "
-                                   "b.SpKg AS \"规格型号\", b.SpDW AS \"单位\", %3 AS \"总金额\", %4 AS \"总数量\"")
-                        .arg(when, periodColumn(period), sumOf(d, QStringLiteral("b.SpMoney")),
-                             sumOf(d, QStringLiteral("b.SpQty"))),
-                    HeaderAndLines);
+    SelectBuilder q = headersAndLines(
+        QStringLiteral("%1 AS \"%2\", b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
+                       "b.SpDW AS \"单位\", %3 AS \"总金额\", %4 AS \"总数量\"")
+            .arg(when, periodColumn(period), sumOf(d, QStringLiteral("b.SpMoney")),
+                 sumOf(d, QStringLiteral("b.SpQty"))));
     addConditions(q, d, filter);
     const QString groups = when + QStringLiteral(", ") + ProductColumns;
     q.groupBy(groups);
@@ -111,9 +124,7 @@ SelectBuilder periodSale(const SqlDialect &d, Period period, const Filter &filte
 SelectBuilder partnerSum(const SqlDialect &d, const Filter &filter)
 {
     const QString groups = QStringLiteral("a.UnitCode, a.TheUnit, a.InOutType");
-    SelectBuilder q(groups + QStringLiteral(", %1 AS SpQty, %2 AS SpMoney")
-                                 .arg(sumOf(d, QStringLiteral("b.SpQty")), sumOf(d, QStringLiteral("b.SpMoney"))),
-                    HeaderAndLines);
+    SelectBuilder q = headersAndLines(groups + sums(d));
     addConditions(q, d, filter);
     q.groupBy(groups);
     q.orderBy(groups);
@@ -123,9 +134,7 @@ SelectBuilder partnerSum(const SqlDialect &d, const Filter &filter)
 SelectBuilder handlerSum(const SqlDialect &d, const Filter &filter)
 {
     const QString groups = QStringLiteral("a.SXMan, a.InOutType");
-    SelectBuilder q(groups + QStringLiteral(", %1 AS SpQty, %2 AS SpMoney")
-                                 .arg(sumOf(d, QStringLiteral("b.SpQty")), sumOf(d, QStringLiteral("b.SpMoney"))),
-                    HeaderAndLines);
+    SelectBuilder q = headersAndLines(groups + sums(d));
     addConditions(q, d, filter);
     q.groupBy(groups);
     q.orderBy(groups);
@@ -134,10 +143,7 @@ SelectBuilder handlerSum(const SqlDialect &d, const Filter &filter)
 
 SelectBuilder productSum(const SqlDialect &d, const Filter &filter)
 {
-    SelectBuilder q(ProductColumns + QStringLiteral(", %1 AS SpQty, %2 AS SpMoney")
-                                         .arg(sumOf(d, QStringLiteral("b.SpQty")),
-                                              sumOf(d, QStringLiteral("b.SpMoney"))),
-                    HeaderAndLines);
+    SelectBuilder q = headersAndLines(ProductColumns + sums(d));
     addConditions(q, d, filter);
     q.groupBy(ProductColumns);
     q.orderBy(ProductColumns);
@@ -146,10 +152,10 @@ SelectBuilder productSum(const SqlDialect &d, const Filter &filter)
 
 SelectBuilder lineDetail(const SqlDialect &d, const Filter &filter)
 {
-    SelectBuilder q(QStringLiteral("a.BillCode, a.dDate, a.InOutType, a.UnitCode, a.TheUnit, a.SXMan, "
-                                   "a.DBillCode, c.SpClass, a.IsSH, a.BillType, b.SpCode, b.SpName, b.SpKg, "
-                                   "b.SpDW, b.SpQty, b.SpPrice, b.SpMoney, b.SpNote"),
-                    HeaderAndLines + QStringLiteral(" JOIN ZlSpInfo c ON c.SpCode = b.SpCode"));
+    SelectBuilder q = headersAndLines(QStringLiteral("a.BillCode, a.dDate, a.InOutType, a.UnitCode, a.TheUnit, "
+                                                     "a.SXMan, a.DBillCode, c.SpClass, a.IsSH, a.BillType, b.SpCode, "
+                                                     "b.SpName, b.SpKg, b.SpDW, b.SpQty, b.SpPrice, b.SpMoney, b.SpNote"));
+    q.join(QStringLiteral("JOIN ZlSpInfo c ON c.SpCode = b.SpCode"));
     addConditions(q, d, filter);
     q.orderBy(QStringLiteral("a.dDate, a.BillCode, b.SH"));
     return q;

@@ -2,18 +2,16 @@
 // and totals written out, the same on SQLite and on PostgreSQL.
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "common/cellvalues.h"
 #include "common/dates.h"
 #include "common/money.h"
-#include "data/connection.h"
 #include "data/dberror.h"
 #include "data/dialect.h"
 #include "queries/statquery.h"
 #include "statfixture.h"
-#include "support/testdb.h"
+#include "support/twobackends.h"
 
 using namespace StatQueries;
 
@@ -102,56 +100,17 @@ class TestStatQueries : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase_data();
-    void initTestCase();
-    void init();
-    void cleanupTestCase();
+    void initTestCase_data() { TestDb::TwoBackends::addRows(); }
+    void initTestCase() { m_sets.create(StatFixture::fill); }
+    void init() { VANTREL_USE_BACKEND(m_sets); }
 
     void rowsAndTotals_data();
     void rowsAndTotals();
     void boxTexts();
 
 private:
-    QSqlDatabase m_db;
-    QTemporaryDir m_dir;
-    QString m_pgName;
+    TestDb::TwoBackends m_sets{"statqueries", false};
 };
-
-void TestStatQueries::initTestCase_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
-}
-
-void TestStatQueries::initTestCase()
-{
-    StatFixture::fill(TestDb::createSqlite("lite", m_dir.filePath("stat.db"), false));
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName("statqueries");
-        StatFixture::fill(TestDb::createPostgres("pg", m_pgName, false));
-    }
-}
-
-void TestStatQueries::cleanupTestCase()
-{
-    m_db = QSqlDatabase();
-    Connections::remove("lite");
-    Connections::remove("pg");
-    if (!m_pgName.isEmpty())
-        TestDb::dropPostgres(m_pgName);
-}
-
-void TestStatQueries::init()
-{
-    QFETCH_GLOBAL(QString, backend);
-    if (backend == "postgresql") {
-        VANTREL_REQUIRE_PG();
-        m_db = QSqlDatabase::database("pg");
-    } else {
-        m_db = QSqlDatabase::database("lite");
-    }
-}
 
 void TestStatQueries::rowsAndTotals_data()
 {
@@ -329,13 +288,12 @@ void TestStatQueries::rowsAndTotals()
     QFETCH(QList<QStringList>, rows);
     QFETCH(QStringList, totals);
 
-    const SqlDialect &d = SqlDialect::forDriver(m_db.driverName());
-    const SelectBuilder builder = build(d, Window(window), filter);
+    const SelectBuilder builder = build(m_sets.dialect(), Window(window), filter);
     for (const QVariant &v : builder.values()) { // bound, never spliced into the text
         if (v.typeId() == QMetaType::QString && v.toString().size() > 1)
             QVERIFY2(!builder.sql().contains(v.toString()), qPrintable(builder.sql()));
     }
-    QSqlQuery q(m_db);
+    QSqlQuery q(m_sets.db());
     builder.prepare(q);
     Sql::exec(q);
 
