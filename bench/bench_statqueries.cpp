@@ -328,9 +328,9 @@ bool openPostgresSet(const QString &connection)
         AccountSetGenerator::writePostgres(login, name, QStringLiteral(VANTREL_BENCH_SQL_DIR), options);
         Connections::openPostgres(connection, login, name);
     }
-    // As autovacuum would have done on a server in use.
+    // As autovacuum does on a server in use after a bulk load.
     QSqlQuery analyze(QSqlDatabase::database(connection));
-    if (!analyze.exec(QStringLiteral("ANALYZE")))
+    if (!analyze.exec(QStringLiteral("VACUUM ANALYZE")))
         throw DbError(QString(), analyze.lastError());
     return true;
 }

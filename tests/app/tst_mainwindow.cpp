@@ -34,6 +34,8 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/programvars.h"
+#include "forms/base/datagrid.h"
+#include "queries/frmgroupsum.h"
 #include "data/tdm.h"
 #include "forms/base/frmbasemanager.h"
 #include "support/scriptedprompter.h"
@@ -303,6 +305,17 @@ void TestMainWindow::programWindows()
     QCOMPARE(w->MainPage->count(), 1);
     QCOMPARE(w->MainPage->currentIndex(), 0);
     QTRY_VERIFY(manager.isNull());
+
+    // A statistics window opens as a tab under its caption and closes with its button.
+    w->mmkhsum->trigger();
+    QCOMPARE(w->MainPage->count(), 2);
+    QPointer<TfrmKhSum> partners = qobject_cast<TfrmKhSum *>(w->MainPage->currentWidget());
+    QVERIFY(partners);
+    QCOMPARE(w->MainPage->tabText(1), QString("按提/供货方统计出入报表"));
+    QVERIFY(partners->DBGrid->isDataOpen());
+    partners->btnClose->click();
+    QCOMPARE(w->MainPage->count(), 1);
+    QTRY_VERIFY(partners.isNull());
 }
 
 void TestMainWindow::oneTabPerWindowClass()
