@@ -6,6 +6,7 @@
 #include "common/prompter.h"
 #include "common/widgetprompter.h"
 #include "data/frmprocess.h"
+#include "queries/querypickers.h"
 
 int main(int argc, char *argv[])
 {
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     WidgetPrompter prompter;
     setPrompter(&prompter);
     ProcessWaitIndicator::install();
+    QueryPickers::install();
     const int code = Startup::run(app);
     setPrompter(nullptr);
     return code;

@@ -13,6 +13,8 @@
 #include "admin/frmusermanager.h"
 #include "app/frmmain.h"
 #include "app/frmnetconfig.h"
+#include "masterdata/frmeditspclass.h"
+#include "masterdata/frmgroup.h"
 #include "queries/frmbilldetail.h"
 #include "queries/frmgroupsum.h"
 #include "queries/frmperiodsale.h"
@@ -47,6 +49,12 @@ WindowRegistry WindowRegistry::standard()
     r.addModal<TfrmModPWD>(QStringLiteral("mmModPas"));
     r.addModal<TfrmSQL>(QStringLiteral("mmSQL"));
     r.addModal<TfrmInitSys>(QStringLiteral("mmClean"));
+    // 资料管理
+    r.add(QStringLiteral("mmSpkg"), [](TfrmMain &main) { TfrmGroup(&main).ShowME(3); });
+    r.add(QStringLiteral("mmDW"), [](TfrmMain &main) { TfrmGroup(&main).ShowME(5); });
+    r.addModal<TfrmEditSpClass>(QStringLiteral("mmCls"));
+    // 库存管理
+    r.add(QStringLiteral("mmInOutType"), [](TfrmMain &main) { TfrmGroup(&main).ShowME(6); });
     // 报表中心
     r.addTab<TfrmDaySale>(QStringLiteral("mmDaySaleReport"));
     r.addTab<TfrmMonthSale>(QStringLiteral("mmMonthSaleReport"));

@@ -46,13 +46,23 @@ void forEachControl(QWidget *parent, const std::function<void(QWidget *)> &fn)
     }
 }
 
+const char *const KeepOnClearProperty = "vantrelKeepOnClear";
+
 } // namespace
+
+void SetKeepOnClear(QWidget *control, bool keep)
+{
+    if (control)
+        control->setProperty(KeepOnClearProperty, keep);
+}
 
 void ClearInputs(QWidget *form)
 {
     if (!form)
         return;
     forEachControl(form, [](QWidget *w) {
+        if (w->property(KeepOnClearProperty).toBool())
+            return;
         if (auto *e = qobject_cast<QLineEdit *>(w))
             e->clear();
         else if (auto *t = qobject_cast<QTextEdit *>(w))

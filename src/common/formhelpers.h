@@ -8,8 +8,10 @@ class QWidget;
 
 // Puts a window into the state of a new record: every line and text box is
 // emptied, every date box shows today. Combo boxes, check boxes, lists and
-// grids keep their state.
+// grids keep their state, and so do boxes marked with SetKeepOnClear (boxes
+// holding a value picked from a list).
 void ClearInputs(QWidget *form);
+void SetKeepOnClear(QWidget *control, bool keep = true);
 
 // Puts a window into the look-only state: every control is disabled except
 // those named btnClose and btnPrint (compared upper-cased), and every label is

@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "data/codedrawer.h"
+
 // Draws a bill number inside the save transaction and stores the bill under
 // it. Two workstations can draw the same number; the unique index on the
 // number refuses the second insert, and the drawer then undoes that attempt
@@ -33,11 +35,9 @@ public:
     // rollback.
     QString insert(const InsertRows &insertRows);
 
-    static constexpr int MaxAttempts = 50;
+    static constexpr int MaxAttempts = CodeDrawer::MaxAttempts;
 
 private:
-    void command(const QString &sql);
-
     QSqlDatabase m_db;
     QString m_table;
     QString m_column;

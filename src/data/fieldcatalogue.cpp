@@ -269,6 +269,11 @@ QString orDefault(const QString &mask)
 
 namespace FieldCatalogue {
 
+std::span<const FieldInfo> all()
+{
+    return Fields;
+}
+
 const FieldInfo *find(const QString &table, const QString &column)
 {
     for (const FieldInfo &f : Fields) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include <QString>
 
 // What the program knows of each stored column: its kind and, for texts,
@@ -30,6 +32,9 @@ struct FieldInfo
 };
 
 namespace FieldCatalogue {
+
+// Every stored column, table by table in the schema's order.
+std::span<const FieldInfo> all();
 
 // The column of 'table' (both compared without regard to ASCII case), or
 // nullptr when the account set has no such column.

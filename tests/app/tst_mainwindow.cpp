@@ -288,10 +288,10 @@ void TestMainWindow::programWindows()
 {
     auto w = makeMain(WindowRegistry::standard());
     for (const char *name : {"mmSysSet", "mmNetConne", "mmOperMan", "mmModWenTi", "mmModPas", "mmSQL", "mmClean", "N26",
-                             "mmDaySaleReport", "mmMonthSaleReport", "mmYearSaleReport", "mmSXCHDetail",
-                             "mmSXTHDetail", "mmkhsum", "mmempsum", "mmspsum"})
+                             "mmSpkg", "mmDW", "mmCls", "mmInOutType", "mmDaySaleReport", "mmMonthSaleReport",
+                             "mmYearSaleReport", "mmSXCHDetail", "mmSXTHDetail", "mmkhsum", "mmempsum", "mmspsum"})
         QVERIFY2(w->menuItem(name)->isEnabled(), name);
-    for (const char *name : {"mmCustom", "mmSXCH", "mmCls"})
+    for (const char *name : {"mmCustom", "mmSXCH"})
         QVERIFY2(!w->menuItem(name)->isEnabled(), name);
 
     // The operator manager is a tab that closes itself with its own button.

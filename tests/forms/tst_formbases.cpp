@@ -72,8 +72,10 @@ public:
     bool saveResult = true;
     int adds = 0;
     int edits = 0;
+    std::optional<AutoCodeSource> codeSource;
 
 protected:
+    std::optional<AutoCodeSource> autoCodeSource() const override { return codeSource; }
     void CheckInput() override
     {
         if (failCheck)
@@ -189,8 +191,8 @@ private slots:
     void enterInAnotherDialogIsLeftAlone();
     void saveDispatch_data();
     void saveDispatch();
-    void resetChoosesCodeByName_data();
-    void resetChoosesCodeByName();
+    void resetDrawsTheDialogsAutoCode_data();
+    void resetDrawsTheDialogsAutoCode();
     void viewAndEditModes();
     void autoCodeFromTheDataModule();
 
@@ -407,30 +409,33 @@ void TestFormBases::saveDispatch()
     }
 }
 
-void TestFormBases::resetChoosesCodeByName_data()
+void TestFormBases::resetDrawsTheDialogsAutoCode_data()
 {
     QTest::addColumn<QString>("form");
-    QTest::addColumn<int>("setting");
+    QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("request");
-    QTest::newRow("product") << "frmEditSp" << 1 << "ZlSpInfo.SpCode.S";
-    QTest::newRow("product, setting off") << "frmEditSp" << 0 << "";
-    QTest::newRow("partner") << "FRMEDITCUSTOM" << 1 << "ZlCustom.CusCode.K";
-    QTest::newRow("employee") << "frmEditEmployee" << 1 << "ZlEmployee.EmpCode.E";
-    QTest::newRow("other window") << "frmEditSpClass" << 1 << "";
+    // The dialog names its own source; the base knows no dialog by name.
+    QTest::newRow("a dialog the base does not know") << "frmEditSupplierCard" << "ZlCustom.CusCode.K"
+                                                     << "ZlCustom.CusCode.K";
+    QTest::newRow("product") << "frmEditSp" << "ZlSpInfo.SpCode.S" << "ZlSpInfo.SpCode.S";
+    QTest::newRow("typed codes") << "frmEditSp" << "" << "";
 }
 
-void TestFormBases::resetChoosesCodeByName()
+void TestFormBases::resetDrawsTheDialogsAutoCode()
 {
     QFETCH(QString, form);
-    QFETCH(int, setting);
+    QFETCH(QString, source);
     QFETCH(QString, request);
-    vars().AutoSpCode = vars().AutoCusCode = vars().AutoEmpCode = setting;
     QString asked;
     FormSeams::autoCode() = [&asked](const QString &t, const QString &c, const QString &p) {
         asked = t + "." + c + "." + p;
         return p + "00042";
     };
     TestEntry w(form);
+    if (!source.isEmpty()) {
+        const QStringList parts = source.split('.');
+        w.codeSource = TfrmBaseBaseInfoInput::AutoCodeSource{parts[0], parts[1], parts[2]};
+    }
     w.AddRecord();
     w.edtCode->setText("typed");
     w.btnAddClick();
@@ -474,6 +479,7 @@ void TestFormBases::autoCodeFromTheDataModule()
     Sql::exec(dm->ADOCon(), "DELETE FROM ZlSpInfo");
     Sql::exec(dm->ADOCon(), "INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('S00041', 'x')");
     TestEntry w("frmEditSp");
+    w.codeSource = TfrmBaseBaseInfoInput::AutoCodeSource{"ZlSpInfo", "SpCode", "S"};
     w.AddRecord();
     w.btnAddClick();
     QCOMPARE(w.edtCode->text(), QString("S00042"));

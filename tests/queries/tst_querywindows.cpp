@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 
@@ -25,10 +27,13 @@
 #include "forms/base/datagrid.h"
 #include "forms/base/formseams.h"
 #include "forms/base/pickercombobox.h"
+#include "masterdata/frmgroup.h"
+#include "masterdata/lookupliststore.h"
 #include "printing/frmreport.h"
 #include "queries/frmbilldetail.h"
 #include "queries/frmgroupsum.h"
 #include "queries/frmperiodsale.h"
+#include "queries/querypickers.h"
 #include "statfixture.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
@@ -87,6 +92,7 @@ private slots:
     void printUsesTheLastRun();
     void viewOpensTheBill();
     void pickersFillTheBoxes();
+    void inOutTypeListAnswersTheBox();
     void failedQueryIsShown();
     void render();
 
@@ -428,6 +434,33 @@ void TestQueryWindows::pickersFillTheBoxes()
     QCOMPARE(footerOf(w.DBGrid, "金额"), QString("120.00"));
     QCOMPARE(footerOf(w.DBGrid, "单价"), QString("60.0"));
     QCOMPARE(footerOf(w.DBGrid, "数量"), QString("4.000"));
+}
+
+// The real in/out type list behind the box: a pick fills it, a cancel keeps it.
+void TestQueryWindows::inOutTypeListAnswersTheBox()
+{
+    QueryPickers::install();
+    const QString first = LookupListStore(dm->ADOCon(), 6).entries().value(0).name.trimmed();
+    QVERIFY(!first.isEmpty());
+    TfrmEmpSum w;
+    w.ensureCreated();
+    w.btnType->setChecked(true);
+    const auto answer = [](bool pick) {
+        QTimer::singleShot(0, [pick] {
+            auto *list = qobject_cast<TfrmGroup *>(QApplication::activeModalWidget());
+            QVERIFY(list);
+            if (pick)
+                list->DBGridDblClick();
+            else
+                list->reject();
+        });
+    };
+    answer(true);
+    w.cbbType->showPopup();
+    QCOMPARE(w.cbbType->text(), first);
+    answer(false);
+    w.cbbType->showPopup();
+    QCOMPARE(w.cbbType->text(), first);
 }
 
 void TestQueryWindows::failedQueryIsShown()

@@ -6,7 +6,6 @@
 #include "common/formhelpers.h"
 #include "common/messages.h"
 #include "data/dberror.h"
-#include "data/programvars.h"
 #include "forms/base/formseams.h"
 #include "forms/base/silentabort.h"
 
@@ -71,24 +70,10 @@ void TfrmBaseBaseInfoInput::FormShow()
         edtCode->setFocus(Qt::OtherFocusReason);
 }
 
-namespace {
-
-struct AutoCodeRule
+std::optional<TfrmBaseBaseInfoInput::AutoCodeSource> TfrmBaseBaseInfoInput::autoCodeSource() const
 {
-    const char *form;
-    int ProgramVars::*setting;
-    const char *table;
-    const char *column;
-    const char *prefix;
-};
-
-const AutoCodeRule AutoCodeRules[] = {
-    {"frmeditsp", &ProgramVars::AutoSpCode, "ZlSpInfo", "SpCode", "S"},
-    {"frmeditcustom", &ProgramVars::AutoCusCode, "ZlCustom", "CusCode", "K"},
-    {"frmeditemployee", &ProgramVars::AutoEmpCode, "ZlEmployee", "EmpCode", "E"},
-};
-
-} // namespace
+    return std::nullopt;
+}
 
 void TfrmBaseBaseInfoInput::btnAddClick()
 {
@@ -100,19 +85,15 @@ void TfrmBaseBaseInfoInput::btnAddClick()
     btnSave->setEnabled(true);
     btnAdd->setEnabled(false);
 
-    const QString form = formName().toLower();
-    for (const AutoCodeRule &rule : AutoCodeRules) {
-        if (form != QLatin1String(rule.form) || vars().*rule.setting != 1)
-            continue;
-        try {
-            edtCode->setText(FormSeams::autoCode()(QLatin1String(rule.table), QLatin1String(rule.column),
-                                                   QLatin1String(rule.prefix)));
-        } catch (const DbError &e) {
-            ShowError(e.message());
-        } catch (const std::exception &e) {
-            ShowError(QString::fromLocal8Bit(e.what()));
-        }
-        break;
+    const auto source = autoCodeSource();
+    if (!source)
+        return;
+    try {
+        edtCode->setText(FormSeams::autoCode()(source->table, source->column, source->prefix));
+    } catch (const DbError &e) {
+        ShowError(e.message());
+    } catch (const std::exception &e) {
+        ShowError(QString::fromLocal8Bit(e.what()));
     }
 }
 

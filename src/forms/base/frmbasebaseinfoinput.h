@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "forms/base/frmbaseinput.h"
 
 // The mode an entry dialog is opened in.
@@ -17,6 +19,15 @@ public:
 
     TOpType FOpt = otAdd;
 
+    // Where a new record's automatic code comes from: the table, its code
+    // column and the prefix.
+    struct AutoCodeSource
+    {
+        QString table;
+        QString column;
+        QString prefix;
+    };
+
     // Called by the lists; descendants call the base, then load or prepare
     // their record and show the dialog.
     virtual void AddRecord();
@@ -25,9 +36,9 @@ public:
 
 public slots:
     // Resets the dialog for the next record.
-    void btnAddClick();
+    virtual void btnAddClick();
     // Checks, then saves by mode.
-    void btnSaveClick();
+    virtual void btnSaveClick();
 
 protected:
     // Inserts the new record; true on success. Throws DbError on failure.
@@ -37,6 +48,10 @@ protected:
     // Validates; on a fault it warns, focuses the control and throws
     // SilentAbort (see failInput).
     virtual void CheckInput();
+
+    // The automatic code of this dialog's records; nothing when codes are
+    // typed (the base, or a dialog whose setting is off).
+    virtual std::optional<AutoCodeSource> autoCodeSource() const;
 
     // Warns with 'message', focuses 'control' and ends the operation silently.
     [[noreturn]] void failInput(QWidget *control, const QString &message);
