@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
     libxlsxwriter-dev libfreexl-dev libminizip-dev libkainjow-mustache-dev
     libcurl4-openssl-dev libssl-dev libbenchmark-dev
-    fonts-wqy-microhei adwaita-icon-theme qt6-image-formats-plugins libqt6svg6
+    fonts-wqy-microhei adwaita-icon-theme qt6-image-formats-plugins libqt6svg6 qt6-translations-l10n
     sqlite3 postgresql poppler-utils xvfb xauth
 )
 

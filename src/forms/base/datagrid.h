@@ -19,8 +19,9 @@ class GridProxyModel;
 enum class FooterKind { None, Sum, StaticText };
 
 // Which of the program's display masks a column uses (resolved when shown, so
-// a changed setting applies at once).
-enum class MaskKind { None, Price, Count, Money };
+// a changed setting applies at once). ByField takes the mask the field
+// catalogue gives the column's field or alias.
+enum class MaskKind { None, Price, Count, Money, ByField };
 
 // One column of a grid: the dataset field it shows and how.
 struct GridColumn
@@ -29,9 +30,9 @@ struct GridColumn
     QString title;
     bool visible = true;
     int width = 100;
-    MaskKind mask = MaskKind::None;
+    MaskKind mask = MaskKind::ByField;
     QString displayFormat;          // an explicit mask ("0.00"); wins over 'mask'
-    std::optional<CellKind> kind; // detected from the data when not set
+    std::optional<CellKind> kind; // from the field catalogue, else the data, when not set
     FooterKind footer = FooterKind::None;
     QString footerText;             // the text of a static footer
     SortMarker marker = SortMarker::None;
