@@ -17,7 +17,12 @@
 #include "masterdata/frmgroup.h"
 #include "queries/frmbilldetail.h"
 #include "queries/frmgroupsum.h"
+#include "queries/frminoutdetail.h"
+#include "queries/frminoutsum.h"
 #include "queries/frmperiodsale.h"
+#include "queries/frmviewstock.h"
+#include "queries/frmysgetcount.h"
+#include "queries/frmyssum.h"
 
 void WindowRegistry::add(const QString &menuName, Opener opener)
 {
@@ -55,7 +60,10 @@ WindowRegistry WindowRegistry::standard()
     r.addModal<TfrmEditSpClass>(QStringLiteral("mmCls"));
     // 库存管理
     r.add(QStringLiteral("mmInOutType"), [](TfrmMain &main) { TfrmGroup(&main).ShowME(6); });
-    // 报表中心
+    r.addTab<TfrmViewStock>(QStringLiteral("mmviewstock"));
+    r.addTab<TfrmInOutDetail>(QStringLiteral("mmInOut"));
+    r.addTab<TfrmInOutSum>(QStringLiteral("N17"));
+    // 报表中心 (the receivables entries are hidden in the menu)
     r.addTab<TfrmDaySale>(QStringLiteral("mmDaySaleReport"));
     r.addTab<TfrmMonthSale>(QStringLiteral("mmMonthSaleReport"));
     r.addTab<TfrmYearSale>(QStringLiteral("mmYearSaleReport"));
@@ -64,6 +72,8 @@ WindowRegistry WindowRegistry::standard()
     r.addTab<TfrmKhSum>(QStringLiteral("mmkhsum"));
     r.addTab<TfrmEmpSum>(QStringLiteral("mmempsum"));
     r.addTab<TfrmSpSum>(QStringLiteral("mmspsum"));
+    r.addTab<TfrmYsSum>(QStringLiteral("mmYSSum"));
+    r.addTab<TfrmYsGetCount>(QStringLiteral("mmYs"));
     // 系统帮助 - 联系我们
     r.addModal<TfrmSendMail>(QStringLiteral("N26"));
     return r;

@@ -1,5 +1,7 @@
 #include "documents/stocklock.h"
 
+#include <QSqlQuery>
+
 #include "data/dberror.h"
 
 void lockStock(const QSqlDatabase &db, StockLockMode mode)
@@ -7,9 +9,13 @@ void lockStock(const QSqlDatabase &db, StockLockMode mode)
     if (db.driverName() == QLatin1String("QPSQL")) {
         // ROW EXCLUSIVE does not conflict with itself, so movements run in
         // parallel; SHARE ROW EXCLUSIVE conflicts with it and with itself.
-        Sql::exec(db, mode == StockLockMode::Recount
-                          ? QStringLiteral("LOCK TABLE ZlSpInfo IN SHARE ROW EXCLUSIVE MODE")
-                          : QStringLiteral("LOCK TABLE ZlSpInfo IN ROW EXCLUSIVE MODE"));
+        // LOCK cannot be prepared, so it runs as plain text.
+        const QString sql = mode == StockLockMode::Recount
+                                ? QStringLiteral("LOCK TABLE ZlSpInfo IN SHARE ROW EXCLUSIVE MODE")
+                                : QStringLiteral("LOCK TABLE ZlSpInfo IN ROW EXCLUSIVE MODE");
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw DbError(sql, q.lastError());
         return;
     }
     // SQLite has one writer at a time; taking the write lock now, before the

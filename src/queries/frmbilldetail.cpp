@@ -9,6 +9,7 @@
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
 #include "forms/base/pickercombobox.h"
+#include "queries/queryfilters.h"
 #include "queries/statperiods.h"
 
 namespace {
@@ -160,12 +161,7 @@ void BillLineDetailWindow::ViewRecord()
     const QString billCode = DBGrid->currentValue(QStringLiteral("BillCode")).toString().trimmed();
     if (billCode.isEmpty())
         return;
-    const FormSeams::OpenBillFn &open = FormSeams::openBill();
-    if (!open) {
-        ShowWarning(BillWindowMissingText);
-        return;
-    }
-    open(billCode, m_billType);
+    QueryFilters::openBill(billCode, m_billType);
 }
 
 void BillLineDetailWindow::PrintRecord()

@@ -36,9 +36,6 @@ public:
     void RefreshRecord() override;
     void PrintRecord() override;
 
-    static inline const QString BillWindowMissingText =
-        QStringLiteral("单据窗口在当前版本中尚未提供，不能查看单据。");
-
 protected:
     explicit BillLineDetailWindow(int billType, QWidget *parent);
     void FormCreate() override;

@@ -15,10 +15,10 @@
 #include "data/frmprocess.h"
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
-#include "forms/base/gridlayout.h"
 #include "forms/base/gridservices.h"
 #include "forms/base/pickercombobox.h"
 #include "printing/frmreport.h"
+#include "queries/queryfilters.h"
 #include "queries/statquery.h"
 
 Q_LOGGING_CATEGORY(lcQueries, "vantrel.queries")
@@ -234,9 +234,7 @@ void QueryFilterWindow::startWith(const DayRange &range)
         dDate1->setDate(range.from);
         dDate2->setDate(range.to);
         RefreshRecord();
-        // Without a saved layout the columns keep the widths designed for their texts.
-        if (GridLayoutFile::load(GridLayoutFile::pathFor(formName())))
-            GetDBGridCol(formName(), DBGrid);
+        QueryFilters::restoreGridLayout(formName(), DBGrid);
     } catch (const DbError &e) {
         ShowError(QStringLiteral("初始化失败。") + e.message());
     } catch (const std::exception &e) {

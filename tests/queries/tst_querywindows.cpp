@@ -1,77 +1,34 @@
-// The statistics and bill-line windows: their left pages, how the choices
-// there reach the query, printing, opening a bill and the failures.
-#include <functional>
-#include <memory>
-
+// The query windows on the shared fixture: the stock view's class tree,
+// search, colours, recounts and messages; the movement, summary and
+// receivables windows with their footers and bill opening; the menu wiring.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QGroupBox>
 #include <QIcon>
-#include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
-#include "common/messages.h"
+#include "app/windowregistry.h"
+#include "data/connection.h"
 #include "data/dberror.h"
 #include "data/programvars.h"
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
 #include "forms/base/formseams.h"
-#include "forms/base/pickercombobox.h"
-#include "masterdata/frmgroup.h"
-#include "masterdata/lookupliststore.h"
-#include "printing/frmreport.h"
-#include "queries/frmbilldetail.h"
-#include "queries/frmgroupsum.h"
-#include "queries/frmperiodsale.h"
-#include "queries/querypickers.h"
-#include "statfixture.h"
+#include "queries/frminoutdetail.h"
+#include "queries/frminoutsum.h"
+#include "queries/frmviewstock.h"
+#include "queries/frmysgetcount.h"
+#include "queries/frmyssum.h"
+#include "queryfixture.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
-
-namespace {
-
-using Factory = std::function<QueryFilterWindow *()>;
-
-// Every window by its class name.
-QueryFilterWindow *create(const QString &form)
-{
-    static const QHash<QString, Factory> factories{
-        {"TfrmDaySale", [] { return new TfrmDaySale; }},     {"TfrmMonthSale", [] { return new TfrmMonthSale; }},
-        {"TfrmYearSale", [] { return new TfrmYearSale; }},   {"TfrmKhSum", [] { return new TfrmKhSum; }},
-        {"TfrmEmpSum", [] { return new TfrmEmpSum; }},       {"TfrmSpSum", [] { return new TfrmSpSum; }},
-        {"TfrmSXCHDetail", [] { return new TfrmSXCHDetail; }}, {"TfrmSXTHDETAIL", [] { return new TfrmSXTHDETAIL; }},
-    };
-    return factories.value(form)();
-}
-
-QStringList allForms()
-{
-    return {"TfrmDaySale", "TfrmMonthSale", "TfrmYearSale", "TfrmKhSum",
-            "TfrmEmpSum",  "TfrmSpSum",     "TfrmSXCHDetail", "TfrmSXTHDETAIL"};
-}
-
-void setRange(QueryFilterWindow &w, QDate from, QDate to)
-{
-    w.dDate1->setDate(from);
-    w.dDate2->setDate(to);
-}
-
-QString footerOf(DataGrid *grid, const QString &title)
-{
-    return grid->footerText(grid->indexOfTitle(title));
-}
-
-} // namespace
 
 class TestQueryWindows : public QObject
 {
@@ -83,449 +40,378 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
-    void leftPages_data();
-    void leftPages();
-    void firstRunAtOpening();
-    void periodWindowFilters();
-    void presetsOnlySetTheRange();
-    void auditOptionRunsAtOnce();
-    void printUsesTheLastRun();
-    void viewOpensTheBill();
-    void pickersFillTheBoxes();
-    void inOutTypeListAnswersTheBox();
-    void failedQueryIsShown();
-    void render();
+    void classTreeAndZeroStock_data();
+    void classTreeAndZeroStock();
+    void stockSearch();
+    void stockColours();
+    void recountFromTheWindow();
+    void stockViewErrorsAreShown();
+    void movementAndSummaryWindows_data();
+    void movementAndSummaryWindows();
+    void receivablesWindows();
+    void menuEntries();
+    void renderWindows();
 
 private:
+    // Binds the data module to the fixture of 'backend'; false when absent.
+    bool useFixture(const QString &backend);
+    static QStringList column(SharedDataset *ds, const QString &field);
+    static QTreeWidgetItem *findClass(QTreeWidget *tree, const QString &name);
+
     QTemporaryDir m_dir;
     std::unique_ptr<TestDb::ProgramFolder> m_folder;
-    std::unique_ptr<Tdm> m_dm;
     std::unique_ptr<ScriptedPrompter> m_prompt;
+    QString m_pgName;
 };
 
 void TestQueryWindows::initTestCase()
 {
     QIcon::setThemeName("Adwaita");
     m_folder = std::make_unique<TestDb::ProgramFolder>();
-    StatFixture::fill(TestDb::createSqlite("windows", m_dir.filePath("windows.db"), true));
-    m_dm = std::make_unique<Tdm>();
-    m_dm->useConnection("windows");
-    dm = m_dm.get();
+    QueryFixture::fill(TestDb::createSqlite("fixture-build", m_dir.filePath("fixture.db")));
+    Connections::remove("fixture-build");
+    if (TestDb::postgresAvailable()) {
+        m_pgName = TestDb::uniqueName("qwin");
+        QueryFixture::fill(TestDb::createPostgres("fixture-build-pg", m_pgName));
+        Connections::remove("fixture-build-pg");
+    }
 }
 
 void TestQueryWindows::init()
 {
-    m_prompt = std::make_unique<ScriptedPrompter>();
+    vars() = ProgramVars();
+    vars().AppPath = m_folder->path();
     vars().FontSize = 9;
+    vars().CountSet = "0.00";
     vars().MoneySet = "0.00";
-    vars().CountSet = "0.000";
-    vars().PriceSet = "0.0";
+    vars().PriceSet = "0.00";
+    m_prompt = std::make_unique<ScriptedPrompter>();
+    dm = new Tdm;
+    dm->setClock([] { return QDate(2024, 3, 15); });
 }
 
 void TestQueryWindows::cleanup()
 {
+    delete dm;
+    dm = nullptr;
     m_prompt.reset();
-    for (auto kind : {FormSeams::PickerKind::Partner, FormSeams::PickerKind::Employee, FormSeams::PickerKind::Product,
-                      FormSeams::PickerKind::ProductClass, FormSeams::PickerKind::InOutType})
-        FormSeams::picker(kind) = nullptr;
-    FormSeams::openBill() = nullptr;
+    FormSeams::openBill() = {};
 }
 
 void TestQueryWindows::cleanupTestCase()
 {
-    dm = nullptr;
-    m_dm.reset();
+    if (!m_pgName.isEmpty())
+        TestDb::dropPostgres(m_pgName);
 }
 
-void TestQueryWindows::leftPages_data()
+bool TestQueryWindows::useFixture(const QString &backend)
 {
-    QTest::addColumn<QString>("form");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QStringList>("checks");     // filter check boxes, top to bottom
-    QTest::addColumn<QStringList>("typedBoxes"); // boxes that take typed text
-    QTest::addColumn<QString>("kindBox");
-    QTest::addColumn<QString>("auditAtStart"); // the ticked audit option; "-" for windows without them
-    QTest::addColumn<bool>("viewShown");
-
-    QTest::newRow("day") << "TfrmDaySale" << "每日出入库统计报表"
-                         << QStringList{"btnUnit", "btnMan", "btnSh", "btnSpName", "btnSpKg"}
-                         << QStringList{"cbbUnit", "cbbMan", "cbbSpName", "cbbSpkg"} << "cbbType" << "-" << false;
-    QTest::newRow("month") << "TfrmMonthSale" << "每月出入库统计报表"
-                           << QStringList{"btnUnit", "btnMan", "btnSh", "btnSpName", "btnSpKg"}
-                           << QStringList{"cbbSpName", "cbbSpkg"} << "cbbType" << "-" << false;
-    QTest::newRow("year") << "TfrmYearSale" << "年终出入库统计报表"
-                          << QStringList{"btnUnit", "btnMan", "btnSh", "btnSpName", "btnSpKg"}
-                          << QStringList{"cbbSpName", "cbbSpkg"} << "cbbType" << "-" << false;
-    QTest::newRow("partner") << "TfrmKhSum" << "按提/供货方统计出入报表" << QStringList{"btnUnit", "CheckBox1"}
-                             << QStringList{"cbbUnit", "cbbType"} << "ComboBox2" << "RadioButton1" << false;
-    QTest::newRow("handler") << "TfrmEmpSum" << "按经手人统计报表" << QStringList{"btnMan", "btnType"}
-                             << QStringList{"cbbMan", "cbbType"} << "ComboBox1" << "" << false;
-    QTest::newRow("product") << "TfrmSpSum" << "按货品统计报表" << QStringList{"btnSpCode", "btnSpName", "btnSpKg"}
-                             << QStringList{"cbbSpCode", "cbbSpName", "cbbkg"} << "cbbType" << "RadioButton1" << false;
-    const QStringList lineChecks{"btnUnit", "btnMan", "btnSpCode", "btnSpName", "btnSpKg", "btnClass"};
-    const QStringList lineTyped{"cbbUnit", "cbbMan", "cbbSpCode", "cbbSpName", "cbbkg"};
-    QTest::newRow("stock-out lines") << "TfrmSXCHDetail" << "货品出库明细报表" << lineChecks << lineTyped << ""
-                                     << "RadioButton1" << true;
-    QTest::newRow("stock-in lines") << "TfrmSXTHDETAIL" << "入库明细报表" << lineChecks << lineTyped << ""
-                                    << "RadioButton1" << true;
-}
-
-void TestQueryWindows::leftPages()
-{
-    QFETCH(QString, form);
-    QFETCH(QString, caption);
-    QFETCH(QStringList, checks);
-    QFETCH(QStringList, typedBoxes);
-    QFETCH(QString, kindBox);
-    QFETCH(QString, auditAtStart);
-    QFETCH(bool, viewShown);
-
-    std::unique_ptr<QueryFilterWindow> w(create(form));
-    w->ensureCreated();
-    QCOMPARE(w->objectName(), form.mid(1));
-    QCOMPARE(w->windowTitle(), caption);
-    QCOMPARE(w->btnView->isVisibleTo(w.get()), viewShown);
-    QCOMPARE(w->btnView->isEnabled(), viewShown);
-    if (!viewShown)
-        QCOMPARE(w->btnRefresh->text(), QString("    刷新    "));
-
-    QStringList seen;
-    for (QCheckBox *c : w->tsLeft->findChildren<QCheckBox *>())
-        seen << c->objectName();
-    QCOMPARE(seen, checks);
-    for (QCheckBox *c : w->tsLeft->findChildren<QCheckBox *>()) {
-        QVERIFY(!c->isChecked());
-        // Each box is enabled only while its check box is ticked.
-        auto *grid = c->parentWidget()->layout();
-        const int at = grid->indexOf(c);
-        QWidget *box = grid->itemAt(at + 1)->widget();
-        QVERIFY2(!box->isEnabled(), qPrintable(box->objectName()));
-        c->setChecked(true);
-        QVERIFY(box->isEnabled());
-        c->setChecked(false);
-        QVERIFY(!box->isEnabled());
-    }
-    QStringList typed;
-    for (auto *b : w->tsLeft->findChildren<PickerComboBox *>()) {
-        if (b->acceptsTyping())
-            typed << b->objectName();
-    }
-    QCOMPARE(typed, typedBoxes);
-
-    if (!kindBox.isEmpty()) {
-        auto *kind = w->tsLeft->findChild<QComboBox *>(kindBox);
-        QVERIFY(kind && !kind->isEditable());
-        QCOMPARE(kind->currentText(), QString("统计出库报表"));
-        QCOMPARE(kind->count(), 2);
-    }
-    const QList<QRadioButton *> options = w->tsLeft->findChildren<QRadioButton *>();
-    if (auditAtStart == "-") {
-        QVERIFY(options.isEmpty());
+    if (backend == QLatin1String("postgres")) {
+        if (m_pgName.isEmpty())
+            return false;
+        const TestDb::PgLogin pg = TestDb::pgLogin();
+        Connections::openPostgres("win-pg", {pg.host, pg.port, pg.user, QString()}, m_pgName);
+        dm->useConnection("win-pg");
     } else {
-        QCOMPARE(options.size(), 3);
-        QCOMPARE(options.at(0)->parentWidget()->property("title").toString(), QString("状态选项"));
-        for (QRadioButton *r : options)
-            QCOMPARE(r->isChecked(), r->objectName() == auditAtStart);
+        // Each test works on its own copy.
+        const QString copy = m_dir.filePath(QString("copy-%1.db").arg(QTest::currentTestFunction()));
+        QFile::remove(copy);
+        QFile::copy(m_dir.filePath("fixture.db"), copy);
+        Connections::openSqlite("win-lite", copy);
+        dm->useConnection("win-lite");
+    }
+    vars().DBType = dm->dialect().dbType();
+    return true;
+}
+
+#define USE_FIXTURE(backend)                                                    \
+    if (!useFixture(backend)) {                                                 \
+        if (TestDb::postgresRequired())                                         \
+            QFAIL("PostgreSQL required");                                       \
+        QSKIP("PostgreSQL not available");                                      \
+    }
+
+QStringList TestQueryWindows::column(SharedDataset *ds, const QString &field)
+{
+    QStringList values;
+    for (int row = 0; row < ds->recordCount(); ++row)
+        values << ds->value(row, field).toString();
+    return values;
+}
+
+QTreeWidgetItem *TestQueryWindows::findClass(QTreeWidget *tree, const QString &name)
+{
+    const QList<QTreeWidgetItem *> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// ---------------------------------------------------------------------------
+
+void TestQueryWindows::classTreeAndZeroStock_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("showZero");
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QStringList>("codes");
+    for (const char *backend : {"sqlite", "postgres"}) {
+        const QString b = QString::fromLatin1(backend);
+        QTest::addRow("%s root", backend) << b << 0 << "所有类别" << QStringList{"S'04", "S00001", "S00002", "S00003"};
+        QTest::addRow("%s top level", backend) << b << 0 << "五金" << QStringList{"S00001", "S00002", "S00003"};
+        QTest::addRow("%s middle level", backend) << b << 0 << "工具" << QStringList{"S00001", "S00002"};
+        QTest::addRow("%s leaf", backend) << b << 0 << "扳手类" << QStringList{"S00001"};
+        QTest::addRow("%s other tree", backend) << b << 0 << "食品" << QStringList{"S'04"};
+        QTest::addRow("%s root without zero stock", backend)
+            << b << 1 << "所有类别" << QStringList{"S'04", "S00001", "S00003"};
+        QTest::addRow("%s top level without zero stock", backend) << b << 1 << "五金" << QStringList{"S00001", "S00003"};
+        QTest::addRow("%s middle level without zero stock", backend) << b << 1 << "工具" << QStringList{"S00001"};
     }
 }
 
-void TestQueryWindows::firstRunAtOpening()
+void TestQueryWindows::classTreeAndZeroStock()
 {
-    // The windows open on this month (the year window on this year); the
-    // fixture has nothing there, so every grid opens empty with zero footers.
-    for (const QString &form : allForms()) {
-        std::unique_ptr<QueryFilterWindow> w(create(form));
-        w->ensureCreated();
-        const QDate today = QDate::currentDate();
-        const bool year = form == "TfrmYearSale";
-        QCOMPARE(w->dDate1->date(), year ? QDate(today.year(), 1, 1) : QDate(today.year(), today.month(), 1));
-        QCOMPARE(w->dDate2->date(), year ? QDate(today.year(), 12, 31) : QDate(today.year(), today.month(), 1)
-                                                                               .addMonths(1)
-                                                                               .addDays(-1));
-        QVERIFY2(w->hasRun(), qPrintable(form));
-        QVERIFY(w->DBGrid->isDataOpen());
-        QCOMPARE(w->DBGrid->recordCount(), 0);
-        QVERIFY(m_prompt->shown.isEmpty());
-        w->btnPrint->click();
-        QCOMPARE(m_prompt->lastText(), QString("没有数据可打印。"));
-        m_prompt->clear();
-    }
-}
-
-void TestQueryWindows::periodWindowFilters()
-{
-    TfrmDaySale w;
+    QFETCH(QString, backend);
+    QFETCH(int, showZero);
+    QFETCH(QString, node);
+    QFETCH(QStringList, codes);
+    USE_FIXTURE(backend);
+    vars().ShowZero = showZero;
+    TfrmViewStock w;
     w.ensureCreated();
-    setRange(w, QDate(2024, 1, 1), QDate(2024, 1, 31));
-    w.btnCount->click();
-    QCOMPARE(w.DBGrid->recordCount(), 3);
-    // Both totals use the amount mask.
-    QCOMPARE(footerOf(w.DBGrid, "总金额"), QString("24.50"));
-    QCOMPARE(footerOf(w.DBGrid, "总数量"), QString("7.00"));
-    QCOMPARE(w.DBGrid->footerText(0), QString("合计"));
-
-    // A partner text as the picker writes it; the quote travels as a value.
-    w.btnUnit->setChecked(true);
-    w.cbbUnit->setText("K'002)李记商行");
-    w.btnCount->click();
-    QCOMPARE(w.DBGrid->recordCount(), 1);
-    QCOMPARE(footerOf(w.DBGrid, "总金额"), QString("2.50"));
-
-    // A ticked filter with an empty box adds nothing.
-    w.cbbUnit->setText("  ");
-    w.btnSh->setChecked(true);
-    w.cbbSh->setCurrentIndex(1); // 已审核
-    w.btnRefresh->click();
-    QCOMPARE(w.DBGrid->recordCount(), 2);
-    QCOMPARE(footerOf(w.DBGrid, "总金额"), QString("22.00"));
-
-    w.btnSh->setChecked(false);
-    w.cbbType->setCurrentText("统计入库报表");
-    w.btnSpKg->setChecked(true);
-    w.cbbSpkg->setText(" a5 ");
-    w.btnCount->click();
-    QCOMPARE(w.DBGrid->recordCount(), 1);
-    QCOMPARE(footerOf(w.DBGrid, "总数量"), QString("50.00"));
+    QCOMPARE(w.tvSpClass->topLevelItemCount(), 1);
+    QTreeWidgetItem *item = findClass(w.tvSpClass, node);
+    QVERIFY(item);
+    w.tvSpClass->setCurrentItem(item);
+    QCOMPARE(column(dm->dsQryViewStock, "货品编码"), codes);
+    QVERIFY(m_prompt->shown.isEmpty());
 }
 
-void TestQueryWindows::presetsOnlySetTheRange()
+void TestQueryWindows::stockSearch()
 {
-    TfrmMonthSale w;
+    USE_FIXTURE("sqlite");
+    TfrmViewStock w;
     w.ensureCreated();
-    QCOMPARE(w.cbbMonth->currentText(), QString("本月"));
-    QCOMPARE(w.Label1->text(), QString("起日 "));
-    setRange(w, QDate(2024, 2, 1), QDate(2024, 2, 29));
-    w.btnCount->click();
-    QCOMPARE(w.DBGrid->recordCount(), 1);
-    w.cbbMonth->setCurrentText("上月");
-    QCOMPARE(w.dDate1->date(), QDate(2024, 1, 1));
-    QCOMPARE(w.dDate2->date(), QDate(2024, 1, 31));
-    QCOMPARE(w.DBGrid->recordCount(), 1); // not run again
-    w.btnCount->click();
-    QCOMPARE(w.DBGrid->recordCount(), 2);
-
-    TfrmYearSale y;
-    y.ensureCreated();
-    QCOMPARE(y.cbbYear->currentText(), QString("今年"));
-    QCOMPARE(y.Label2->text(), QString("止日"));
-    y.cbbYear->setCurrentText("去年");
-    QCOMPARE(y.dDate1->date(), QDate(QDate::currentDate().year() - 1, 1, 1));
+    w.edtKey->setText("s'04");
+    w.btnSearchClick();
+    QCOMPARE(m_prompt->lastText(), QString("请选择查询字段。"));
+    QCOMPARE(m_prompt->shown.last().caption, QString("友情提示"));
+    w.cbbField->setCurrentText("货品编码");
+    w.cbxLike->setChecked(true);
+    w.btnSearchClick();
+    QCOMPARE(column(dm->dsQryViewStock, "货品名称"), QStringList{"绿茶"});
+    w.cbbField->setCurrentText("货品名称");
+    w.cbxLike->setChecked(false);
+    w.edtKey->setText("扳");
+    w.btnSearchClick();
+    QCOMPARE(column(dm->dsQryViewStock, "货品编码"), QStringList{"S00001"});
+    w.edtKey->clear();
+    w.btnSearchClick();
+    QCOMPARE(dm->dsQryViewStock->recordCount(), 4);
 }
 
-void TestQueryWindows::auditOptionRunsAtOnce()
+void TestQueryWindows::stockColours()
 {
-    TfrmKhSum w;
+    USE_FIXTURE("sqlite");
+    vars().ShowBlue = 1;
+    vars().ShowGreen = 1;
+    TfrmViewStock w;
     w.ensureCreated();
-    setRange(w, QDate(2023, 12, 1), QDate(2024, 2, 29));
-    w.btnCount->click();
-    QCOMPARE(w.DBGrid->recordCount(), 2); // audited only
-    QCOMPARE(footerOf(w.DBGrid, "总金额"), QString("167.00"));
-    QCOMPARE(footerOf(w.DBGrid, "总数量"), QString("20.000"));
-    w.RadioButton3->click();
-    QCOMPARE(w.DBGrid->recordCount(), 3);
-    w.RadioButton2->click();
-    QCOMPARE(w.DBGrid->recordCount(), 1);
-    QCOMPARE(w.DBGrid->currentValue("InOutType").toString(), QString("赠送出库"));
+    // Rows: S'04 (20), S00001 (10, upper limit 8), S00002 (0), S00003 (3, lower limit 5).
+    using RC = ViewStock::RowColour;
+    QCOMPARE(w.rowColourOf(0), RC::Black);
+    QCOMPARE(w.rowColourOf(1), RC::Blue);
+    QCOMPARE(w.rowColourOf(3), RC::Green);
+    QTest::mouseClick(w.btnCheckCount, Qt::LeftButton);
+    QVERIFY(w.IsShowWarning);
+    QTest::keyClicks(w.edtCount, "5");
+    QCOMPARE(w.rowColourOf(0), RC::Default);
+    QCOMPARE(w.rowColourOf(2), RC::Red);
+    // Letters and a second point never reach a number; nothing fails.
+    QTest::keyClicks(w.edtCount, "a.");
+    QCOMPARE(w.edtCount->text(), QString("5."));
+    QTest::keyClicks(w.edtCount, ".");
+    QCOMPARE(w.edtCount->text(), QString("5.."));
+    QCOMPARE(w.rowColourOf(2), RC::Default);
 
-    // The handler window counts every bill until an option is chosen.
-    TfrmEmpSum e;
-    e.ensureCreated();
-    setRange(e, QDate(2024, 1, 1), QDate(2024, 1, 31));
-    e.btnCount->click();
-    QCOMPARE(footerOf(e.DBGrid, "总金额"), QString("24.50"));
-    e.btnType->setChecked(true);
-    e.cbbType->setText("赠送出库");
-    e.RadioButton1->click();
-    QCOMPARE(e.DBGrid->recordCount(), 0);
-}
-
-void TestQueryWindows::printUsesTheLastRun()
-{
-    TfrmSpSum w;
-    w.ensureCreated();
-    setRange(w, QDate(2024, 1, 1), QDate(2024, 12, 31));
-    w.btnCount->click();
-    QCOMPARE(w.DBGrid->recordCount(), 3);
-    // Changed on the left page but not run.
-    setRange(w, QDate(2020, 1, 1), QDate(2020, 1, 31));
-    w.cbbType->setCurrentText("统计入库报表");
-
-    TfrmReport report;
-    w.configureReport(report);
-    report.PrepareReport(btSpSum, QString());
-    const ReportData data = report.reportData();
-    QCOMPARE(data.variables.vtBeginDate.date(), QDate(2024, 1, 1));
-    QCOMPARE(data.variables.vtEndDate.date(), QDate(2024, 12, 31));
-    QCOMPARE(data.variables.vtInOutType, QString("统计出库报表"));
-    QCOMPARE(data.detail.rowCount(), 3);
-    QCOMPARE(data.detail.value(0, "SpCode").toString(), QString("S001"));
-}
-
-void TestQueryWindows::viewOpensTheBill()
-{
-    for (const QString &form : {QString("TfrmSXCHDetail"), QString("TfrmSXTHDETAIL")}) {
-        std::unique_ptr<QueryFilterWindow> w(create(form));
-        w->ensureCreated();
-        const bool in = form == "TfrmSXTHDETAIL";
-        w->ViewRecord();
-        QCOMPARE(m_prompt->lastText(), in ? QString("当前没有入库单明细报表。") : QString("当前没有出库明细报表。"));
-
-        setRange(*w, QDate(2024, 1, 1), QDate(2024, 1, 31));
-        w->btnCount->click();
-        QCOMPARE(w->DBGrid->recordCount(), 2);
-        w->btnView->click();
-        QCOMPARE(m_prompt->lastText(), BillLineDetailWindow::BillWindowMissingText);
-
-        QStringList opened;
-        FormSeams::openBill() = [&](const QString &code, int type) { opened << code + '/' + QString::number(type); };
-        w->DBGrid->last();
-        w->btnView->click();
-        QCOMPARE(opened, QStringList{in ? "RK.20240110-00001/2" : "CK.20240115-00001/1"});
-        // A double-click opens nothing.
-        emit w->DBGrid->doubleClicked(w->DBGrid->model()->index(0, 0));
-        QCOMPARE(opened.size(), 1);
-        FormSeams::openBill() = nullptr;
-    }
-}
-
-void TestQueryWindows::pickersFillTheBoxes()
-{
-    TfrmSXCHDetail w;
-    w.ensureCreated();
-    // Without the pickers the operator is told and the box keeps its text.
-    w.btnUnit->setChecked(true);
-    w.cbbUnit->setText("K001");
-    w.cbbUnit->showPopup();
-    QCOMPARE(m_prompt->lastText(), QString("此选择窗口在当前版本中尚未提供。"));
-    QCOMPARE(w.cbbUnit->text(), QString("K001"));
-
-    QQueue<QString> answers;
-    const auto scripted = [&answers] { return answers.isEmpty() ? QString() : answers.dequeue(); };
-    for (auto kind : {FormSeams::PickerKind::Partner, FormSeams::PickerKind::Product,
-                      FormSeams::PickerKind::ProductClass})
-        FormSeams::picker(kind) = scripted;
-
-    answers << "K001)老王's 店";
-    w.cbbUnit->showPopup();
-    QCOMPARE(w.cbbUnit->text(), QString("K001)老王's 店"));
-    w.cbbUnit->showPopup(); // cancelled: the box empties
-    QCOMPARE(w.cbbUnit->text(), QString());
-
-    answers << "S002";
-    w.cbbSpName->showPopup();
-    QCOMPARE(w.cbbSpName->text(), QString("钢笔"));
-    answers << "S002";
-    w.cbbkg->showPopup();
-    QCOMPARE(w.cbbkg->text(), QString("F尖"));
-    answers << "S003";
-    w.cbbSpCode->showPopup();
-    QCOMPARE(w.cbbSpCode->text(), QString("S003"));
-
-    // The class box keeps its text when the class picker is cancelled.
-    answers << "2)钢笔类";
-    w.cbbClass->showPopup();
-    w.cbbClass->showPopup();
-    QCOMPARE(w.cbbClass->text(), QString("2)钢笔类"));
-    w.btnClass->setChecked(true);
-    w.RadioButton3->setChecked(true);
-    setRange(w, QDate(2023, 1, 1), QDate(2024, 12, 31));
-    w.btnCount->click();
-    QCOMPARE(w.DBGrid->recordCount(), 2);
-    QCOMPARE(footerOf(w.DBGrid, "金额"), QString("120.00"));
-    QCOMPARE(footerOf(w.DBGrid, "单价"), QString("60.0"));
-    QCOMPARE(footerOf(w.DBGrid, "数量"), QString("4.000"));
-}
-
-// The real in/out type list behind the box: a pick fills it, a cancel keeps it.
-void TestQueryWindows::inOutTypeListAnswersTheBox()
-{
-    QueryPickers::install();
-    const QString first = LookupListStore(dm->ADOCon(), 6).entries().value(0).name.trimmed();
-    QVERIFY(!first.isEmpty());
-    TfrmEmpSum w;
-    w.ensureCreated();
-    w.btnType->setChecked(true);
-    const auto answer = [](bool pick) {
-        QTimer::singleShot(0, [pick] {
-            auto *list = qobject_cast<TfrmGroup *>(QApplication::activeModalWidget());
-            QVERIFY(list);
-            if (pick)
-                list->DBGridDblClick();
-            else
-                list->reject();
-        });
+    // The grid paints the rows in those colours.
+    auto redPixels = [&w] {
+        const QImage image = w.DBGrid->viewport()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            }
+        return count;
     };
-    answer(true);
-    w.cbbType->showPopup();
-    QCOMPARE(w.cbbType->text(), first);
-    answer(false);
-    w.cbbType->showPopup();
-    QCOMPARE(w.cbbType->text(), first);
+    w.resize(900, 500);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(redPixels(), 0);
+    w.edtCount->setText("5");
+    QTest::keyClick(w.edtCount, Qt::Key_End);
+    QVERIFY(redPixels() > 0);
 }
 
-void TestQueryWindows::failedQueryIsShown()
+void TestQueryWindows::recountFromTheWindow()
 {
-    TfrmDaySale w;
+    USE_FIXTURE("sqlite");
+    TfrmViewStock w;
     w.ensureCreated();
-    setRange(w, QDate(2024, 1, 1), QDate(2024, 1, 31));
-    w.btnCount->click();
-    QCOMPARE(w.DBGrid->recordCount(), 3);
-    QSqlDatabase db = dm->ADOCon();
-    Sql::exec(db, "ALTER TABLE SXCH_2 RENAME TO SXCH_2_gone");
-    w.btnCount->click();
-    Sql::exec(db, "ALTER TABLE SXCH_2_gone RENAME TO SXCH_2");
-    QVERIFY(m_prompt->lastText().startsWith("生成每日出入库统计报表错误："));
-    QVERIFY(m_prompt->lastText().size() > QString("生成每日出入库统计报表错误：").size());
-    QCOMPARE(m_prompt->shown.last().caption, Captions::Error);
-    QVERIFY(!w.DBGrid->isDataOpen());
-    // Nothing to print from a failed run.
-    m_prompt->clear();
-    w.btnPrint->click();
-    QCOMPARE(m_prompt->lastText(), QString("没有数据可打印。"));
+    Sql::exec(dm->ADOCon(), "UPDATE ZlSpInfo SET SpCount = 99, SpCosQty = 1, SpCosPrice = 1");
+    w.ToolButton2Click();
+    QCOMPARE(m_prompt->lastText(), QString("核算库存成功，请点击本窗口的刷新按钮查看最新库存状态。"));
+    // The grid is not refreshed until the operator asks.
+    QCOMPARE(dm->dsQryViewStock->value(1, "库存数量").toDouble(), 10.0);
+    w.ToolButton3Click();
+    QCOMPARE(m_prompt->lastText(), QString("核算平均成本完成。请在本窗口中点击刷新按钮查看最新库存状态。"));
+    w.RefreshRecord();
+    // S00001: in 5 - out 7 - out 5 - out 1 = -8; cost from its one stock-in.
+    QCOMPARE(dm->dsQryViewStock->value(1, "货品编码").toString(), QString("S00001"));
+    QCOMPARE(dm->dsQryViewStock->value(1, "库存数量").toDouble(), -8.0);
+    QCOMPARE(dm->dsQryViewStock->value(1, "成本均价").toDouble(), 10.0);
+    // S00003 has only a count: stock -2, its cost untouched.
+    QCOMPARE(dm->dsQryViewStock->value(3, "库存数量").toDouble(), -2.0);
+    QCOMPARE(dm->dsQryViewStock->value(3, "成本均价").toDouble(), 1.0);
+
+    Sql::exec(dm->ADOCon(), "UPDATE ZlSpInfo SET SpCount = 99, SpCosQty = 1, SpCosPrice = 1");
+    Sql::exec(dm->ADOCon(), "CREATE TRIGGER refuse BEFORE UPDATE ON ZlSpInfo BEGIN SELECT RAISE(ABORT, '拒绝'); END");
+    w.ToolButton2Click();
+    QVERIFY(m_prompt->lastText().startsWith("核算失败。"));
+    QVERIFY(m_prompt->lastText().contains("拒绝"));
+    QCOMPARE(m_prompt->shown.last().caption, QString("系统警告"));
+    w.ToolButton3Click();
+    QVERIFY(m_prompt->lastText().startsWith("核算失败："));
 }
 
-// Each window with a month of bills, as an operator sees it; the pictures go
-// to the temporary folder for a look.
-void TestQueryWindows::render()
+void TestQueryWindows::stockViewErrorsAreShown()
 {
-    const QDir out(QDir::temp().filePath("vantrel-query-windows"));
-    QDir().mkpath(out.path());
-    QSqlDatabase db = dm->ADOCon();
-    const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
-    const char *partners[][3] = {{"K00001", "北京华联商贸有限公司", "张建国"},
-                                 {"K00002", "上海永辉超市连锁", "李秀英"},
-                                 {"K00003", "广州天河文具批发部", "王海波"}};
-    const char *products[][4] = {{"S001", "铅笔", "HB", "支"}, {"S002", "钢笔", "F尖", "支"},
-                                 {"S003", "笔记本", "A5", "本"}};
-    for (int i = 0; i < 24; ++i) {
-        const QString code = QString("CK.R%1-%2").arg(first.toString("yyyyMMdd")).arg(i, 5, 10, QChar('0'));
-        const auto *p = partners[i % 3];
-        Sql::exec(db,
-                  "INSERT INTO SXCH (BillCode, dDate, BillType, IsSH, UnitCode, TheUnit, SXMan, InOutType) "
-                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                  {code, first.addDays(i % 27).toString("yyyy-MM-dd"), i % 4 == 3 ? 2 : 1, i % 5 != 0 ? 1 : 0,
-                   QString::fromUtf8(p[0]), QString::fromUtf8(p[1]), QString::fromUtf8(p[2]),
-                   i % 4 == 3 ? QString("采购入库") : QString("销售出库")});
-        for (int l = 0; l < 2; ++l) {
-            const auto *s = products[(i + l) % 3];
-            Sql::exec(db,
-                      "INSERT INTO SXCH_2 (BillCode, SH, SpCode, SpName, SpKg, SpDW, SpPrice, SpQty, SpMoney, SpNote) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                      {code, l + 1, QString::fromUtf8(s[0]), QString::fromUtf8(s[1]), QString::fromUtf8(s[2]),
-                       QString::fromUtf8(s[3]), 12.5 + l, 3 + i, (12.5 + l) * (3 + i),
-                       l ? QString("加急") : QString()});
-        }
-    }
-    for (const QString &form : allForms()) {
-        std::unique_ptr<QueryFilterWindow> w(create(form));
-        w->resize(1280, 620);
+    // A set whose product table is gone.
+    USE_FIXTURE("sqlite");
+    TfrmViewStock w;
+    Sql::exec(dm->ADOCon(), "ALTER TABLE ZlSpInfo RENAME TO ZlSpInfoGone");
+    w.ensureCreated();
+    QVERIFY(m_prompt->lastText().startsWith("读取库存数据出错："));
+    QVERIFY(dm->dsQryViewStock->isEmpty());
+}
+
+void TestQueryWindows::movementAndSummaryWindows_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+}
+
+void TestQueryWindows::movementAndSummaryWindows()
+{
+    QFETCH(QString, backend);
+    USE_FIXTURE(backend);
+    TfrmInOutDetail detail;
+    detail.ensureCreated();
+    // The current month from the first to the last day, audited bills.
+    QCOMPARE(detail.dDate1->date(), QDate(2024, 3, 1));
+    QCOMPARE(detail.dDate2->date(), QDate(2024, 3, 31));
+    QCOMPARE(dm->dsQryInOutDetail->recordCount(), 7);
+    QCOMPARE(detail.DBGrid->footerText(detail.DBGrid->indexOfField("库存变动")), QString("-5.00"));
+    QTest::mouseClick(detail.RadioButton3, Qt::LeftButton);
+    QCOMPARE(dm->dsQryInOutDetail->recordCount(), 8);
+    detail.btnSpCode->setChecked(true);
+    detail.cbbSpCode->setEditText(" S'04 ");
+    QTest::mouseClick(detail.RadioButton2, Qt::LeftButton);
+    QCOMPARE(dm->dsQryInOutDetail->recordCount(), 0);
+    QVERIFY(m_prompt->shown.isEmpty());
+
+    TfrmInOutSum sum;
+    sum.ensureCreated();
+    QCOMPARE(dm->dsQryInOutSum->recordCount(), 5);
+    QVERIFY(!sum.btnPrint->isVisibleTo(&sum));
+    QVERIFY(!sum.btnColor->isVisibleTo(&sum));
+    DataGrid *g = sum.DBGrid;
+    QCOMPARE(g->footerText(g->indexOfField("本期库存量")), QString("-5.00"));
+    QCOMPARE(g->footerText(g->indexOfField("出库金额")), QString("210.00"));
+    // The product listed under two names counts its stock once.
+    QCOMPARE(g->footerText(g->indexOfField("现有库存量")), QString("33.00"));
+    sum.btnSpKg->setChecked(true);
+    sum.cbbkg->setEditText("没有");
+    sum.RefreshRecord();
+    QCOMPARE(dm->dsQryInOutSum->recordCount(), 0);
+    QCOMPARE(g->footerText(g->indexOfField("现有库存量")), QString("0.00"));
+    QVERIFY(m_prompt->shown.isEmpty());
+}
+
+void TestQueryWindows::receivablesWindows()
+{
+    USE_FIXTURE("sqlite");
+    TfrmYsGetCount statement;
+    statement.ensureCreated();
+    QCOMPARE(column(dm->dsQryCountNotGet, "BillCode"), (QStringList{"CK.20240310-00003", "CK.20240331-00001"}));
+    QCOMPARE(statement.DBGrid->footerText(statement.DBGrid->indexOfField("NoGet")), QString("140.00"));
+    QVERIFY(!statement.cbbUnit->isEditable());
+    QVERIFY(!statement.cbbUnit->isEnabled());
+    statement.btnUnit->setChecked(true);
+    QVERIFY(statement.cbbUnit->isEnabled());
+    QCOMPARE(statement.cbbUnit->itemText(0), QString("K001)华南商贸"));
+    statement.RefreshRecord(); // ticked but empty: no condition
+    QCOMPARE(dm->dsQryCountNotGet->recordCount(), 2);
+    statement.cbbUnit->setCurrentIndex(0);
+    statement.RefreshRecord();
+    QCOMPARE(column(dm->dsQryCountNotGet, "BillCode"), QStringList{"CK.20240331-00001"});
+
+    // Opening the bill of the row.
+    statement.ViewRecord();
+    QCOMPARE(m_prompt->lastText(), QueryFilters::NoBillWindowText);
+    QString opened;
+    int openedType = 0;
+    FormSeams::openBill() = [&](const QString &code, int type) {
+        opened = code;
+        openedType = type;
+    };
+    statement.btnViewClick();
+    QCOMPARE(opened, QString("CK.20240331-00001"));
+    QCOMPARE(openedType, 1);
+    statement.dDate1->setDate(QDate(2023, 1, 1));
+    statement.dDate2->setDate(QDate(2023, 1, 31));
+    statement.RefreshRecord();
+    statement.ViewRecord();
+    QCOMPARE(m_prompt->lastText(), QString("当前没有客户账款对账单。"));
+
+    TfrmYsSum ledger;
+    ledger.ensureCreated();
+    QVERIFY(!ledger.btnView->isVisibleTo(&ledger));
+    QCOMPARE(column(dm->dsQryYsSum, "UnitCODE"), (QStringList{"K001", "K002"}));
+    QCOMPARE(ledger.DBGrid->footerText(ledger.DBGrid->indexOfField("NoGetMoney")), QString("140.00"));
+}
+
+void TestQueryWindows::menuEntries()
+{
+    const WindowRegistry r = WindowRegistry::standard();
+    for (const char *entry : {"mmviewstock", "mmInOut", "N17", "mmYs", "mmYSSum"})
+        QVERIFY2(r.contains(QString::fromLatin1(entry)), entry);
+}
+
+void TestQueryWindows::renderWindows()
+{
+    USE_FIXTURE("sqlite");
+    vars().ShowBlue = 1;
+    vars().ShowGreen = 1;
+    // VANTREL_SHOT_DIR keeps the pictures for a look.
+    const QString shots = qEnvironmentVariable("VANTREL_SHOT_DIR");
+    std::vector<std::unique_ptr<TfrmBaseQueryManager>> windows;
+    windows.emplace_back(new TfrmViewStock);
+    windows.emplace_back(new TfrmInOutDetail);
+    windows.emplace_back(new TfrmInOutSum);
+    windows.emplace_back(new TfrmYsGetCount);
+    windows.emplace_back(new TfrmYsSum);
+    for (const auto &w : windows) {
+        w->resize(1100, 560);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QVERIFY2(w->DBGrid->recordCount() > 0, qPrintable(form));
-        QVERIFY(w->grab().save(out.filePath(form + ".png")));
+        const QImage image = w->grab().toImage();
+        QVERIFY(!image.isNull());
+        if (!shots.isEmpty())
+            image.save(QDir(shots).filePath(w->objectName() + ".png"));
+        w->hide();
     }
-    Sql::exec(db, "DELETE FROM SXCH_2 WHERE BillCode LIKE 'CK.R%'");
-    Sql::exec(db, "DELETE FROM SXCH WHERE BillCode LIKE 'CK.R%'");
+    QVERIFY(m_prompt->shown.isEmpty());
 }
 
 QTEST_MAIN(TestQueryWindows)
