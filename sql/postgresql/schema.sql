@@ -300,6 +300,16 @@ CREATE INDEX ix_sxch_2_spcode ON SXCH_2 (SpCode);
 CREATE INDEX ix_kcpd_ddate ON KCPD (dDate);
 CREATE INDEX ix_kcpd_2_spcode ON KCPD_2 (SpCode);
 
+-- The statistics and line queries. Bills are found by kind and date through
+-- ix_sxch_billtype_ddate. Their lines come from an index that also holds
+-- every line column those queries read: with the plain key the planner
+-- scans the whole line table even for one month, several times slower.
+-- Partner and product filters compare lower(code) and find their rows directly.
+CREATE INDEX ix_sxch_2_billcode_lines ON SXCH_2 (BillCode, SH)
+    INCLUDE (SpCode, SpName, SpKg, SpDW, SpQty, SpPrice, SpMoney, SpNote);
+CREATE INDEX ix_sxch_lower_unitcode ON SXCH (lower(UnitCode));
+CREATE INDEX ix_sxch_2_lower_spcode ON SXCH_2 (lower(SpCode));
+
 -- Codes are unique without regard to case, as in the SQLite flavour, where
 -- the key columns compare with NOCASE. These indexes also serve lookups
 -- written as lower(code) = lower(:value).

@@ -302,3 +302,8 @@ CREATE INDEX ix_sxch_billtype_ddate ON SXCH (BillType, dDate);
 CREATE INDEX ix_sxch_2_spcode ON SXCH_2 (SpCode);
 CREATE INDEX ix_kcpd_ddate ON KCPD (dDate);
 CREATE INDEX ix_kcpd_2_spcode ON KCPD_2 (SpCode);
+
+-- The statistics and line queries. Bills are found by kind and date through
+-- ix_sxch_billtype_ddate and their lines by bill number through the key of
+-- SXCH_2; a partner filter finds the partner's bills directly.
+CREATE INDEX ix_sxch_unitcode ON SXCH (UnitCode);

@@ -7,6 +7,7 @@
 #include "common/widgetprompter.h"
 #include "data/frmprocess.h"
 #include "documents/billwindows.h"
+#include "queries/querypickers.h"
 
 int main(int argc, char *argv[])
 {
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
     setPrompter(&prompter);
     ProcessWaitIndicator::install();
     BillWindows::install();
+    QueryPickers::install();
     const int code = Startup::run(app);
     setPrompter(nullptr);
     return code;

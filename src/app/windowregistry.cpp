@@ -18,8 +18,11 @@
 #include "masterdata/frmzlcustom.h"
 #include "masterdata/frmzlemployee.h"
 #include "masterdata/frmzlsp.h"
+#include "queries/frmbilldetail.h"
+#include "queries/frmgroupsum.h"
 #include "queries/frminoutdetail.h"
 #include "queries/frminoutsum.h"
+#include "queries/frmperiodsale.h"
 #include "queries/frmviewstock.h"
 #include "queries/frmysgetcount.h"
 #include "queries/frmyssum.h"
@@ -67,6 +70,14 @@ WindowRegistry WindowRegistry::standard()
     r.addTab<TfrmInOutDetail>(QStringLiteral("mmInOut"));
     r.addTab<TfrmInOutSum>(QStringLiteral("N17"));
     // 报表中心 (the receivables entries are hidden in the menu)
+    r.addTab<TfrmDaySale>(QStringLiteral("mmDaySaleReport"));
+    r.addTab<TfrmMonthSale>(QStringLiteral("mmMonthSaleReport"));
+    r.addTab<TfrmYearSale>(QStringLiteral("mmYearSaleReport"));
+    r.addTab<TfrmSXCHDetail>(QStringLiteral("mmSXCHDetail"));
+    r.addTab<TfrmSXTHDETAIL>(QStringLiteral("mmSXTHDetail"));
+    r.addTab<TfrmKhSum>(QStringLiteral("mmkhsum"));
+    r.addTab<TfrmEmpSum>(QStringLiteral("mmempsum"));
+    r.addTab<TfrmSpSum>(QStringLiteral("mmspsum"));
     r.addTab<TfrmYsSum>(QStringLiteral("mmYSSum"));
     r.addTab<TfrmYsGetCount>(QStringLiteral("mmYs"));
     // 系统帮助 - 联系我们

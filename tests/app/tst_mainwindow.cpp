@@ -41,6 +41,7 @@
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
 #include "forms/base/frmbasemanager.h"
+#include "queries/frmgroupsum.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 
@@ -328,9 +329,11 @@ void TestMainWindow::programWindows()
 {
     auto w = makeMain(WindowRegistry::standard());
     for (const char *name : {"mmSysSet", "mmNetConne", "mmOperMan", "mmModWenTi", "mmModPas", "mmSQL", "mmClean", "N26",
-                             "mmSpkg", "mmDW", "mmCls", "mmInOutType", "mmCustom", "mmEmp", "mmSpInfo"})
+                             "mmSpkg", "mmDW", "mmCls", "mmInOutType", "mmCustom", "mmEmp", "mmSpInfo",
+                             "mmDaySaleReport", "mmMonthSaleReport", "mmYearSaleReport", "mmSXCHDetail",
+                             "mmSXTHDetail", "mmkhsum", "mmempsum", "mmspsum"})
         QVERIFY2(w->menuItem(name)->isEnabled(), name);
-    for (const char *name : {"mmSXCH", "mmDaySaleReport"})
+    for (const char *name : {"mmSXCH"})
         QVERIFY2(!w->menuItem(name)->isEnabled(), name);
 
     // The operator manager is a tab that closes itself with its own button.
@@ -344,6 +347,17 @@ void TestMainWindow::programWindows()
     QCOMPARE(w->MainPage->count(), 1);
     QCOMPARE(w->MainPage->currentIndex(), 0);
     QTRY_VERIFY(manager.isNull());
+
+    // A statistics window opens as a tab under its caption and closes with its button.
+    w->mmkhsum->trigger();
+    QCOMPARE(w->MainPage->count(), 2);
+    QPointer<TfrmKhSum> partners = qobject_cast<TfrmKhSum *>(w->MainPage->currentWidget());
+    QVERIFY(partners);
+    QCOMPARE(w->MainPage->tabText(1), QString("按提/供货方统计出入报表"));
+    QVERIFY(partners->DBGrid->isDataOpen());
+    partners->btnClose->click();
+    QCOMPARE(w->MainPage->count(), 1);
+    QTRY_VERIFY(partners.isNull());
 }
 
 void TestMainWindow::oneTabPerWindowClass()

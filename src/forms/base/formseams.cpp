@@ -21,4 +21,22 @@ OpenBillFn &openBill()
     return fn;
 }
 
+PickFn &picker(PickerKind kind)
+{
+    static PickFn partner, employee, product, productClass, inOutType;
+    switch (kind) {
+    case PickerKind::Partner:
+        return partner;
+    case PickerKind::Employee:
+        return employee;
+    case PickerKind::Product:
+        return product;
+    case PickerKind::ProductClass:
+        return productClass;
+    case PickerKind::InOutType:
+        break;
+    }
+    return inOutType;
+}
+
 } // namespace FormSeams
