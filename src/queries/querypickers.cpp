@@ -5,6 +5,9 @@
 #include "forms/base/formseams.h"
 #include "masterdata/frmeditspclass.h"
 #include "masterdata/frmgroup.h"
+#include "masterdata/frmselectcustom.h"
+#include "masterdata/frmselectemp.h"
+#include "masterdata/frmselectsp.h"
 
 namespace QueryPickers {
 
@@ -20,6 +23,21 @@ void install()
         TfrmGroup dialog(QApplication::activeWindow());
         dialog.ShowME(6); // the in/out types
         return dialog.FClassName;
+    };
+    FormSeams::picker(PickerKind::Partner) = [] {
+        TfrmSelectCustom picker(QApplication::activeWindow());
+        picker.exec();
+        return picker.GetCusCode();
+    };
+    FormSeams::picker(PickerKind::Employee) = [] {
+        TfrmSelectEmp picker(QApplication::activeWindow());
+        picker.exec();
+        return picker.GetEmpCode();
+    };
+    FormSeams::picker(PickerKind::Product) = [] {
+        TfrmSelectSp picker(QApplication::activeWindow());
+        picker.ShowSpInfo(QStringLiteral("SX")); // the statistics count stock-out lines
+        return picker.GetSpCode();
     };
 }
 
