@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QLayout>
 #include <QSplitter>
 #include <QToolButton>
@@ -13,6 +14,7 @@
 #include "data/tdm.h"
 #include "documents/billservice.h"
 #include "forms/base/formseams.h"
+#include "forms/base/gridlayout.h"
 #include "forms/base/gridservices.h"
 #include "printing/frmbillreport.h"
 #include "printing/frmreport.h"
@@ -27,7 +29,7 @@ const QString Newest = QStringLiteral("dDate DESC, BillCode DESC");
 QList<GridColumn> sxchColumns(const QString &partner, const QString &type)
 {
     QList<GridColumn> c = {
-        {"BillCode", "单据编号", true, 150},
+        {"BillCode", "单据编号", true, 170},
         {"dDate", "业务日期", true, 90},
         {"SXMan", "经手人", true, 70},
         {"UnitCode", partner + "编码", true, 90},
@@ -114,7 +116,7 @@ TfrmBillList::TfrmBillList(const Setup &setup, QWidget *parent)
 
     if (billKindInfo(m_kind).canSettle) {
         ToolButton3 = addToolButton(QStringLiteral("ToolButton3"), QStringLiteral("结算"), QString(),
-                                    {QStringLiteral("wallet-open"), QStringLiteral("emblem-money")});
+                                    {QStringLiteral("wallet-open"), QStringLiteral("document-properties")});
         ToolButton4 = addToolButton(QStringLiteral("ToolButton4"), QStringLiteral("反结算"), QString(),
                                     {QStringLiteral("edit-undo")});
         // After the base's visible buttons, before the hidden navigation.
@@ -148,7 +150,9 @@ TfrmBillList::~TfrmBillList()
 void TfrmBillList::FormShow()
 {
     TfrmBaseDataLeftManager::FormShow();
-    GetDBGridCol(formName(), DBGridMain);
+    // Without a saved layout the list keeps its own widths, made for its texts.
+    if (QFile::exists(GridLayoutFile::pathFor(formName())))
+        GetDBGridCol(formName(), DBGridMain);
 }
 
 bool TfrmBillList::hasCurrentBill() const
@@ -515,7 +519,7 @@ TfrmKCPD::TfrmKCPD(QWidget *parent)
                     QStringLiteral("mmKCPD"),
                     dm->dsQryKCPD1,
                     nullptr,
-                    {{"BillCode", "单据编号", true, 150},
+                    {{"BillCode", "单据编号", true, 170},
                      {"dDate", "业务日期", true, 90},
                      {"PDMan", "经手人", true, 80},
                      {"PDNote", "盘点说明", true, 200},
