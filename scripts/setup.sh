@@ -10,7 +10,7 @@ packages=(
     libxlsxwriter-dev libfreexl-dev libminizip-dev libkainjow-mustache-dev
     libcurl4-openssl-dev libssl-dev libbenchmark-dev clang libclang-rt-14-dev
     fonts-wqy-microhei adwaita-icon-theme qt6-image-formats-plugins libqt6svg6 qt6-translations-l10n
-    sqlite3 postgresql poppler-utils xvfb xauth
+    sqlite3 libsqlite3-dev libpq-dev postgresql poppler-utils xvfb xauth
 )
 
 missing=()

@@ -117,6 +117,11 @@ protected:
             option->palette.setColor(QPalette::Text, col.foreground);
         if (col.bold)
             option->font.setBold(true);
+        if (m_grid->m_rowTextColour) {
+            const QColor rowColour = m_grid->m_rowTextColour(m_grid->sourceRowOf(index.row()));
+            if (rowColour.isValid())
+                option->palette.setColor(QPalette::Text, rowColour);
+        }
     }
 
 private:
@@ -826,6 +831,12 @@ void DataGrid::setFontSize(int points)
 void DataGrid::setEmptyText(const QString &text)
 {
     m_emptyText = text;
+    viewport()->update();
+}
+
+void DataGrid::setRowTextColour(RowColourFn colour)
+{
+    m_rowTextColour = std::move(colour);
     viewport()->update();
 }
 

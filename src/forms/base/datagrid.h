@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QColor>
@@ -146,6 +147,10 @@ public:
     // The grid font size in points (0 keeps the application font).
     void setFontSize(int points);
     void setEmptyText(const QString &text);
+    // The text colour of whole rows, asked per data row while painting; an
+    // invalid colour keeps the column's or the grid's own.
+    using RowColourFn = std::function<QColor(int sourceRow)>;
+    void setRowTextColour(RowColourFn colour);
     QString emptyText() const { return m_emptyText; }
     void setOddRowColor(const QColor &color);
 
@@ -204,4 +209,5 @@ private:
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_emptyText;
+    RowColourFn m_rowTextColour;
 };
