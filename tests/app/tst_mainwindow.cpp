@@ -328,9 +328,9 @@ void TestMainWindow::programWindows()
 {
     auto w = makeMain(WindowRegistry::standard());
     for (const char *name : {"mmSysSet", "mmNetConne", "mmOperMan", "mmModWenTi", "mmModPas", "mmSQL", "mmClean", "N26",
-                             "mmSpkg", "mmDW", "mmCls", "mmInOutType"})
+                             "mmSpkg", "mmDW", "mmCls", "mmInOutType", "mmSXCH", "mmSXTH", "mmKCPD"})
         QVERIFY2(w->menuItem(name)->isEnabled(), name);
-    for (const char *name : {"mmCustom", "mmSXCH", "mmDaySaleReport"})
+    for (const char *name : {"mmCustom", "mmDaySaleReport"})
         QVERIFY2(!w->menuItem(name)->isEnabled(), name);
 
     // The operator manager is a tab that closes itself with its own button.
