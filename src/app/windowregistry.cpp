@@ -13,6 +13,7 @@
 #include "admin/frmusermanager.h"
 #include "app/frmmain.h"
 #include "app/frmnetconfig.h"
+#include "documents/frmbilllist.h"
 #include "masterdata/frmeditspclass.h"
 #include "masterdata/frmgroup.h"
 #include "masterdata/frmzlcustom.h"
@@ -66,6 +67,9 @@ WindowRegistry WindowRegistry::standard()
     r.addModal<TfrmEditSpClass>(QStringLiteral("mmCls"));
     // 库存管理
     r.add(QStringLiteral("mmInOutType"), [](TfrmMain &main) { TfrmGroup(&main).ShowME(6); });
+    r.addTab<TfrmSXTH>(QStringLiteral("mmSXTH"));
+    r.addTab<TfrmSXCH>(QStringLiteral("mmSXCH"));
+    r.addTab<TfrmKCPD>(QStringLiteral("mmKCPD"));
     r.addTab<TfrmViewStock>(QStringLiteral("mmviewstock"));
     r.addTab<TfrmInOutDetail>(QStringLiteral("mmInOut"));
     r.addTab<TfrmInOutSum>(QStringLiteral("N17"));

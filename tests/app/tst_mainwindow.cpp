@@ -331,10 +331,8 @@ void TestMainWindow::programWindows()
     for (const char *name : {"mmSysSet", "mmNetConne", "mmOperMan", "mmModWenTi", "mmModPas", "mmSQL", "mmClean", "N26",
                              "mmSpkg", "mmDW", "mmCls", "mmInOutType", "mmCustom", "mmEmp", "mmSpInfo",
                              "mmDaySaleReport", "mmMonthSaleReport", "mmYearSaleReport", "mmSXCHDetail",
-                             "mmSXTHDetail", "mmkhsum", "mmempsum", "mmspsum"})
+                             "mmSXTHDetail", "mmkhsum", "mmempsum", "mmspsum", "mmSXCH", "mmSXTH", "mmKCPD"})
         QVERIFY2(w->menuItem(name)->isEnabled(), name);
-    for (const char *name : {"mmSXCH"})
-        QVERIFY2(!w->menuItem(name)->isEnabled(), name);
 
     // The operator manager is a tab that closes itself with its own button.
     w->mmOperMan->trigger();
