@@ -1,6 +1,9 @@
 #include "documents/billwindows.h"
 
+#include <memory>
+
 #include "common/messages.h"
+#include "documents/frmbilllist.h"
 #include "forms/base/formseams.h"
 
 namespace {
@@ -98,6 +101,22 @@ void install()
         }
         std::unique_ptr<TfrmBaseBillInput> window(create(*kind));
         window->ViewRecord(billCode);
+    };
+    TfrmBillList::billWindow() = [](BillKind kind, BillWindowMode mode, const QString &billCode) {
+        std::unique_ptr<TfrmBaseBillInput> window(create(kind));
+        switch (mode) {
+        case BillWindowMode::Add:
+            window->AddRecord();
+            break;
+        case BillWindowMode::Edit:
+            window->EditRecord(billCode);
+            break;
+        case BillWindowMode::View:
+            window->ViewRecord(billCode);
+            return billCode;
+        }
+        const QStringList stored = window->storedBills();
+        return stored.isEmpty() ? QString() : stored.last();
     };
 }
 
