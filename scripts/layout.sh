@@ -15,6 +15,11 @@ fi
 if [ ! -f "$dest/data/MultiDB.db" ]; then
     cp build/catalogue-template.db "$dest/data/MultiDB.db"
 fi
+# The build writes the import templates into its own program folder.
+if [ -d build/program/Excel ] && [ "$(realpath "$dest")" != "$(realpath build/program)" ]; then
+    mkdir -p "$dest/Excel"
+    cp build/program/Excel/*.xlsx "$dest/Excel/"
+fi
 for d in Reports Excel Help; do
     if [ -d "resources/$d" ]; then
         mkdir -p "$dest/$d"

@@ -8,9 +8,9 @@ packages=(
     cmake ninja-build g++ pkg-config ccache
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql
     libxlsxwriter-dev libfreexl-dev libminizip-dev libkainjow-mustache-dev
-    libcurl4-openssl-dev libssl-dev libbenchmark-dev
-    fonts-wqy-microhei adwaita-icon-theme qt6-image-formats-plugins libqt6svg6
-    sqlite3 postgresql poppler-utils xvfb xauth
+    libcurl4-openssl-dev libssl-dev libbenchmark-dev clang libclang-rt-14-dev
+    fonts-wqy-microhei adwaita-icon-theme qt6-image-formats-plugins libqt6svg6 qt6-translations-l10n
+    sqlite3 libsqlite3-dev libpq-dev postgresql poppler-utils xvfb xauth
 )
 
 missing=()

@@ -17,6 +17,7 @@
 #include "data/dialect.h"
 #include "data/sqlscript.h"
 #include "data/transaction.h"
+#include "documents/billkind.h"
 
 namespace AccountSetGenerator {
 
@@ -184,7 +185,7 @@ struct Product
     QString code, name, kg, dw;
     int cls = 0;
     Money price, outPrice;
-    Money count, cosPrice, cosQty; // what the audits so far have left
+    StockEffect stock; // what the audits so far have left
 };
 
 struct Partner
@@ -192,7 +193,6 @@ struct Partner
     QString code, name, man, addr, phone;
 };
 
-enum class Kind { Out, In, Count };
 
 } // namespace
 
@@ -356,17 +356,15 @@ Result generate(QSqlDatabase db, const Options &options)
             lastDayIndex = dayIndex;
         }
         const QDate day = firstDay.addDays(dayIndex);
-        Kind kind = Kind::In;
+        BillKind kind = BillKind::StockIn;
         if (billIndex >= expectedBills / 50) {
             const int k = r.below(100);
-            kind = k < 35 ? Kind::In : k < 92 ? Kind::Out : Kind::Count;
+            kind = k < 35 ? BillKind::StockIn : k < 92 ? BillKind::StockOut : BillKind::StockCount;
         }
         const bool audited = r.percent(day.daysTo(options.lastDay) > 60 ? 97 : 70);
         const int lineCount = qMin(linesLeft, 1 + r.below(9));
-        static const std::array<QString, 3> prefixes = {QStringLiteral("CK."), QStringLiteral("RK."),
-                                                        QStringLiteral("PD.")};
         const int kindIndex = int(kind);
-        const QString billCode = prefixes[size_t(kindIndex)] + day.toString(QStringLiteral("yyyyMMdd"))
+        const QString billCode = QLatin1String(billKindInfo(kind).prefix) + day.toString(QStringLiteral("yyyyMMdd"))
                                  + QStringLiteral("-%1").arg(++sequence[size_t(kindIndex)], 5, 10, QLatin1Char('0'));
         const QString man = employees.isEmpty() ? QString() : employees.at(r.below(int(employees.size())));
         const QVariant stamp = dialect.dateTime(day.startOfDay().addSecs(8 * 3600 + r.below(10 * 3600)));
@@ -377,15 +375,16 @@ Result generate(QSqlDatabase db, const Options &options)
         for (int sh = 1; sh <= lineCount; ++sh) {
             int index = pickProduct();
             // What is sold was mostly bought before.
-            for (int tries = 0; kind == Kind::Out && audited && tries < 8 && products[size_t(index)].count < Money::fromInt(1);
+            for (int tries = 0; kind == BillKind::StockOut && audited && tries < 8
+                                && products[size_t(index)].stock.count < Money::fromInt(1);
                  ++tries)
                 index = pickProduct();
             for (int tries = 0; tries < 8 && std::find(chosen.begin(), chosen.end(), index) != chosen.end(); ++tries)
                 index = r.below(productCount);
             chosen.push_back(index);
             Product &p = products[size_t(index)];
-            if (kind == Kind::Count) {
-                const Money system = p.count;
+            if (kind == BillKind::StockCount) {
+                const Money system = p.stock.count;
                 Money diff = Money::fromInt(r.below(7) - 3);
                 if (diff.isZero())
                     diff = Money::fromInt(-1);
@@ -396,37 +395,29 @@ Result generate(QSqlDatabase db, const Options &options)
                 kcpd2.add({billCode, sh, p.code, p.name, p.kg, p.dw, money(system + diff), money(system), money(diff),
                            QString()});
                 if (audited)
-                    p.count += diff;
+                    p.stock += stockEffect(kind, diff, Money());
                 continue;
             }
             Money qty;
             Money price;
-            if (kind == Kind::In) {
+            if (kind == BillKind::StockIn) {
                 qty = Money::fromInt(5 + r.below(96));
                 price = scaledToCents(p.price, 90 + r.below(21));
             } else {
                 qty = Money::fromInt(1 + r.below(20));
-                if (audited && p.count > Money() && qty > p.count)
-                    qty = p.count;
+                if (audited && p.stock.count > Money() && qty > p.stock.count)
+                    qty = p.stock.count;
                 price = p.outPrice;
             }
             const Money amount = qty.multipliedBy(price);
             billMoney += amount;
             billQty += qty;
             sxch2.add({billCode, p.code, p.name, p.kg, p.dw, money(price), money(qty), money(amount), QString(), sh});
-            if (audited) {
-                // The audit's effect of one line.
-                if (kind == Kind::In) {
-                    p.count += qty;
-                    p.cosPrice += amount;
-                    p.cosQty += qty;
-                } else {
-                    p.count -= qty;
-                }
-            }
+            if (audited)
+                p.stock += stockEffect(kind, qty, amount);
         }
 
-        if (kind == Kind::Count) {
+        if (kind == BillKind::StockCount) {
             kcpd.add({billCode, dialect.date(day), man, QStringLiteral("月度盘点"), QString(), flag(audited),
                       flag(audited && r.percent(50)), oper, stamp, stamp, auditor});
         } else {
@@ -442,8 +433,8 @@ Result generate(QSqlDatabase db, const Options &options)
             sxch.add({billCode, dialect.date(day), man, c.code, c.name, c.addr, c.phone, c.man, QString(),
                       money(billMoney), money(discount), money(receivable), money(received), QString(),
                       flag(audited && received == receivable), flag(audited), flag(audited && r.percent(60)), oper,
-                      stamp, stamp, auditor, kind == Kind::Out ? 1 : 2,
-                      s(kind == Kind::Out ? r.pick(OutTypes) : r.pick(InTypes)), money(billQty)});
+                      stamp, stamp, auditor, billKindInfo(kind).billType,
+                      s(kind == BillKind::StockOut ? r.pick(OutTypes) : r.pick(InTypes)), money(billQty)});
         }
         ++result.bills;
         if (audited)
@@ -466,9 +457,9 @@ Result generate(QSqlDatabase db, const Options &options)
             const Product &p = products[i];
             const bool limits = i % 3 == 0;
             rows.add({p.code, p.name, p.name.left(2), p.kg, QStringLiteral("69%1").arg(qulonglong(10000000000ull + i), 11, 10, QLatin1Char('0')),
-                      p.cls, p.dw, money(p.price), money(p.outPrice), QString(), money(p.count), setUpDay, setUpDay,
-                      oper, i % 50 == 49 ? QStringLiteral("停用") : QStringLiteral("启用"), money(p.cosPrice),
-                      money(p.cosQty), money(limits ? Money::fromInt(10) : Money()),
+                      p.cls, p.dw, money(p.price), money(p.outPrice), QString(), money(p.stock.count), setUpDay, setUpDay,
+                      oper, i % 50 == 49 ? QStringLiteral("停用") : QStringLiteral("启用"), money(p.stock.cosPrice),
+                      money(p.stock.cosQty), money(limits ? Money::fromInt(10) : Money()),
                       money(limits ? Money::fromInt(500) : Money()), GetIMCode(p.name, IMCode::MarkUnknown, 20)});
         }
         rows.finish();

@@ -313,3 +313,9 @@ CREATE UNIQUE INDEX ux_kcpd_2_billcode_sh ON KCPD_2 (lower(BillCode), SH);
 CREATE UNIQUE INDEX ux_zluserinfo_usercode ON ZlUserInfo (lower(UserCode));
 CREATE UNIQUE INDEX ux_zlusermodule_usercode_mainkey ON ZlUserModule (lower(UserCode), MainKey);
 CREATE UNIQUE INDEX ux_sxsk_billcode ON SXSK (lower(BillCode));
+
+-- Stock view, movements and receivables: the lines are joined to their
+-- headers by the bill number as stored, which the lower() keys above cannot
+-- serve.
+CREATE INDEX ix_sxch_2_billcode ON SXCH_2 (BillCode);
+CREATE INDEX ix_kcpd_2_billcode ON KCPD_2 (BillCode);

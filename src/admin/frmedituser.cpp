@@ -16,6 +16,7 @@
 #include "admin/userstore.h"
 #include "common/messages.h"
 #include "data/dberror.h"
+#include "data/dblog.h"
 #include "data/programvars.h"
 #include "data/tdm.h"
 
@@ -29,15 +30,11 @@ QLineEdit *lineEdit(const char *name, int maxLength, QWidget *parent)
     return edit;
 }
 
-QSqlDatabase database()
-{
-    return dm ? dm->ADOCon() : QSqlDatabase();
-}
-
 } // namespace
 
-TfrmEditUser::TfrmEditUser(QWidget *parent)
+TfrmEditUser::TfrmEditUser(QWidget *parent, const QSqlDatabase &db)
     : QDialog(parent)
+    , m_db(db.isValid() || !dm ? db : dm->ADOCon())
 {
     setObjectName(QStringLiteral("frmEditUser"));
     setWindowTitle(QStringLiteral("新增用户"));
@@ -218,7 +215,8 @@ void TfrmEditUser::btnSaveClick()
     if (FOpt == otAdd) {
         try {
             store.InsertUser(input);
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
+            DbLog::record(QStringLiteral("添加用户失败，请关闭该窗口重试。"), e);
             ShowError(QStringLiteral("添加用户失败，请关闭该窗口重试。"));
             return;
         }
@@ -229,7 +227,8 @@ void TfrmEditUser::btnSaveClick()
     }
     try {
         store.UpdateUser(m_code, input);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        DbLog::record(QStringLiteral("修改用户失败，请关闭该窗口重试"), e);
         ShowError(QStringLiteral("修改用户失败，请关闭该窗口重试"));
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSqlDatabase>
 
 class QComboBox;
 class QLabel;
@@ -16,7 +17,8 @@ class TfrmEditUser : public QDialog
 public:
     enum TOpType { otAdd, otEdit };
 
-    explicit TfrmEditUser(QWidget *parent = nullptr);
+    // Works on the account set 'db'; without one, on the data module's.
+    explicit TfrmEditUser(QWidget *parent = nullptr, const QSqlDatabase &db = QSqlDatabase());
 
     // Prepares the dialog for a new operator; the caller shows it.
     void AddUser();
@@ -47,6 +49,9 @@ protected:
 
 private:
     void clearInputs();
+    QSqlDatabase database() const { return m_db; }
+
+    QSqlDatabase m_db;
 
     TOpType FOpt = otAdd;
     QString m_code;

@@ -1,8 +1,6 @@
 #include "admin/frmusermanager.h"
 
-#include <QCloseEvent>
 #include <QSplitter>
-#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -10,6 +8,7 @@
 #include "admin/frmedituser.h"
 #include "common/messages.h"
 #include "data/dberror.h"
+#include "data/dblog.h"
 #include "data/frmprocess.h"
 #include "data/programvars.h"
 #include "data/rightsui.h"
@@ -17,55 +16,37 @@
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
 
-namespace {
-
-QToolButton *toolButton(QToolBar *bar, const char *name, const QString &text, const QString &icon)
-{
-    auto *button = new QToolButton(bar);
-    button->setObjectName(QLatin1String(name));
-    button->setText(text);
-    button->setIcon(QIcon::fromTheme(icon));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    bar->addWidget(button);
-    return button;
-}
-
-QSqlDatabase database()
-{
-    return dm ? dm->ADOCon() : QSqlDatabase();
-}
-
-} // namespace
-
-TfrmUserManager::TfrmUserManager(QWidget *parent)
-    : QWidget(parent)
+TfrmUserManager::TfrmUserManager(QWidget *parent, Tdm *data)
+    : TfrmBaseManager(parent)
+    , m_data(data ? data : dm)
 {
     setObjectName(QStringLiteral("frmUserManager"));
     setWindowTitle(QStringLiteral("操作员权限管理"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    setRightsModule(QStringLiteral("mmOperMan"));
 
-    tbTop = new QToolBar(this);
+    tbTop = createToolBar();
     tbTop->setObjectName(QStringLiteral("tbTop"));
-    tbTop->setIconSize(QSize(24, 24));
-    btnAdd = toolButton(tbTop, "btnAdd", QStringLiteral("新建"), QStringLiteral("list-add"));
-    btnMod = toolButton(tbTop, "btnMod", QStringLiteral("修改"), QStringLiteral("document-properties"));
-    btnDel = toolButton(tbTop, "btnDel", QStringLiteral("删除"), QStringLiteral("list-remove"));
-    tbTop->addSeparator();
-    btnSave = toolButton(tbTop, "btnSave", QStringLiteral("保存权限"), QStringLiteral("document-save"));
-    btnSelectAll = toolButton(tbTop, "btnSelectAll", QStringLiteral("全选"), QStringLiteral("edit-select-all"));
-    btnClean = toolButton(tbTop, "btnClean", QStringLiteral("全清"), QStringLiteral("edit-clear"));
-    tbTop->addSeparator();
-    btnClose = toolButton(tbTop, "btnClose", QStringLiteral("退出"), QStringLiteral("application-exit"));
+    btnAdd = addToolButton(QStringLiteral("btnAdd"), QStringLiteral("新建"), QString(), {QStringLiteral("list-add")});
+    btnMod = addToolButton(QStringLiteral("btnMod"), QStringLiteral("修改"), QString(),
+                           {QStringLiteral("document-properties")});
+    btnDel = addToolButton(QStringLiteral("btnDel"), QStringLiteral("删除"), QString(), {QStringLiteral("list-remove")});
+    addToolSeparator();
+    btnSave = addToolButton(QStringLiteral("btnSave"), QStringLiteral("保存权限"), QString(),
+                            {QStringLiteral("document-save")});
+    btnSelectAll = addToolButton(QStringLiteral("btnSelectAll"), QStringLiteral("全选"), QString(),
+                                 {QStringLiteral("edit-select-all")});
+    btnClean = addToolButton(QStringLiteral("btnClean"), QStringLiteral("全清"), QString(),
+                             {QStringLiteral("edit-clear")});
+    addToolSeparator();
+    btnClose = addCloseButton(QString());
+    finishToolBar();
 
     // Password, question and answer are never shown.
-    DBGrid = new DataGrid(this);
-    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid = createGrid(QStringLiteral("DBGrid"), this);
     DBGrid->setColumns({GridColumn(QStringLiteral("UserCode"), QStringLiteral("操作员编码"), true, 100),
                         GridColumn(QStringLiteral("UserName"), QStringLiteral("操作员名称"), true, 140),
                         GridColumn(QStringLiteral("UseState"), QStringLiteral("使用状态"), true, 70),
                         GridColumn(QStringLiteral("UserNote"), QStringLiteral("操作员描述"), true, 220)});
-    DBGrid->setFontSize(vars().FontSize);
 
     TVQX = new QTreeWidget(this);
     TVQX->setObjectName(QStringLiteral("TVQX"));
@@ -79,11 +60,7 @@ TfrmUserManager::TfrmUserManager(QWidget *parent)
     splitter->setStretchFactor(1, 2);
     splitter->setChildrenCollapsible(false);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tbTop);
-    layout->addWidget(splitter, 1);
+    mainLayout()->addWidget(splitter, 1);
 
     // The grid moves the dataset's current row; the tree follows it.
     if (SharedDataset *ds = users()) {
@@ -97,12 +74,16 @@ TfrmUserManager::TfrmUserManager(QWidget *parent)
     connect(btnSave, &QToolButton::clicked, this, &TfrmUserManager::btnSaveClick);
     connect(btnSelectAll, &QToolButton::clicked, this, &TfrmUserManager::btnSelectAllClick);
     connect(btnClean, &QToolButton::clicked, this, &TfrmUserManager::btnCleanClick);
-    connect(btnClose, &QToolButton::clicked, this, &TfrmUserManager::btnCloseClick);
+}
+
+QSqlDatabase TfrmUserManager::database() const
+{
+    return m_data ? m_data->ADOCon() : QSqlDatabase();
 }
 
 SharedDataset *TfrmUserManager::users() const
 {
-    return dm ? dm->dsQryUser : nullptr;
+    return m_data ? m_data->dsQryUser : nullptr;
 }
 
 QString TfrmUserManager::currentCode() const
@@ -117,17 +98,12 @@ QString TfrmUserManager::currentName() const
     return ds && ds->isOpen() ? ds->field(QStringLiteral("UserName")).toString().trimmed() : QString();
 }
 
-void TfrmUserManager::showEvent(QShowEvent *event)
+void TfrmUserManager::FormShow()
 {
-    QWidget::showEvent(event);
+    TfrmBaseManager::FormShow();
     if (m_shown)
         return;
     m_shown = true;
-    try {
-        ModuleIfTrue(QStringLiteral("mmOperMan"), this);
-    } catch (const DbError &e) {
-        ShowError(e.message());
-    }
     refreshUsers(currentCode());
 }
 
@@ -176,7 +152,7 @@ void TfrmUserManager::LoadUserRights()
     }
     try {
         ProcessWait wait(this);
-        const QList<TNoteRecord> nodes = UserStore(database()).LoadUserRights(code);
+        const QList<UserRights::TNoteRecord> nodes = UserStore(database()).LoadUserRights(code);
         FillRightTree(nodes);
         m_treeUserCode = code;
         m_treeUserName = currentName();
@@ -186,14 +162,14 @@ void TfrmUserManager::LoadUserRights()
     }
 }
 
-void TfrmUserManager::FillRightTree(const QList<TNoteRecord> &nodes)
+void TfrmUserManager::FillRightTree(const QList<UserRights::TNoteRecord> &nodes)
 {
     TVQX->setUpdatesEnabled(false);
     TVQX->clear();
     m_records.clear();
     QHash<int, QTreeWidgetItem *> byKey;
     QList<QTreeWidgetItem *> items;
-    for (const TNoteRecord &node : nodes) {
+    for (const UserRights::TNoteRecord &node : nodes) {
         auto *item = new QTreeWidgetItem(QStringList(node.ModuleChName));
         // No cascading: a tick belongs to its node alone.
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -205,7 +181,7 @@ void TfrmUserManager::FillRightTree(const QList<TNoteRecord> &nodes)
     // Placed after all nodes exist, so a child listed before its parent
     // still finds it; a node without its parent stays at the top.
     for (QTreeWidgetItem *item : std::as_const(items)) {
-        const TNoteRecord &node = m_records[item];
+        const UserRights::TNoteRecord &node = m_records[item];
         QTreeWidgetItem *parent = node.UpKey != 0 ? byKey.value(node.UpKey) : nullptr;
         if (parent && parent != item)
             parent->addChild(item);
@@ -216,11 +192,11 @@ void TfrmUserManager::FillRightTree(const QList<TNoteRecord> &nodes)
     TVQX->setUpdatesEnabled(true);
 }
 
-QList<TNoteRecord> TfrmUserManager::treeRights() const
+QList<UserRights::TNoteRecord> TfrmUserManager::treeRights() const
 {
-    QList<TNoteRecord> nodes;
+    QList<UserRights::TNoteRecord> nodes;
     for (QTreeWidgetItemIterator it(TVQX); *it; ++it) {
-        TNoteRecord node = m_records.value(*it);
+        UserRights::TNoteRecord node = m_records.value(*it);
         node.IsPop = (*it)->checkState(0) == Qt::Checked ? 1 : 0;
         nodes << node;
     }
@@ -242,7 +218,7 @@ bool TfrmUserManager::refused(UserPolicy::Command command)
 
 void TfrmUserManager::btnAddClick()
 {
-    TfrmEditUser dialog(this);
+    TfrmEditUser dialog(this, database());
     dialog.AddUser();
     if (dialog.exec() == QDialog::Accepted)
         refreshUsers(dialog.savedCode());
@@ -252,7 +228,7 @@ void TfrmUserManager::btnModClick()
 {
     if (refused(UserPolicy::Command::Modify))
         return;
-    TfrmEditUser dialog(this);
+    TfrmEditUser dialog(this, database());
     if (!dialog.EditUser(currentCode()))
         return;
     if (dialog.exec() == QDialog::Accepted)
@@ -269,7 +245,8 @@ void TfrmUserManager::btnDelClick()
     const int row = users()->currentRow();
     try {
         UserStore(database()).DeleteUser(code);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        DbLog::record(QStringLiteral("删除失败，请重试。"), e);
         ShowError(QStringLiteral("删除失败，请重试。"));
         return;
     }
@@ -288,7 +265,8 @@ void TfrmUserManager::btnSaveClick()
     try {
         ProcessWait wait(this);
         UserStore(database()).SaveUserRights(m_treeUserCode, treeRights());
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
+        DbLog::record(QStringLiteral("保存操作员权限失败，请重试。"), e);
         ShowError(QStringLiteral("保存操作员权限失败，请重试。"));
         return;
     }
@@ -316,10 +294,4 @@ void TfrmUserManager::setAllTicks(bool ticked)
 void TfrmUserManager::btnCloseClick()
 {
     close();
-}
-
-void TfrmUserManager::closeEvent(QCloseEvent *event)
-{
-    emit closeMPISheet(this);
-    event->accept();
 }

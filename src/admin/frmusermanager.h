@@ -1,31 +1,33 @@
 #pragma once
 
 #include <QHash>
-#include <QWidget>
 
 #include "admin/userpolicy.h"
 #include "admin/userstore.h"
+#include "forms/base/frmbasemanager.h"
 
 class DataGrid;
-class QToolBar;
+class QFrame;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class SharedDataset;
+class Tdm;
 
 // The operators of the open account set and, beside them, the rights of the
 // selected operator as a tree of menu entries and window controls with a
-// tick box each. A tab of the main window, like the list windows: closing
+// tick box each. A tab of the main window on the list windows' base: closing
 // tells the main window to remove the tab (closeMPISheet) and the window
 // frees itself.
-class TfrmUserManager : public QWidget
+class TfrmUserManager : public TfrmBaseManager
 {
     Q_OBJECT
 
 public:
-    explicit TfrmUserManager(QWidget *parent = nullptr);
+    // Works on the data module 'data'; without one, on the program's (dm).
+    explicit TfrmUserManager(QWidget *parent = nullptr, Tdm *data = nullptr);
 
-    QToolBar *tbTop;
+    QFrame *tbTop;
     QToolButton *btnAdd;
     QToolButton *btnMod;
     QToolButton *btnDel;
@@ -38,10 +40,6 @@ public:
 
     // The operator whose rights the tree shows (the selected one).
     QString shownUserCode() const { return m_treeUserCode; }
-
-signals:
-    // The window is closing: the main window removes its tab.
-    void closeMPISheet(QWidget *form);
 
 public slots:
     void btnAddClick();
@@ -56,23 +54,24 @@ public slots:
     void refreshUsers(const QString &keepCode = QString());
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void FormShow() override;
 
 private:
     SharedDataset *users() const;
+    QSqlDatabase database() const;
     QString currentCode() const;
     QString currentName() const;
     bool refused(UserPolicy::Command command);
     void currentRowChanged(int row);
     void LoadUserRights();
-    void FillRightTree(const QList<TNoteRecord> &nodes);
+    void FillRightTree(const QList<UserRights::TNoteRecord> &nodes);
     void setAllTicks(bool ticked);
-    QList<TNoteRecord> treeRights() const;
+    QList<UserRights::TNoteRecord> treeRights() const;
 
+    Tdm *m_data;
     bool m_shown = false;
     bool m_refreshing = false;
     QString m_treeUserCode;
     QString m_treeUserName;
-    QHash<QTreeWidgetItem *, TNoteRecord> m_records;
+    QHash<QTreeWidgetItem *, UserRights::TNoteRecord> m_records;
 };

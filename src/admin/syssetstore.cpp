@@ -8,6 +8,7 @@
 #include "data/dberror.h"
 #include "data/syssettings.h"
 #include "data/transaction.h"
+#include "data/varsnotifier.h"
 
 namespace SysSetStore {
 
@@ -63,6 +64,7 @@ void saveCompany(const QSqlDatabase &db, const CompanyInfo &input)
     transaction.commit();
 
     c.applyTo(vars());
+    emit VarsNotifier::instance().companyChanged();
 }
 
 FloatPlaces loadFloatPlaces()

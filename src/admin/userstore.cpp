@@ -200,9 +200,9 @@ void UserStore::DeleteUser(const QString &userCode)
     transaction.commit();
 }
 
-QList<TNoteRecord> UserStore::LoadUserRights(const QString &userCode)
+QList<UserRights::TNoteRecord> UserStore::LoadUserRights(const QString &userCode)
 {
-    QList<TNoteRecord> nodes;
+    QList<UserRights::TNoteRecord> nodes;
     const std::optional<UserRow> user = findUser(userCode);
     if (!user)
         return nodes;
@@ -223,7 +223,7 @@ QList<TNoteRecord> UserStore::LoadUserRights(const QString &userCode)
                                     .arg(codeIs()),
                                 {code});
     while (query.next()) {
-        TNoteRecord node;
+        UserRights::TNoteRecord node;
         node.MainKey = query.value(0).toInt();
         node.UpKey = query.value(1).toInt();
         node.ModuleChName = query.value(2).toString().trimmed();
@@ -236,7 +236,7 @@ QList<TNoteRecord> UserStore::LoadUserRights(const QString &userCode)
     return nodes;
 }
 
-void UserStore::SaveUserRights(const QString &userCode, const QList<TNoteRecord> &nodes)
+void UserStore::SaveUserRights(const QString &userCode, const QList<UserRights::TNoteRecord> &nodes)
 {
     const QString code = userCode.trimmed();
     Transaction transaction(m_db);
@@ -245,7 +245,7 @@ void UserStore::SaveUserRights(const QString &userCode, const QList<TNoteRecord>
     QSqlQuery update(m_db);
     if (!update.prepare(QStringLiteral("UPDATE ZlUserModule SET CanPop = ? WHERE MainKey = ? AND %1").arg(codeIs())))
         throw DbError(QString(), update.lastError());
-    for (const TNoteRecord &node : nodes) {
+    for (const UserRights::TNoteRecord &node : nodes) {
         update.bindValue(0, node.IsPop ? 1 : 0);
         update.bindValue(1, node.MainKey);
         update.bindValue(2, code);

@@ -12,7 +12,10 @@
 // catalogue row of ZlFunModule per operator). Codes are compared without
 // regard to case, so "bob" and "BOB" are the same operator.
 
-// One node of the rights tree.
+namespace UserRights {
+
+// One node of the rights tree (the class tree has a record of the same name
+// of its own, hence the namespace).
 struct TNoteRecord
 {
     int MainKey = 0;
@@ -21,6 +24,8 @@ struct TNoteRecord
     int IfForm = 0;
     int IsPop = 0; // the row's CanPop: 1 allowed
 };
+
+} // namespace UserRights
 
 struct UserRow
 {
@@ -101,10 +106,10 @@ public:
     // The operator's rights in tree order (UpKey, MainKey). Catalogue rows he
     // has no row for are added first: not allowed, except for the built-in
     // administrator, who holds every right.
-    QList<TNoteRecord> LoadUserRights(const QString &userCode);
+    QList<UserRights::TNoteRecord> LoadUserRights(const QString &userCode);
     // Sets CanPop of the operator's existing rows from the nodes' IsPop, in
     // one transaction.
-    void SaveUserRights(const QString &userCode, const QList<TNoteRecord> &nodes);
+    void SaveUserRights(const QString &userCode, const QList<UserRights::TNoteRecord> &nodes);
 
 private:
     QString codeIs(const QString &column = QStringLiteral("UserCode")) const;

@@ -16,6 +16,7 @@
 #include "data/apppaths.h"
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/dblog.h"
 #include "data/dialect.h"
 #include "data/programvars.h"
 #include "data/serverconfig.h"
@@ -155,7 +156,7 @@ bool AccountSetCatalogue::registerDefaultSet()
         return true;
     } catch (const DbError &e) {
         // The set can still be entered once the catalogue is writable again.
-        qWarning().noquote() << "default account set not entered in the catalogue:" << e.message();
+        DbLog::record(QStringLiteral("default account set not entered in the catalogue"), e);
         return false;
     }
 }

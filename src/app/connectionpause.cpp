@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "data/dberror.h"
+#include "data/dblog.h"
 #include "data/shareddataset.h"
 #include "data/tdm.h"
 
@@ -39,8 +40,9 @@ bool ConnectionPause::resume()
             continue;
         try {
             ds->open();
-        } catch (const DbError &) {
+        } catch (const DbError &e) {
             // The list stays empty until the operator refreshes it.
+            DbLog::record(QString(), e);
         }
     }
     return true;

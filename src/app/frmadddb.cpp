@@ -25,8 +25,7 @@ TfrmAddDB::TfrmAddDB(AccountSetCatalogue &catalogue, QWidget *parent)
     mmNote->setMaxLength(AccountSetNames::MaxNoteLength);
     edtPWD = new QLineEdit(this);
     edtPWD->setObjectName(QStringLiteral("edtPWD"));
-    // Shown as typed, so the operator sees the password the set will carry.
-    edtPWD->setEchoMode(QLineEdit::Normal);
+    edtPWD->setEchoMode(QLineEdit::Password);
     lblPwdHint = new QLabel(QStringLiteral("不填写时使用系统默认的账套密码。"), this);
     lblPwdHint->setObjectName(QStringLiteral("lblPwdHint"));
     lblPwdHint->setStyleSheet(QStringLiteral("color: #666666;"));

@@ -9,7 +9,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMetaMethod>
+#include <QPainter>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTabBar>
@@ -29,13 +29,16 @@
 #include "data/accountsetfiles.h"
 #include "data/apppaths.h"
 #include "data/dberror.h"
+#include "data/dblog.h"
 #include "data/dialect.h"
 #include "data/frmprocess.h"
 #include "data/programvars.h"
 #include "data/rightsui.h"
 #include "data/syssettings.h"
 #include "data/tdm.h"
+#include "data/varsnotifier.h"
 #include "forms/base/formtools.h"
+#include "forms/base/frmbasemanager.h"
 
 TfrmMain *frmMain = nullptr;
 
@@ -98,12 +101,36 @@ QStringList iconNames(const QString &entry)
     return icons.value(entry);
 }
 
-QString errorText(const std::exception &e)
+// A status-bar panel with the width it likes and the least it takes; below
+// its text's width the text is shortened with "…" (the tooltip keeps it whole).
+class ElidingLabel : public QLabel
 {
-    if (const auto *db = dynamic_cast<const DbError *>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
-}
+public:
+    using QLabel::QLabel;
+    void setWidths(int preferred, int least)
+    {
+        m_preferred = preferred;
+        m_least = least;
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {m_preferred, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {m_least, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect area = contentsRect().adjusted(margin() + 2, 0, -margin() - 2, 0);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+
+private:
+    int m_preferred = 100;
+    int m_least = 40;
+};
 
 bool singleUser()
 {
@@ -159,9 +186,8 @@ TfrmMain::TfrmMain(WindowRegistry registry, QWidget *parent)
     buildStatusBar();
     wireEntries();
 
-    QString caption = ProgramTitle + u' ' + GetShortFileVersion(QCoreApplication::applicationFilePath());
-    caption += QStringLiteral(" - 【") + vars().CompanyName + QStringLiteral("】");
-    setWindowTitle(caption);
+    showCaption();
+    connect(&VarsNotifier::instance(), &VarsNotifier::companyChanged, this, &TfrmMain::showCaption);
 
     // Entries whose window the program does not have stay disabled whatever
     // the rights say; the rights may only disable further.
@@ -178,6 +204,12 @@ TfrmMain::~TfrmMain()
 {
     if (frmMain == this)
         frmMain = nullptr;
+}
+
+void TfrmMain::showCaption()
+{
+    setWindowTitle(ProgramTitle + u' ' + GetShortFileVersion(QCoreApplication::applicationFilePath())
+                   + QStringLiteral(" - 【") + vars().CompanyName + QStringLiteral("】"));
 }
 
 QMenu *TfrmMain::addTopMenu(const QString &name, const QString &caption)
@@ -302,17 +334,28 @@ void TfrmMain::buildStatusBar()
         QStringLiteral("程序版本号：") + GetFileVersion(QCoreApplication::applicationFilePath()),
         singleUser() ? QStringLiteral("单机版") : QStringLiteral("网络版"),
     };
+    // The set and the mode are shown whole (a set name has up to 50
+    // characters); operator, support address, web site or date and version
+    // give way, shortened with "…", when the window is too narrow for all.
+    static constexpr bool Yields[6] = {false, true, true, true, true, false};
+    int leastWidth = 0;
     for (int i = 0; i < 6; ++i) {
-        auto *panel = new QLabel(texts[i], sbMain);
+        auto *panel = new ElidingLabel(sbMain);
+        panel->setText(texts[i]);
         panel->setObjectName(QStringLiteral("sbMainPanel%1").arg(i));
         // The widths of the old layout, wider where a text needs it.
-        panel->setFixedWidth(qMax(Widths[i], panel->fontMetrics().horizontalAdvance(texts[i]) + 16));
+        const int whole = panel->fontMetrics().horizontalAdvance(texts[i]) + 16;
+        const int least = Yields[i] ? qMin(whole, 40) : whole;
+        panel->setWidths(qMax(Widths[i], whole), least);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setToolTip(texts[i]);
+        leastWidth += least + 8;
         sbMain->addWidget(panel);
         m_panels[i] = panel;
     }
+    // The window never gets so narrow that the panels would overlap.
+    sbMain->setMinimumWidth(leastWidth);
     // Without a web site the fourth panel shows the date.
     if (texts[3].isEmpty()) {
         const auto showDate = [this] {
@@ -334,20 +377,26 @@ void TfrmMain::wireEntries()
         QAction *action = menuItem(name);
         connect(action, &QAction::triggered, this, [this, name] { runOpener(name); });
     }
-    connect(mmNetConne, &QAction::triggered, this, &TfrmMain::netConnection);
-    connect(mmBackup, &QAction::triggered, this, &TfrmMain::backupData);
-    connect(mmRest, &QAction::triggered, this, &TfrmMain::restoreData);
-    connect(mmReBuildData, &QAction::triggered, this, &TfrmMain::rebuildData);
-    connect(mmClose, &QAction::triggered, this, &TfrmMain::closeAllTabs);
-    connect(N9, &QAction::triggered, this, &TfrmMain::restartProgram);
-    connect(mmLock, &QAction::triggered, this, &TfrmMain::lockSystem);
-    connect(mmOut, &QAction::triggered, this, &QWidget::close);
-    connect(N5, &QAction::triggered, this, &TfrmMain::openManual);
-    connect(N13, &QAction::triggered, this, &TfrmMain::convertToSingleUser);
-    connect(N24, &QAction::triggered, this, [this] { openLink(true); });
-    connect(QQQQ1, &QAction::triggered, this, [this] { openLink(false); });
-    connect(mmUpdate, &QAction::triggered, this, &TfrmMain::runUpdater);
-    connect(N65, &QAction::triggered, this, &TfrmMain::showAbout);
+    // Entries the main window answers itself; the home page tells a missing
+    // right from a missing window by this list and the registry.
+    const auto own = [this](QAction *action, auto slot) {
+        m_ownEntries.insert(action->objectName());
+        connect(action, &QAction::triggered, this, slot);
+    };
+    own(mmNetConne, &TfrmMain::netConnection);
+    own(mmBackup, &TfrmMain::backupData);
+    own(mmRest, &TfrmMain::restoreData);
+    own(mmReBuildData, &TfrmMain::rebuildData);
+    own(mmClose, &TfrmMain::closeAllTabs);
+    own(N9, &TfrmMain::restartProgram);
+    own(mmLock, &TfrmMain::lockSystem);
+    own(mmOut, &QWidget::close);
+    own(N5, &TfrmMain::openManual);
+    own(N13, &TfrmMain::convertToSingleUser);
+    own(N24, [this] { openLink(true); });
+    own(QQQQ1, [this] { openLink(false); });
+    own(mmUpdate, &TfrmMain::runUpdater);
+    own(N65, &TfrmMain::showAbout);
     connect(N14, &QAction::triggered, this, [this] {
         if (N26->isEnabled())
             N26->trigger();
@@ -376,10 +425,12 @@ void TfrmMain::runOpener(const QString &name)
     try {
         opener(*this);
     } catch (const std::exception &e) {
-        if (name == QLatin1String("mmSysSet"))
+        if (name == QLatin1String("mmSysSet")) {
+            DbLog::record(QStringLiteral("打开窗体失败。"), e);
             ShowError(QStringLiteral("打开窗体失败。"));
-        else
-            ShowError(errorText(e));
+        } else {
+            ShowError(DbLog::message(QString(), e));
+        }
     }
 }
 
@@ -416,14 +467,9 @@ QWidget *TfrmMain::ShowMPIForm(const QByteArray &formClass, const std::function<
         // A tab page: no frame of its own, freed when it closes.
         form->setWindowFlags(Qt::Widget);
         form->setAttribute(Qt::WA_DeleteOnClose);
-        // Every tab window announces its closing with closeMPISheet(form),
-        // whatever base it has.
-        const QMetaObject *meta = form->metaObject();
-        for (int i = 0; i < meta->methodCount(); ++i) {
-            const QMetaMethod signal = meta->method(i);
-            if (signal.methodType() == QMetaMethod::Signal && signal.name() == "closeMPISheet")
-                connect(form, signal, this, metaObject()->method(metaObject()->indexOfSlot("sheetClosing()")));
-        }
+        // Tab windows announce their closing, so the tab goes with them.
+        if (auto *sheet = qobject_cast<TfrmBaseManager *>(form))
+            connect(sheet, &TfrmBaseManager::closeMPISheet, this, &TfrmMain::CloseMPISheet);
         MainPage->addTab(form, form->windowTitle().trimmed());
         connect(form, &QWidget::windowTitleChanged, this, [this, form](const QString &title) {
             const int index = MainPage->indexOf(form);
@@ -436,12 +482,6 @@ QWidget *TfrmMain::ShowMPIForm(const QByteArray &formClass, const std::function<
     form->raise();
     form->setFocus();
     return form;
-}
-
-void TfrmMain::sheetClosing()
-{
-    if (auto *form = qobject_cast<QWidget *>(sender()))
-        CloseMPISheet(form);
 }
 
 void TfrmMain::CloseMPISheet(QWidget *form)
@@ -668,7 +708,7 @@ void TfrmMain::rebuildData()
         ProcessWait wait(this);
         done = dm && dm->CompressDB(AppPaths::accountSetFile(vars().CurDBName));
     } catch (const std::exception &e) {
-        ShowWarning(QStringLiteral("系统维护失败：") + errorText(e));
+        ShowWarning(DbLog::message(QStringLiteral("系统维护失败："), e));
         return;
     }
     if (done)

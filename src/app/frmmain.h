@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QMainWindow>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 
@@ -61,7 +62,7 @@ public:
     // The menu item under its object name, or null.
     QAction *menuItem(const QString &name) const;
     // True when this version has a window (or action) behind the menu entry.
-    bool offers(const QString &name) const { return m_registry.contains(name); }
+    bool offers(const QString &name) const { return m_registry.contains(name) || m_ownEntries.contains(name); }
     // The text of a status-bar panel (0..5).
     QString panelText(int panel) const;
 
@@ -92,15 +93,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
-private slots:
-    // A tab window's closeMPISheet signal.
-    void sheetClosing();
-
 private:
     QMenu *addTopMenu(const QString &name, const QString &caption);
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
     void buildMenu();
     void buildStatusBar();
+    // Program title, version and company name.
+    void showCaption();
     void wireEntries();
     void applyAvailability();
     void runOpener(const QString &name);
@@ -129,6 +128,7 @@ private:
     void exitBackup();
 
     WindowRegistry m_registry;
+    QSet<QString> m_ownEntries;
     SystemHooks m_hooks;
     QLabel *m_panels[6] = {};
     bool m_startTipChecked = false;

@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -172,9 +174,21 @@ void TfrmSelectDB::LoadMultiDB()
     }
     while (ADODataSet->canFetchMore())
         ADODataSet->fetchMore();
-    DBGrid1->setColumnWidth(0, 80);
-    DBGrid1->setColumnWidth(1, 150);
+    // Long set names (up to 50 characters) are shown whole: the window
+    // widens for them as far as the screen allows, the grid scrolls beyond.
+    DBGrid1->resizeColumnToContents(0);
+    DBGrid1->setColumnWidth(0, qMax(80, DBGrid1->columnWidth(0)));
+    DBGrid1->resizeColumnToContents(1);
+    DBGrid1->setColumnWidth(1, qMax(150, DBGrid1->columnWidth(1)));
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    const int wanted = DBGrid1->columnWidth(0) + DBGrid1->columnWidth(1) + 100 // the note
+                       + DBGrid1->verticalScrollBar()->sizeHint().width() + 2 * DBGrid1->frameWidth();
+    const int grow = wanted - DBGrid1->viewport()->width();
+    if (grow > 0) {
+        const QScreen *screen = this->screen();
+        const int most = screen ? screen->availableGeometry().width() - 40 : width() + grow;
+        setFixedSize(qMin(width() + grow, qMax(width(), most)), height());
+    }
     if (ADODataSet->rowCount() > 0)
         DBGrid1->selectRow(0);
 }

@@ -15,6 +15,7 @@
 #include "app/programtitle.h"
 #include "common/messages.h"
 #include "data/programvars.h"
+#include "data/varsnotifier.h"
 #include "forms/base/formtools.h"
 
 namespace {
@@ -201,16 +202,22 @@ QFrame *TfrmUI::buildBanner()
     Image3->setObjectName(QStringLiteral("Image3"));
     Image3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Image3->setTextFormat(Qt::PlainText);
-    const QString company = vars().CompanyName.trimmed();
-    QString welcome = QStringLiteral("欢迎您，%1").arg(vars().LoginUserName.trimmed());
-    if (!company.isEmpty())
-        welcome = company + u'\n' + welcome;
-    Image3->setText(welcome);
+    showWelcome();
+    connect(&VarsNotifier::instance(), &VarsNotifier::companyChanged, this, &TfrmUI::showWelcome);
     QFont f = Image3->font();
     f.setPointSize(11);
     Image3->setFont(f);
     row->addWidget(Image3);
     return Panel14;
+}
+
+void TfrmUI::showWelcome()
+{
+    const QString company = vars().CompanyName.trimmed();
+    QString welcome = QStringLiteral("欢迎您，%1").arg(vars().LoginUserName.trimmed());
+    if (!company.isEmpty())
+        welcome = company + u'\n' + welcome;
+    Image3->setText(welcome);
 }
 
 QToolButton *TfrmUI::button(const QString &name) const

@@ -41,6 +41,8 @@ protected:
 
 private:
     void buttonClicked(const QString &menuName);
+    // Company name and operator in the banner.
+    void showWelcome();
     QFrame *buildBanner();
 
     QPointer<TfrmMain> m_main;

@@ -13,7 +13,9 @@ int main(int argc, char *argv[])
         std::fputs("vantrel: 没有可用的图形显示（DISPLAY 未设置），程序无法启动。\n", stderr);
         return 2;
     }
+    Startup::DisplayGuard displayGuard;
     QApplication app(argc, argv);
+    displayGuard.release();
     // The operator answers through real dialogs; tests install their own.
     WidgetPrompter prompter;
     setPrompter(&prompter);

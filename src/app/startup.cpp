@@ -1,5 +1,8 @@
 #include "app/startup.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
@@ -43,6 +46,41 @@ bool displayAvailable()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+namespace {
+
+QtMessageHandler s_handlerBeforeGuard = nullptr;
+
+void displayFailure(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg) {
+        // Qt's own warning names the display and the cause; it goes out as usual.
+        if (s_handlerBeforeGuard)
+            s_handlerBeforeGuard(type, context, message);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+        return;
+    }
+    const QByteArray display = qgetenv("DISPLAY");
+    std::fprintf(stderr, "vantrel: 无法连接图形显示（DISPLAY=%s），程序无法启动。\n", display.constData());
+    std::fflush(stderr);
+    std::_Exit(2);
+}
+
+} // namespace
+
+DisplayGuard::DisplayGuard()
+{
+    s_handlerBeforeGuard = qInstallMessageHandler(displayFailure);
+}
+
+void DisplayGuard::release()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    qInstallMessageHandler(s_handlerBeforeGuard);
 }
 
 void setUpApplication(QApplication &app)

@@ -12,6 +12,22 @@ namespace Startup {
 // True when Qt can open windows: a display, or a platform chosen explicitly.
 bool displayAvailable();
 
+// Held while the application object is created: when Qt gives up on the
+// display (set, but not reachable), the program ends with its own message
+// and status 2 instead of an abort.
+class DisplayGuard
+{
+public:
+    DisplayGuard();
+    ~DisplayGuard() { release(); }
+    DisplayGuard(const DisplayGuard &) = delete;
+    DisplayGuard &operator=(const DisplayGuard &) = delete;
+    void release();
+
+private:
+    bool m_active = true;
+};
+
 // Names, icon theme, font, locale and Qt's own Chinese texts.
 void setUpApplication(QApplication &app);
 

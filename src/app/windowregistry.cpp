@@ -15,6 +15,11 @@
 #include "app/frmnetconfig.h"
 #include "masterdata/frmeditspclass.h"
 #include "masterdata/frmgroup.h"
+#include "queries/frminoutdetail.h"
+#include "queries/frminoutsum.h"
+#include "queries/frmviewstock.h"
+#include "queries/frmysgetcount.h"
+#include "queries/frmyssum.h"
 
 void WindowRegistry::add(const QString &menuName, Opener opener)
 {
@@ -52,6 +57,12 @@ WindowRegistry WindowRegistry::standard()
     r.addModal<TfrmEditSpClass>(QStringLiteral("mmCls"));
     // 库存管理
     r.add(QStringLiteral("mmInOutType"), [](TfrmMain &main) { TfrmGroup(&main).ShowME(6); });
+    r.addTab<TfrmViewStock>(QStringLiteral("mmviewstock"));
+    r.addTab<TfrmInOutDetail>(QStringLiteral("mmInOut"));
+    r.addTab<TfrmInOutSum>(QStringLiteral("N17"));
+    // 报表中心 (the receivables entries are hidden in the menu)
+    r.addTab<TfrmYsSum>(QStringLiteral("mmYSSum"));
+    r.addTab<TfrmYsGetCount>(QStringLiteral("mmYs"));
     // 系统帮助 - 联系我们
     r.addModal<TfrmSendMail>(QStringLiteral("N26"));
     return r;

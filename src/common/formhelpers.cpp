@@ -106,7 +106,9 @@ bool ExportGridToXls(QTableView *grid, QAbstractItemModel *, const QString &titl
             columns << c;
         }
         return XlsxExport::write(XlsxExport::fileNameFor(fileName), model, columns, title);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // The caller reports the failure with its own text.
+        qWarning().noquote() << "grid export failed:" << e.what();
         return false;
     }
 }

@@ -260,11 +260,6 @@ const QHash<QString, DisplayKind> &displayKinds()
     return kinds;
 }
 
-QString orDefault(const QString &mask)
-{
-    return mask.trimmed().isEmpty() ? QStringLiteral("0.00") : mask;
-}
-
 } // namespace
 
 namespace FieldCatalogue {
@@ -315,11 +310,11 @@ QString displayMask(const QString &fieldOrAlias)
 {
     switch (displayKind(fieldOrAlias)) {
     case DisplayKind::Price:
-        return orDefault(vars().PriceSet);
+        return vars().PriceSet;
     case DisplayKind::Quantity:
-        return orDefault(vars().CountSet);
+        return vars().CountSet;
     case DisplayKind::Amount:
-        return orDefault(vars().MoneySet);
+        return vars().MoneySet;
     default:
         return QString();
     }

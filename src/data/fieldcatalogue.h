@@ -52,8 +52,7 @@ bool fits(const QString &table, const QString &column, const QString &value);
 DisplayKind displayKind(const QString &fieldOrAlias);
 
 // The program's display mask for a price, quantity or amount field or alias
-// (PriceSet, CountSet, MoneySet as set now; "0.00" when unset); empty for
-// other names.
+// (PriceSet, CountSet or MoneySet as set now); empty for other names.
 QString displayMask(const QString &fieldOrAlias);
 
 } // namespace FieldCatalogue

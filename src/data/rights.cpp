@@ -1,20 +1,24 @@
 #include "data/rights.h"
 
+#include <QSqlQuery>
+
+#include "data/dberror.h"
 #include "data/dialect.h"
-#include "data/shareddataset.h"
+#include "data/sqlbuilder.h"
 
 namespace Rights {
 
 namespace {
 
-QList<Row> readRows(SharedDataset &ds)
+QList<Row> readRows(const QSqlDatabase &db, const SelectBuilder &query)
 {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    query.prepare(q);
+    Sql::exec(q);
     QList<Row> rows;
-    const int count = ds.recordCount();
-    rows.reserve(count);
-    for (int i = 0; i < count; ++i)
-        rows.append({ds.value(i, QStringLiteral("ModuleEnName")).toString().trimmed(),
-                     ds.value(i, QStringLiteral("CanPop")).toInt()});
+    while (q.next())
+        rows.append({q.value(0).toString().trimmed(), q.value(1).toInt()});
     return rows;
 }
 
@@ -25,33 +29,25 @@ bool sameName(const QString &rowName, const QString &objectName)
 
 } // namespace
 
-QList<Row> menuRights(SharedDataset &ds, const QString &userCode)
+QList<Row> menuRights(const QSqlDatabase &db, const QString &userCode)
 {
-    const SqlDialect &dialect = SqlDialect::forDriver(ds.database().driverName());
-    ds.close();
-    ds.setQuery(SelectBuilder(QStringLiteral("ModuleEnName, CanPop"), QStringLiteral("ZlUserModule"))
-                    .where(dialect.equalsIgnoreCase(QStringLiteral("UserCode")), {userCode})
-                    .where(QStringLiteral("IfForm = ?"), {1})
-                    .orderBy(QStringLiteral("MainKey")));
-    ds.open();
-    const QList<Row> rows = readRows(ds);
-    ds.close();
-    return rows;
+    const SqlDialect &dialect = SqlDialect::forDriver(db.driverName());
+    return readRows(db, SelectBuilder(QStringLiteral("ModuleEnName, CanPop"), QStringLiteral("ZlUserModule"))
+                            .where(dialect.equalsIgnoreCase(QStringLiteral("UserCode")), {userCode})
+                            .where(QStringLiteral("IfForm = ?"), {1})
+                            .orderBy(QStringLiteral("MainKey")));
 }
 
-QList<Row> moduleRights(SharedDataset &ds, const QString &userCode, const QString &moduleName)
+QList<Row> moduleRights(const QSqlDatabase &db, const QString &userCode, const QString &moduleName)
 {
-    const SqlDialect &dialect = SqlDialect::forDriver(ds.database().driverName());
+    const SqlDialect &dialect = SqlDialect::forDriver(db.driverName());
     const QString user = dialect.equalsIgnoreCase(QStringLiteral("UserCode"));
-    ds.close();
-    ds.setQuery(SelectBuilder(QStringLiteral("ModuleEnName, CanPop"), QStringLiteral("ZlUserModule"))
-                    .where(user, {userCode})
-                    .where(QStringLiteral("UpKey IN (SELECT MainKey FROM ZlUserModule WHERE %1 AND %2)")
-                               .arg(user, dialect.equalsIgnoreCase(QStringLiteral("ModuleEnName"))),
-                           {userCode, moduleName})
-                    .orderBy(QStringLiteral("MainKey")));
-    ds.open();
-    return readRows(ds);
+    return readRows(db, SelectBuilder(QStringLiteral("ModuleEnName, CanPop"), QStringLiteral("ZlUserModule"))
+                            .where(user, {userCode})
+                            .where(QStringLiteral("UpKey IN (SELECT MainKey FROM ZlUserModule WHERE %1 AND %2)")
+                                       .arg(user, dialect.equalsIgnoreCase(QStringLiteral("ModuleEnName"))),
+                                   {userCode, moduleName})
+                            .orderBy(QStringLiteral("MainKey")));
 }
 
 std::optional<bool> menuItemState(const QList<Row> &rows, const QString &objectName)

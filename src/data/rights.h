@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-class SharedDataset;
+class QSqlDatabase;
 
 // The operator's rights as stored in ZlUserModule, and how a menu item or a
 // control of a window is matched against them (by object name, without
@@ -18,13 +18,12 @@ struct Row
     int CanPop = 0;
 };
 
-// The operator's rows of main-menu entries (IfForm 1). Runs on 'ds', which is
-// closed again afterwards. Throws DbError.
-QList<Row> menuRights(SharedDataset &ds, const QString &userCode);
+// The operator's rows of main-menu entries (IfForm 1). Throws DbError.
+QList<Row> menuRights(const QSqlDatabase &db, const QString &userCode);
 
 // The operator's rows below the menu entry 'moduleName' (the controls of the
-// windows that entry opens). Runs on 'ds' and leaves it open. Throws DbError.
-QList<Row> moduleRights(SharedDataset &ds, const QString &userCode, const QString &moduleName);
+// windows that entry opens). Throws DbError.
+QList<Row> moduleRights(const QSqlDatabase &db, const QString &userCode, const QString &moduleName);
 
 // The enabled state a menu item gets: the last row naming it decides, and
 // only CanPop 1 allows. Nothing when no row names it (it keeps its state).

@@ -12,6 +12,7 @@
 #include "data/connection.h"
 #include "data/dataservices.h"
 #include "data/dberror.h"
+#include "data/dblog.h"
 #include "data/programvars.h"
 #include "data/installsettings.h"
 #include "data/serverconfig.h"
@@ -27,13 +28,6 @@ std::function<void(Tdm &)> &initVarFunction()
 {
     static std::function<void(Tdm &)> function;
     return function;
-}
-
-QString textOf(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const DbError *>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
 }
 
 QString programFolder()
@@ -67,7 +61,7 @@ Tdm::Tdm(QObject *parent)
     dsQryYearSale = addDataset(QStringLiteral("dsQryYearSale"), QString(), QString());
     dsQryUser = addDataset(QStringLiteral("dsQryUser"), QStringLiteral("*"), QStringLiteral("ZlUserInfo"));
     dsQryYsMoney = addDataset(QStringLiteral("dsQryYsMoney"), QStringLiteral("*"), QStringLiteral("ZlInitMoney"));
-    dsQryYsMoney->query().where(QStringLiteral("BillType = 1"));
+    dsQryYsMoney->query().fixedWhere(QStringLiteral("BillType = 1"));
     dsQryYsSum = addDataset(QStringLiteral("dsQryYsSum"), QString(), QString());
     dsQryYfSum = addDataset(QStringLiteral("dsQryYfSum"), QString(), QString());
     dsQrySelectSp = addDataset(QStringLiteral("dsQrySelectSp"), QStringLiteral("*"), QStringLiteral("ZlSpInfo"));
@@ -150,7 +144,7 @@ Tdm::CreateResult Tdm::DataModuleCreate()
         try {
             ConnToAccess();
         } catch (const std::exception &e) {
-            ShowError(textOf(e), Captions::Error);
+            ShowError(DbLog::textOf(e), Captions::Error);
             return CreateResult::SingleUserFailed;
         }
         break;
@@ -160,7 +154,7 @@ Tdm::CreateResult Tdm::DataModuleCreate()
             SetDBTimeOut();
         } catch (const std::exception &e) {
             closeConnection();
-            ShowError(textOf(e), Captions::Error);
+            ShowError(DbLog::textOf(e), Captions::Error);
             return CreateResult::NetworkedFailed;
         }
         break;
@@ -176,7 +170,7 @@ Tdm::CreateResult Tdm::DataModuleCreate()
     try {
         InitVar();
     } catch (const std::exception &e) {
-        ShowError(textOf(e), Captions::Error);
+        ShowError(DbLog::textOf(e), Captions::Error);
     }
     return CreateResult::Connected;
 }
@@ -211,7 +205,7 @@ void Tdm::ConnToMSSQL2000()
         useConnection(ConnectionName);
     } catch (const std::exception &e) {
         closeConnection();
-        throw DbError(RemoteServerFailedText + u'\n' + textOf(e));
+        throw DbError(RemoteServerFailedText + u'\n' + DbLog::textOf(e));
     }
 }
 
@@ -250,9 +244,13 @@ bool Tdm::CompressDB(const QString &fileName)
             && QFileInfo(db.databaseName()).canonicalFilePath() == file.canonicalFilePath();
         if (isOpenFile) {
             // VACUUM refuses to run while a statement of the connection is
-            // still reading.
-            for (SharedDataset *ds : std::as_const(m_datasets))
-                ds->close();
+            // still reading. Reading the open datasets to their end finishes
+            // their statements and keeps their rows, so the open windows keep
+            // showing their data.
+            for (SharedDataset *ds : std::as_const(m_datasets)) {
+                if (ds->isOpen())
+                    ds->fetchAll();
+            }
             Sql::exec(db, QStringLiteral("VACUUM"));
         } else {
             const QString name = QStringLiteral("CompressDB");
@@ -270,7 +268,7 @@ bool Tdm::CompressDB(const QString &fileName)
         }
         return true;
     } catch (const std::exception &e) {
-        ShowError(textOf(e), Captions::Error);
+        ShowError(DbLog::textOf(e), Captions::Error);
         return false;
     }
 }
@@ -324,10 +322,10 @@ QString Tdm::insertWithBillCode(const QString &table, const QString &column, con
 
 QList<Rights::Row> Tdm::menuRights()
 {
-    return Rights::menuRights(*ADO_Pop, vars().LoginUserCode);
+    return Rights::menuRights(ADOCon(), vars().LoginUserCode);
 }
 
 QList<Rights::Row> Tdm::moduleRights(const QString &moduleName)
 {
-    return Rights::moduleRights(*ADOQUer, vars().LoginUserCode, moduleName);
+    return Rights::moduleRights(ADOCon(), vars().LoginUserCode, moduleName);
 }

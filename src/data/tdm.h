@@ -88,7 +88,7 @@ public:
     void setClock(std::function<QDate()> clock);
 
     // The logged-in operator's rights (vars().LoginUserCode): main-menu rows
-    // on ADO_Pop, the rows of one window kind on ADOQUer. Throw DbError.
+    // and the rows of one window kind. Throw DbError.
     QList<Rights::Row> menuRights();
     QList<Rights::Row> moduleRights(const QString &moduleName);
 

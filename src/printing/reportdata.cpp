@@ -1,64 +1,11 @@
 #include "printing/reportdata.h"
 
-#include <QSet>
-
 #include "common/dates.h"
 #include "common/money.h"
+#include "data/fieldcatalogue.h"
 #include "data/programvars.h"
 
 namespace {
-
-QSet<QString> lowerSet(std::initializer_list<const char16_t *> names)
-{
-    QSet<QString> set;
-    for (const char16_t *n : names)
-        set.insert(QString::fromUtf16(n).toLower());
-    return set;
-}
-
-const QSet<QString> &priceColumns()
-{
-    static const QSet<QString> set = lowerSet({u"SpPrice", u"JKPrice", u"SpOutPrice", u"CusPrice", u"单价",
-                                               u"折后价", u"参考入库价", u"参考出库价", u"参考入价",
-                                               u"参考出价", u"成本均价"});
-    return set;
-}
-
-const QSet<QString> &quantityColumns()
-{
-    static const QSet<QString> set = lowerSet(
-        {u"SpQty", u"SpCount", u"BillQty", u"SpPdQty", u"SpSysQty", u"SpCosQty", u"SpLow", u"SpHi",
-         u"数量", u"总数量", u"库存数量", u"实际库存", u"系统库存", u"损溢数量", u"库存变动", u"入库数量",
-         u"出库数量", u"盘点盈亏", u"库存上限", u"库存下限", u"本期库存量", u"现有库存量"});
-    return set;
-}
-
-const QSet<QString> &amountColumns()
-{
-    static const QSet<QString> set = lowerSet(
-        {u"SpMoney", u"BillMoney", u"YhMoney", u"YsMoney", u"YfMoney", u"GetedMoney", u"NoGet",
-         u"NoGetMoney", u"WLMoney", u"SKMoney", u"InitMoney", u"SpCosPrice", u"金额", u"总金额",
-         u"库存金额", u"入库金额", u"出库金额"});
-    return set;
-}
-
-const QSet<QString> &dateColumns()
-{
-    static const QSet<QString> set = lowerSet({u"dDate", u"EmpInDate", u"日期", u"业务日期"});
-    return set;
-}
-
-const QSet<QString> &dateTimeColumns()
-{
-    static const QSet<QString> set = lowerSet({u"InputDate", u"LastDate", u"LastModDate"});
-    return set;
-}
-
-const QSet<QString> &flagColumns()
-{
-    static const QSet<QString> set = lowerSet({u"IsSH", u"IsOver", u"IsPrint", u"IsFp", u"IfDefault"});
-    return set;
-}
 
 QString orDefault(const QString &mask)
 {
@@ -102,20 +49,7 @@ QString dateText(const QVariant &value, ColumnKind kind)
 
 ColumnKind columnKind(const QString &column)
 {
-    const QString c = column.toLower();
-    if (priceColumns().contains(c))
-        return ColumnKind::Price;
-    if (quantityColumns().contains(c))
-        return ColumnKind::Quantity;
-    if (amountColumns().contains(c))
-        return ColumnKind::Amount;
-    if (dateColumns().contains(c))
-        return ColumnKind::Date;
-    if (dateTimeColumns().contains(c))
-        return ColumnKind::DateTime;
-    if (flagColumns().contains(c))
-        return ColumnKind::Flag;
-    return ColumnKind::Text;
+    return FieldCatalogue::displayKind(column);
 }
 
 ReportMasks ReportMasks::fromProgramVars()

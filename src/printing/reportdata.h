@@ -5,20 +5,12 @@
 #include <QString>
 #include <QVariant>
 
+#include "data/fieldcatalogue.h"
 #include "printing/reporttable.h"
 
-// How a column's values are shown; chosen by the column name, as the
-// datasets carry no types a template could rely on.
-enum class ColumnKind {
-    Text,
-    Price,    // shown with PriceSet
-    Quantity, // shown with CountSet, totalled
-    Amount,   // shown with MoneySet, totalled
-    Date,     // yyyy-MM-dd
-    DateTime, // yyyy-MM-dd HH:mm:ss
-    Flag      // 已审核/未审核, 已结算/未结算, 是/否
-};
-
+// How a column's values are shown; chosen by the column name through the
+// field catalogue.
+using ColumnKind = DisplayKind;
 ColumnKind columnKind(const QString &column);
 inline bool isTotalled(ColumnKind kind)
 {

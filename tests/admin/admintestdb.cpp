@@ -4,34 +4,12 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "data/connection.h"
 #include "data/dberror.h"
-#include "support/testdb.h"
 
 AdminTestDb::AdminTestDb(const QString &tag)
-    : m_liteName(tag + QStringLiteral("-lite"))
-    , m_pgConnection(tag + QStringLiteral("-pg"))
+    : TwoBackends(tag)
 {
-    TestDb::createSqlite(m_liteName, m_dir.filePath(tag + QStringLiteral(".db")));
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName(tag);
-        TestDb::createPostgres(m_pgConnection, m_pgName);
-    }
-}
-
-AdminTestDb::~AdminTestDb()
-{
-    Connections::remove(m_liteName);
-    Connections::remove(m_pgConnection);
-    if (!m_pgName.isEmpty())
-        TestDb::dropPostgres(m_pgName);
-}
-
-QSqlDatabase AdminTestDb::database(const QString &backend) const
-{
-    if (backend == QLatin1String("postgresql"))
-        return m_pgName.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(m_pgConnection);
-    return QSqlDatabase::database(m_liteName);
+    create();
 }
 
 void AdminTestDb::run(const QSqlDatabase &db, const QString &sql)

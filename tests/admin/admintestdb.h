@@ -2,21 +2,15 @@
 
 #include <QSqlDatabase>
 #include <QString>
-#include <QTemporaryDir>
 
-// The account sets the administration tests run on: a fresh SQLite set and,
-// when the test cluster is there, a PostgreSQL one, both from the real
-// scripts. reset() puts the tables these tests change back to the seed.
-class AdminTestDb
+#include "support/twobackends.h"
+
+// The account sets the administration tests run on (both back ends, seeded),
+// with helpers: reset() puts the tables these tests change back to the seed.
+class AdminTestDb : public TestDb::TwoBackends
 {
 public:
     explicit AdminTestDb(const QString &tag);
-    ~AdminTestDb();
-
-    // The connection for the current global data row ("sqlite" or
-    // "postgresql"); invalid when PostgreSQL is missing.
-    QSqlDatabase database(const QString &backend) const;
-    bool hasPostgres() const { return !m_pgName.isEmpty(); }
 
     static void reset(const QSqlDatabase &db);
 
@@ -29,10 +23,4 @@ public:
 
     // Runs DDL or other text that cannot be prepared; throws DbError on error.
     static void run(const QSqlDatabase &db, const QString &sql);
-
-private:
-    QTemporaryDir m_dir;
-    QString m_liteName;
-    QString m_pgConnection;
-    QString m_pgName;
 };

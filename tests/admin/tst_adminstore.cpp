@@ -22,7 +22,7 @@ class TestAdminStore : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase_data();
+    void initTestCase_data() { TestDb::TwoBackends::addRows(); }
     void initTestCase();
     void cleanupTestCase();
     void init();
@@ -60,13 +60,6 @@ private:
     QString m_appPath;
 };
 
-void TestAdminStore::initTestCase_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
-}
-
 void TestAdminStore::initTestCase()
 {
     m_dbs = std::make_unique<AdminTestDb>(QStringLiteral("adminstore"));
@@ -81,10 +74,8 @@ void TestAdminStore::cleanupTestCase()
 
 void TestAdminStore::init()
 {
-    QFETCH_GLOBAL(QString, backend);
-    if (backend == "postgresql")
-        VANTREL_REQUIRE_PG();
-    m_db = m_dbs->database(backend);
+    VANTREL_USE_BACKEND(*m_dbs);
+    m_db = m_dbs->db();
     vars() = ProgramVars();
     vars().AppPath = m_appPath;
     QFile::remove(SysSettings::settingsFile(m_appPath));

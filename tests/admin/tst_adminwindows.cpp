@@ -40,6 +40,7 @@
 #include "data/tdm.h"
 #include "fakesmtpserver.h"
 #include "forms/base/datagrid.h"
+#include "support/logcapture.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 
@@ -60,6 +61,8 @@ private slots:
     void editDialogFiltersKeys_data();
     void editDialogFiltersKeys();
     void editDialogAddsOperator();
+    void failedAddShowsItsTextAndLogsTheCause();
+    void managerWithItsOwnDataModule();
 
     void mailIsSentInBackground();
     void failedMailKeepsReport();
@@ -307,6 +310,45 @@ void TestAdminWindows::editDialogFiltersKeys()
     }
     QCOMPARE(edit->text(), kept);
     QCOMPARE(m_prompter->lastText(), warning);
+}
+
+// The dialog keeps its fixed message; the database's text goes to the log.
+void TestAdminWindows::failedAddShowsItsTextAndLogsTheCause()
+{
+    Sql::exec(db(), "CREATE TRIGGER refuse_user BEFORE INSERT ON ZlUserInfo "
+                    "BEGIN SELECT RAISE(ABORT, 'disk quota exceeded'); END");
+    TfrmEditUser dialog;
+    dialog.AddUser();
+    dialog.edtCode->setText("erin");
+    dialog.edtName->setText("艾琳");
+    dialog.edtPwd1->setText("pw1");
+    dialog.edtPwd2->setText("pw1");
+    dialog.cbbWen->setEditText("我的生日是多少");
+    dialog.edtTi->setText("0101");
+    LogCapture log("vantrel.db");
+    dialog.btnSave->click();
+    QCOMPARE(m_prompter->lastText(), QString("添加用户失败，请关闭该窗口重试。"));
+    QVERIFY2(log.has({"添加用户失败", "disk quota exceeded"}), qPrintable(log.messages().join('\n')));
+    Sql::exec(db(), "DROP TRIGGER refuse_user");
+}
+
+// A window built with a data module of its own needs no global one.
+void TestAdminWindows::managerWithItsOwnDataModule()
+{
+    UserStore(db()).InsertUser(operatorInput("bob"));
+    Tdm *own = dm;
+    dm = nullptr;
+    {
+        TfrmUserManager manager(nullptr, own);
+        manager.resize(900, 560);
+        manager.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&manager));
+        QCOMPARE(manager.DBGrid->model()->rowCount(), 2);
+        QCOMPARE(manager.shownUserCode(), QString("admin"));
+        QVERIFY(manager.TVQX->topLevelItemCount() > 0);
+        grab(&manager, "frmUserManager-own");
+    }
+    dm = own;
 }
 
 void TestAdminWindows::editDialogAddsOperator()

@@ -20,7 +20,7 @@ class TestUsers : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase_data();
+    void initTestCase_data() { TestDb::TwoBackends::addRows(); }
     void initTestCase();
     void cleanupTestCase();
     void init();
@@ -58,13 +58,6 @@ private:
     QSqlDatabase m_db;
 };
 
-void TestUsers::initTestCase_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
-}
-
 void TestUsers::initTestCase()
 {
     m_dbs = std::make_unique<AdminTestDb>(QStringLiteral("users"));
@@ -78,10 +71,8 @@ void TestUsers::cleanupTestCase()
 
 void TestUsers::init()
 {
-    QFETCH_GLOBAL(QString, backend);
-    if (backend == "postgresql")
-        VANTREL_REQUIRE_PG();
-    m_db = m_dbs->database(backend);
+    VANTREL_USE_BACKEND(*m_dbs);
+    m_db = m_dbs->db();
     AdminTestDb::reset(m_db);
     vars() = ProgramVars();
 }
@@ -247,9 +238,9 @@ void TestUsers::newOperatorStartsWithoutRights()
                    "WHERE u.UserCode = 'bob' AND u.ModuleEnName = f.ModuleEnName AND u.UpKey = f.UpKey "
                    "AND u.IfForm = f.IfForm"),
              catalogue);
-    const QList<TNoteRecord> rights = store.LoadUserRights("bob");
+    const QList<UserRights::TNoteRecord> rights = store.LoadUserRights("bob");
     QCOMPARE(rights.size(), catalogue);
-    QVERIFY(std::none_of(rights.begin(), rights.end(), [](const TNoteRecord &n) { return n.IsPop; }));
+    QVERIFY(std::none_of(rights.begin(), rights.end(), [](const UserRights::TNoteRecord &n) { return n.IsPop; }));
 }
 
 void TestUsers::codesIgnoreCase()
@@ -355,11 +346,11 @@ void TestUsers::loadAddsNewCatalogueEntries()
     Sql::exec(m_db, "INSERT INTO ZlFunModule (MainKey, UpKey, ModuleEnName, ModuleChName, IfForm) VALUES "
                     "(90002, 90001, 'btnNew', '新按钮', 0)");
 
-    const auto find = [](const QList<TNoteRecord> &nodes, int key) {
-        const auto it = std::find_if(nodes.begin(), nodes.end(), [key](const TNoteRecord &n) { return n.MainKey == key; });
-        return it == nodes.end() ? std::optional<TNoteRecord>() : *it;
+    const auto find = [](const QList<UserRights::TNoteRecord> &nodes, int key) {
+        const auto it = std::find_if(nodes.begin(), nodes.end(), [key](const UserRights::TNoteRecord &n) { return n.MainKey == key; });
+        return it == nodes.end() ? std::optional<UserRights::TNoteRecord>() : *it;
     };
-    const QList<TNoteRecord> bob = store.LoadUserRights("BOB");
+    const QList<UserRights::TNoteRecord> bob = store.LoadUserRights("BOB");
     QVERIFY(find(bob, 90001));
     QCOMPARE(find(bob, 90001)->IsPop, 0);
     QCOMPARE(find(bob, 90002)->UpKey, 90001);
@@ -370,7 +361,7 @@ void TestUsers::loadAddsNewCatalogueEntries()
         QVERIFY(bob[i - 1].UpKey <= bob[i].UpKey);
 
     // The built-in administrator holds every right, new ones included.
-    const QList<TNoteRecord> admin = store.LoadUserRights("admin");
+    const QList<UserRights::TNoteRecord> admin = store.LoadUserRights("admin");
     QCOMPARE(find(admin, 90001)->IsPop, 1);
     // Loading again adds nothing.
     store.LoadUserRights("bob");
@@ -384,10 +375,10 @@ void TestUsers::saveRightsUpdatesExistingRowsOnly()
 {
     UserStore store(m_db);
     store.InsertUser(input("bob"));
-    QList<TNoteRecord> nodes = store.LoadUserRights("bob");
-    for (TNoteRecord &n : nodes)
+    QList<UserRights::TNoteRecord> nodes = store.LoadUserRights("bob");
+    for (UserRights::TNoteRecord &n : nodes)
         n.IsPop = (n.MainKey == 303 || n.MainKey == 10304) ? 1 : 0;
-    TNoteRecord unknown;
+    UserRights::TNoteRecord unknown;
     unknown.MainKey = 99999;
     unknown.IsPop = 1;
     nodes << unknown;
@@ -405,8 +396,8 @@ void TestUsers::failedRightsSaveChangesNothing()
 {
     UserStore store(m_db);
     store.InsertUser(input("bob"));
-    QList<TNoteRecord> nodes = store.LoadUserRights("bob");
-    for (TNoteRecord &n : nodes)
+    QList<UserRights::TNoteRecord> nodes = store.LoadUserRights("bob");
+    for (UserRights::TNoteRecord &n : nodes)
         n.IsPop = 1;
     // The last node of the tree fails: the ones before it must not stay saved.
     AdminTestDb::refuse(m_db, "ZlUserModule", "UPDATE", QStringLiteral("NEW.MainKey = %1").arg(nodes.last().MainKey));

@@ -57,6 +57,7 @@ private slots:
 
     void chooserListsAndEnters();
     void chooserWithoutCatalogue();
+    void chooserShowsLongNamesWhole();
     void addDialogKeepsOpenOnRefusal();
 
 private:
@@ -367,6 +368,21 @@ void TestAccountSets::chooserListsAndEnters()
     QVERIFY(!again.CanLogin());
 }
 
+// A set name of the longest kind is not cut by its column.
+void TestAccountSets::chooserShowsLongNamesWhole()
+{
+    const QString name = QString("华东区域连锁门店二零二四年度库存账套").repeated(3).left(50);
+    QCOMPARE(m_catalogue->createSet(name, "总店", "pw"), AccountSetCatalogue::CreateOutcome::Created);
+    m_catalogue.reset();
+    ScriptedPrompter prompts;
+    TfrmSelectDB chooser;
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    const int width = chooser.DBGrid1->fontMetrics().horizontalAdvance(name);
+    QVERIFY2(chooser.DBGrid1->columnWidth(0) > width, qPrintable(QString::number(chooser.DBGrid1->columnWidth(0))));
+    chooser.grab().save(QDir::temp().filePath("vantrel-chooser.png"));
+}
+
 void TestAccountSets::chooserWithoutCatalogue()
 {
     m_catalogue.reset();
@@ -388,7 +404,7 @@ void TestAccountSets::addDialogKeepsOpenOnRefusal()
     TfrmAddDB add(*m_catalogue);
     add.show();
     QVERIFY(QTest::qWaitForWindowExposed(&add));
-    QCOMPARE(add.edtPWD->echoMode(), QLineEdit::Normal);
+    QCOMPARE(add.edtPWD->echoMode(), QLineEdit::Password);
     QVERIFY(add.edtPWD->isVisible());
 
     add.edtName->setText("shopa");

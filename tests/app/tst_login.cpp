@@ -18,6 +18,7 @@
 #include "data/tdm.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
+#include "support/twobackends.h"
 
 using LoginResult = LoginService::LoginResult;
 using RecoveryResult = LoginService::RecoveryResult;
@@ -37,7 +38,7 @@ class TestLogin : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase_data();
+    void initTestCase_data() { TestDb::TwoBackends::addRows(); }
     void initTestCase();
     void init();
     void cleanup();
@@ -63,42 +64,29 @@ private:
 
     void resetOperators();
 
-    QTemporaryDir m_dir;
+    TestDb::TwoBackends m_sets{QStringLiteral("login")};
     QString m_backend;
-    QString m_pgName;
     std::unique_ptr<TestDb::ProgramFolder> m_folder;
     std::unique_ptr<Tdm> m_dm;
 };
 
-void TestLogin::initTestCase_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
-}
-
 void TestLogin::initTestCase()
 {
+    m_sets.create();
     m_dm = std::make_unique<Tdm>();
     dm = m_dm.get();
 }
 
 void TestLogin::init()
 {
-    QFETCH_GLOBAL(QString, backend);
+    VANTREL_USE_BACKEND(m_sets);
     m_folder = std::make_unique<TestDb::ProgramFolder>();
     vars() = ProgramVars();
-    if (backend != m_backend) {
-        if (backend == "postgresql") {
-            VANTREL_REQUIRE_PG();
-            m_pgName = TestDb::uniqueName("login");
-            TestDb::createPostgres("login-pg", m_pgName);
-            dm->useConnection("login-pg");
-        } else {
-            TestDb::createSqlite("login-lite", m_dir.filePath("login.db"));
-            dm->useConnection("login-lite");
-        }
-        m_backend = backend;
+    // The data module owns its connection: one of its own per back end.
+    if (m_sets.backend() != m_backend) {
+        m_backend = m_sets.backend();
+        m_sets.openConnection("login-dm-" + m_backend);
+        dm->useConnection("login-dm-" + m_backend);
     }
     resetOperators();
 }
@@ -122,8 +110,6 @@ void TestLogin::cleanup()
 void TestLogin::cleanupTestCase()
 {
     m_dm.reset();
-    if (!m_pgName.isEmpty())
-        TestDb::dropPostgres(m_pgName);
 }
 
 void TestLogin::addOperator(const QString &code, const QString &name, const QString &password, int useState,

@@ -16,13 +16,16 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "admin/frmusermanager.h"
+#include "admin/syssetstore.h"
 #include "app/frmabout.h"
 #include "app/frmlocksys.h"
 #include "app/frmmain.h"
@@ -34,7 +37,9 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/programvars.h"
+#include "data/shareddataset.h"
 #include "data/tdm.h"
+#include "forms/base/datagrid.h"
 #include "forms/base/frmbasemanager.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
@@ -64,6 +69,8 @@ private slots:
     void menuEntries_data();
     void menuEntries();
     void captionAndStatusBar();
+    void longSetNameInStatusBar();
+    void companyNameShownAtOnce();
     void programWindows();
     void oneTabPerWindowClass();
     void closingActivatesThePreviousTab();
@@ -278,6 +285,41 @@ void TestMainWindow::captionAndStatusBar()
     for (QAction *a : w->MainMenu->actions())
         order << a->objectName();
     QCOMPARE(order, (QStringList{"N38", "N7", "N15", "N8", "N57", "N14"}));
+    w->grab().save(QDir::temp().filePath("vantrel-main.png"));
+}
+
+// A set name of the longest kind is shown whole, and no panel covers another.
+void TestMainWindow::longSetNameInStatusBar()
+{
+    vars().CurDBName = QString("华东区域连锁门店二零二四年度库存账套").repeated(3).left(50);
+    QCOMPARE(vars().CurDBName.size(), 50);
+    auto w = makeMain();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QList<QLabel *> panels;
+    for (int i = 0; i < 6; ++i)
+        panels << w->findChild<QLabel *>(QString("sbMainPanel%1").arg(i));
+    QLabel *set = panels[0];
+    QCOMPARE(set->text(), "当前帐套：" + vars().CurDBName);
+    QVERIFY(set->contentsRect().width() >= set->fontMetrics().horizontalAdvance(set->text()));
+    for (int i = 0; i + 1 < panels.size(); ++i) {
+        if (panels[i + 1]->isVisible())
+            QVERIFY2(panels[i]->geometry().right() < panels[i + 1]->geometry().left(), qPrintable(QString::number(i)));
+    }
+    QVERIFY(panels.last()->geometry().right() <= w->sbMain->width());
+    w->sbMain->grab().save(QDir::temp().filePath("vantrel-statusbar.png"));
+}
+
+// A saved company name reaches the caption and the home page's banner.
+void TestMainWindow::companyNameShownAtOnce()
+{
+    auto w = makeMain();
+    auto *home = qobject_cast<TfrmUI *>(w->MainPage->widget(0));
+    QVERIFY(home);
+    SysSetStore::CompanyInfo c = SysSetStore::loadCompany(dm->ADOCon());
+    c.CompanyName = "新华文具商店";
+    SysSetStore::saveCompany(dm->ADOCon(), c);
+    QVERIFY(w->windowTitle().endsWith(" - 【新华文具商店】"));
+    QVERIFY2(home->Image3->text().startsWith("新华文具商店\n"), qPrintable(home->Image3->text()));
 }
 
 // --- tabs ---------------------------------------------------------------------
@@ -386,6 +428,10 @@ void TestMainWindow::homePageButtons_data()
     QTest::newRow("entry denied") << "Panel3" << "mmEmp" << false << TfrmUI::RefusalText;
     QTest::newRow("another entry denied") << "Panel5" << "mmCustom" << true << "";
     QTest::newRow("window not in this program") << "Panel6" << "" << false << TfrmUI::NotOfferedText;
+    // Backup, restore and optimisation are the main window's own entries.
+    QTest::newRow("backup denied") << "SpeedButton11" << "mmBackup" << false << TfrmUI::RefusalText;
+    QTest::newRow("restore denied") << "SpeedButton12" << "mmRest" << false << TfrmUI::RefusalText;
+    QTest::newRow("optimisation denied") << "SpeedButton13" << "mmReBuildData" << false << TfrmUI::RefusalText;
 }
 
 void TestMainWindow::homePageButtons()
@@ -604,12 +650,39 @@ void TestMainWindow::compaction()
     QVERIFY(m_prompt->shown.isEmpty());
     QVERIFY(m_prompt->fileAnswers.isEmpty());
 
+    // Open windows keep their rows: the operator list with its rights tree,
+    // and a dataset whose rows are not all read yet.
+    for (int i = 1; i <= 600; ++i)
+        Sql::exec(dm->ADOCon(), "INSERT INTO ZlEmployee (EmpCode, EmpName) VALUES (?, ?)",
+                  {QString("E%1").arg(i, 5, 10, QChar('0')), QString("职员%1").arg(i)});
+    auto *users = qobject_cast<TfrmUserManager *>(
+        w->ShowMPIForm("TfrmUserManager", [] { return new TfrmUserManager; }));
+    QVERIFY(users);
+    const int treeItems = users->TVQX->topLevelItemCount();
+    const int operators = users->DBGrid->model()->rowCount();
+    QVERIFY(treeItems > 0 && operators > 0);
+    SharedDataset *employees = dm->dsQryZlEmployee;
+    employees->open();
+    QVERIFY(employees->canFetchMore());
+
     m_prompt->clear();
     m_prompt->yesNoAnswers.enqueue(true);
     w->mmReBuildData->trigger();
     QCOMPARE(m_prompt->lastText(), QString("系统维护成功，请重新启动本软件。"));
     QVERIFY(dm->isConnected());
     QVERIFY(QFile::exists(liveFile()));
+    QCOMPARE(users->TVQX->topLevelItemCount(), treeItems);
+    QCOMPARE(users->DBGrid->model()->rowCount(), operators);
+    QVERIFY(employees->isOpen());
+    QCOMPARE(employees->rowCount(), 600);
+    QCOMPARE(employees->value(599, "EmpName").toString(), QString("职员600"));
+    employees->close();
+    Sql::exec(dm->ADOCon(), "DELETE FROM ZlEmployee");
+
+    // The operator window's own close signal takes its tab away.
+    const int tabs = w->MainPage->count();
+    QVERIFY(users->close());
+    QCOMPARE(w->MainPage->count(), tabs - 1);
 }
 
 // --- exit and restart ------------------------------------------------------------------

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -40,6 +43,7 @@ private slots:
     void missingSetEndsBeforeTheLogin();
     void leavingTheChooserCreatesNoDataModule();
     void chosenSetIsOpened();
+    void unreachableDisplayEndsWithOwnMessage();
 
 private:
     // Runs the start-up; 'answer' handles each modal window that comes up.
@@ -130,6 +134,10 @@ void TestStartup::defaultSetLogsIn()
     QCOMPARE(m_main->MainPage->widget(0)->objectName(), QString("frmUI"));
     QCOMPARE(m_main->MainPage->tabText(0), QString("软件首页"));
     QCOMPARE(m_main->panelText(1), QString("操作员：[admin]") + vars().LoginUserName);
+
+    // Qt's own dialogs speak Chinese too, when the translations are installed.
+    if (QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qt_zh_CN.qm"))
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "&Open"), QString("打开(&O)"));
 }
 
 void TestStartup::leavingTheLoginEnds()
@@ -207,6 +215,27 @@ void TestStartup::chosenSetIsOpened()
     QCOMPARE(vars().LoginUserCode, QString("admin"));
     // The chooser's own connection is gone.
     QVERIFY(!QSqlDatabase::contains(AccountSetCatalogue::ConnectionName));
+}
+
+// The program itself, started against a display nobody serves.
+void TestStartup::unreachableDisplayEndsWithOwnMessage()
+{
+    const QString program = qEnvironmentVariable("VANTREL_PROGRAM_DIR") + "/vantrel";
+    if (!QFileInfo::exists(program))
+        QSKIP("the program is not built");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("DISPLAY", ":4711");
+    env.insert("VANTREL_HOME", m_folder->path());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, {});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 2);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains("无法连接图形显示（DISPLAY=:4711）"), qPrintable(err));
 }
 
 QTEST_MAIN(TestStartup)

@@ -4,7 +4,6 @@
 #include <thread>
 
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "common/money.h"
@@ -14,13 +13,14 @@
 #include "data/tdm.h"
 #include "data/transaction.h"
 #include "support/testdb.h"
+#include "support/twobackends.h"
 
 class TestDataServices : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase_data();
+    void initTestCase_data() { TestDb::TwoBackends::addRows(); }
     void initTestCase();
     void init();
     void cleanupTestCase();
@@ -55,7 +55,7 @@ private:
                        const QVariant &cosQty = {});
     QVariant moneyOrNull(const QVariant &text) const;
 
-    QTemporaryDir m_dir;
+    TestDb::TwoBackends m_sets{QStringLiteral("services")};
     Tdm *m_lite = nullptr;
     Tdm *m_pg = nullptr;
     QString m_pgName;
@@ -64,24 +64,16 @@ private:
 
 static const QDate Day(2024, 1, 15);
 
-void TestDataServices::initTestCase_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
-}
-
 void TestDataServices::initTestCase()
 {
-    TestDb::createSqlite("lite", m_dir.filePath("services.db"));
+    m_sets.create();
     m_lite = new Tdm(this);
-    m_lite->useConnection("lite");
+    m_lite->useConnection(m_sets.connectionName(false));
     m_lite->setClock([] { return Day; });
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName("services");
-        TestDb::createPostgres("pg", m_pgName);
+    if (m_sets.hasPostgres()) {
+        m_pgName = m_sets.postgresName();
         m_pg = new Tdm(this);
-        m_pg->useConnection("pg");
+        m_pg->useConnection(m_sets.connectionName(true));
         m_pg->setClock([] { return Day; });
     }
 }
@@ -90,16 +82,12 @@ void TestDataServices::cleanupTestCase()
 {
     delete m_lite;
     delete m_pg;
-    if (!m_pgName.isEmpty())
-        TestDb::dropPostgres(m_pgName);
 }
 
 void TestDataServices::init()
 {
-    QFETCH_GLOBAL(QString, backend);
-    m_postgres = backend == "postgresql";
-    if (m_postgres)
-        VANTREL_REQUIRE_PG();
+    VANTREL_USE_BACKEND(m_sets);
+    m_postgres = m_sets.isPostgres();
     tdm()->setClock([] { return Day; });
     for (const char *table : {"ZlSpInfo", "ZlCustom", "ZlEmployee", "SXCH", "SXCH_2", "KCPD"})
         Sql::exec(db(), QStringLiteral("DELETE FROM ") + table);

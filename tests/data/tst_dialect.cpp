@@ -9,17 +9,17 @@
 #include "data/dberror.h"
 #include "data/dialect.h"
 #include "data/sqlbuilder.h"
-#include "support/testdb.h"
+#include "support/twobackends.h"
 
 class TestDialect : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase_data();
+    void initTestCase_data() { TestDb::TwoBackends::addRows(); }
     void initTestCase();
     void init();
-    void cleanupTestCase();
+    void cleanupTestCase() { m_db = QSqlDatabase(); }
 
     void dayRange_data();
     void dayRange();
@@ -35,53 +35,25 @@ private slots:
     void roundedRelativeUpdate();
 
 private:
-    void addFixture(QSqlDatabase db);
+    static void addFixture(const QSqlDatabase &db);
+    TestDb::TwoBackends m_sets{QStringLiteral("dialect"), false};
     QSqlDatabase m_db;
     const SqlDialect *m_dialect = nullptr;
-    QTemporaryDir m_dir;
-    QString m_pgName;
 };
-
-void TestDialect::initTestCase_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
-}
 
 void TestDialect::initTestCase()
 {
-    QSqlDatabase lite = TestDb::createSqlite("lite", m_dir.filePath("dialect.db"), false);
-    addFixture(lite);
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName("dialect");
-        QSqlDatabase pg = TestDb::createPostgres("pg", m_pgName, false);
-        addFixture(pg);
-    }
-}
-
-void TestDialect::cleanupTestCase()
-{
-    m_db = QSqlDatabase();
-    Connections::remove("lite");
-    Connections::remove("pg");
-    if (!m_pgName.isEmpty())
-        TestDb::dropPostgres(m_pgName);
+    m_sets.create(addFixture);
 }
 
 void TestDialect::init()
 {
-    QFETCH_GLOBAL(QString, backend);
-    if (backend == "postgresql") {
-        VANTREL_REQUIRE_PG();
-        m_db = QSqlDatabase::database("pg");
-    } else {
-        m_db = QSqlDatabase::database("lite");
-    }
-    m_dialect = &SqlDialect::forDriver(m_db.driverName());
+    VANTREL_USE_BACKEND(m_sets);
+    m_db = m_sets.db();
+    m_dialect = &m_sets.dialect();
 }
 
-void TestDialect::addFixture(QSqlDatabase db)
+void TestDialect::addFixture(const QSqlDatabase &db)
 {
     const SqlDialect &d = SqlDialect::forDriver(db.driverName());
     struct Bill

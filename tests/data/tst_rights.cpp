@@ -2,7 +2,6 @@
 // list window and its bill window, on both back ends.
 #include <QMenu>
 #include <QMenuBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -12,14 +11,14 @@
 #include "data/programvars.h"
 #include "data/rightsui.h"
 #include "data/tdm.h"
-#include "support/testdb.h"
+#include "support/twobackends.h"
 
 class TestRights : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase_data();
+    void initTestCase_data() { TestDb::TwoBackends::addRows(); }
     void initTestCase();
     void init();
     void cleanupTestCase();
@@ -31,18 +30,10 @@ private slots:
 
 private:
     static void addRights(const QSqlDatabase &db);
+    TestDb::TwoBackends m_sets{QStringLiteral("rights")};
     Tdm *m_lite = nullptr;
     Tdm *m_pg = nullptr;
-    QString m_pgName;
-    QTemporaryDir m_dir;
 };
-
-void TestRights::initTestCase_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
-}
 
 // The clerk: a few menu entries and controls denied, with names in other case.
 void TestRights::addRights(const QSqlDatabase &db)
@@ -79,14 +70,12 @@ void TestRights::addRights(const QSqlDatabase &db)
 
 void TestRights::initTestCase()
 {
-    addRights(TestDb::createSqlite("lite", m_dir.filePath("rights.db")));
+    m_sets.create(addRights);
     m_lite = new Tdm(this);
-    m_lite->useConnection("lite");
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName("rights");
-        addRights(TestDb::createPostgres("pg", m_pgName));
+    m_lite->useConnection(m_sets.connectionName(false));
+    if (m_sets.hasPostgres()) {
         m_pg = new Tdm(this);
-        m_pg->useConnection("pg");
+        m_pg->useConnection(m_sets.connectionName(true));
     }
 }
 
@@ -94,19 +83,12 @@ void TestRights::cleanupTestCase()
 {
     delete m_lite;
     delete m_pg;
-    if (!m_pgName.isEmpty())
-        TestDb::dropPostgres(m_pgName);
 }
 
 void TestRights::init()
 {
-    QFETCH_GLOBAL(QString, backend);
-    if (backend == "postgresql") {
-        VANTREL_REQUIRE_PG();
-        dm = m_pg;
-    } else {
-        dm = m_lite;
-    }
+    VANTREL_USE_BACKEND(m_sets);
+    dm = m_sets.isPostgres() ? m_pg : m_lite;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "data/apppaths.h"
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/fieldcatalogue.h"
 #include "data/programvars.h"
 #include "data/shareddataset.h"
 #include "forms/base/datagrid.h"
@@ -29,6 +30,7 @@ private slots:
     void cleanupTestCase();
 
     void footerSumsEveryRow();
+    void catalogueGivesMasksAndKinds();
     void footerFollowsReopenAndClose();
     void sumTitlesIgnoreCaseAndUnknownTitles();
     void sortSequence_data();
@@ -121,6 +123,32 @@ void TestDataGrid::footerSumsEveryRow()
     QCOMPARE(grid.footerText(2), Money::fromUnits(m_countUnits).format("0.00"));
     vars().CountSet = QString();
     QCOMPARE(grid.footerText(2), CellValues::plainNumber(Money::fromUnits(m_countUnits)));
+}
+
+// Columns without a mask of their own take the catalogue's, by field or alias.
+void TestDataGrid::catalogueGivesMasksAndKinds()
+{
+    QCOMPARE(FieldCatalogue::displayKind("spcount"), DisplayKind::Quantity);
+    QCOMPARE(FieldCatalogue::displayKind("库存数量"), DisplayKind::Quantity);
+    QCOMPARE(FieldCatalogue::displayKind(" 单价 "), DisplayKind::Price);
+    QCOMPARE(FieldCatalogue::displayKind("BillMoney"), DisplayKind::Amount);
+    QCOMPARE(FieldCatalogue::displayKind("SpName"), DisplayKind::Text);
+
+    vars().CountSet = "0.000";
+    vars().PriceSet = "0.0";
+    QList<GridColumn> c = {{"SpCode", "货品编码"}, {"SpCount", "库存数量"}, {"SpPrice", "预设进价"}};
+    DataGrid grid;
+    grid.setDataModel(m_ds.get());
+    grid.setColumns(c);
+    QCOMPARE(grid.columnMask(0), QString());
+    QCOMPARE(grid.columnMask(1), QString("0.000"));
+    QCOMPARE(grid.columnMask(2), QString("0.0"));
+    QCOMPARE(grid.cellKind(1), CellKind::Number);
+
+    // An explicit "no mask" stays without one.
+    c[2].mask = MaskKind::None;
+    grid.setColumns(c);
+    QCOMPARE(grid.columnMask(2), QString());
 }
 
 void TestDataGrid::footerFollowsReopenAndClose()

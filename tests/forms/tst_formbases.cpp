@@ -41,6 +41,7 @@
 #include "forms/base/frmsetcol.h"
 #include "forms/base/gridlayout.h"
 #include "forms/base/gridservices.h"
+#include "support/logcapture.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/xlsxreader.h"
@@ -69,6 +70,7 @@ public:
     QPlainTextEdit *mmNote;
     bool failCheck = false;
     bool throwOnSave = false;
+    bool duplicateOnSave = false;
     bool saveResult = true;
     int adds = 0;
     int edits = 0;
@@ -86,6 +88,10 @@ protected:
         ++adds;
         if (throwOnSave)
             throw DbError("disk full");
+        if (duplicateOnSave) {
+            for (int i = 0; i < 2; ++i)
+                Sql::exec(dm->ADOCon(), "INSERT INTO ZlEmployee (EmpCode, EmpName) VALUES ('E99999', '重复')");
+        }
         return saveResult;
     }
     bool SaveEdit() override
@@ -191,6 +197,7 @@ private slots:
     void enterInAnotherDialogIsLeftAlone();
     void saveDispatch_data();
     void saveDispatch();
+    void databaseErrorShownAndLogged();
     void resetDrawsTheDialogsAutoCode_data();
     void resetDrawsTheDialogsAutoCode();
     void viewAndEditModes();
@@ -407,6 +414,28 @@ void TestFormBases::saveDispatch()
         QVERIFY(!w.btnAdd->isEnabled());
         QCOMPARE(w.windowTitle(), QString("新增记录"));
     }
+}
+
+// The database's own text reaches the operator and the log.
+void TestFormBases::databaseErrorShownAndLogged()
+{
+    Sql::exec(dm->ADOCon(), "DELETE FROM ZlEmployee");
+    TestEntry w;
+    w.AddRecord();
+    w.edtName->setText("张三");
+    w.duplicateOnSave = true;
+    m_prompt->clear();
+    LogCapture log("vantrel.db");
+
+    w.btnSaveClick();
+
+    QCOMPARE(m_prompt->shown.size(), 1);
+    const QString text = m_prompt->shown.first().text;
+    QVERIFY2(text.startsWith("保存失败，错误信息：") && text.contains("UNIQUE", Qt::CaseInsensitive), qPrintable(text));
+    const QString dbText = text.mid(QString("保存失败，错误信息：").size());
+    QVERIFY2(log.has({"保存失败", dbText}), qPrintable(log.messages().join('\n')));
+    QCOMPARE(w.edtName->text(), QString("张三"));
+    Sql::exec(dm->ADOCon(), "DELETE FROM ZlEmployee");
 }
 
 void TestFormBases::resetDrawsTheDialogsAutoCode_data()

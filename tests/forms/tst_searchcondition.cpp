@@ -1,7 +1,6 @@
 // Search conditions of the lists, the period rules of the bill lists and the
 // class-table statements, run against both back ends.
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "data/connection.h"
@@ -10,17 +9,17 @@
 #include "data/sqlbuilder.h"
 #include "forms/base/classtreestore.h"
 #include "forms/base/searchcondition.h"
-#include "support/testdb.h"
+#include "support/twobackends.h"
 
 class TestSearchCondition : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase_data();
+    void initTestCase_data() { TestDb::TwoBackends::addRows(); }
     void initTestCase();
     void init();
-    void cleanupTestCase();
+    void cleanupTestCase() { m_db = QSqlDatabase(); }
 
     void periodRules_data();
     void periodRules();
@@ -36,18 +35,10 @@ private slots:
 
 private:
     QStringList codesOf(const QString &table, const QString &codeColumn, const WhereCondition &where);
+    TestDb::TwoBackends m_sets{QStringLiteral("search"), false};
     QSqlDatabase m_db;
     const SqlDialect *m_dialect = nullptr;
-    QTemporaryDir m_dir;
-    QString m_pgName;
 };
-
-void TestSearchCondition::initTestCase_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
-}
 
 static void addFixture(const QSqlDatabase &db)
 {
@@ -72,33 +63,14 @@ static void addFixture(const QSqlDatabase &db)
 
 void TestSearchCondition::initTestCase()
 {
-    addFixture(TestDb::createSqlite("lite", m_dir.filePath("search.db"), false));
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName("search");
-        addFixture(TestDb::createPostgres("pg", m_pgName, false));
-    }
-}
-
-void TestSearchCondition::cleanupTestCase()
-{
-    m_db = QSqlDatabase();
-    Connections::remove("lite");
-    Connections::remove("pg");
-    if (!m_pgName.isEmpty())
-        TestDb::dropPostgres(m_pgName);
+    m_sets.create(addFixture);
 }
 
 void TestSearchCondition::init()
 {
-    QFETCH_GLOBAL(QString, backend);
-    if (backend == "postgresql") {
-        VANTREL_REQUIRE_PG();
-        m_db = QSqlDatabase::database("pg");
-        m_dialect = &SqlDialect::postgresql();
-    } else {
-        m_db = QSqlDatabase::database("lite");
-        m_dialect = &SqlDialect::sqlite();
-    }
+    VANTREL_USE_BACKEND(m_sets);
+    m_db = m_sets.db();
+    m_dialect = &m_sets.dialect();
 }
 
 QStringList TestSearchCondition::codesOf(const QString &table, const QString &codeColumn, const WhereCondition &where)

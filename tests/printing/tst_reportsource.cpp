@@ -17,13 +17,14 @@
 #include "printing/reportkinds.h"
 #include "printing/reportsource.h"
 #include "support/testdb.h"
+#include "support/twobackends.h"
 
 class TestReportSource : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase_data();
+    void initTestCase_data() { TestDb::TwoBackends::addRows(); }
     void initTestCase();
     void init();
     void cleanup();
@@ -40,52 +41,29 @@ private slots:
 
 private:
     void addFixture(const QSqlDatabase &db);
+    TestDb::TwoBackends m_sets{QStringLiteral("report")};
     QSqlDatabase m_db;
     QString m_backend;
     Tdm *m_dm = nullptr;
-    QTemporaryDir m_dir;
-    QString m_pgName;
 };
-
-void TestReportSource::initTestCase_data()
-{
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
-}
 
 void TestReportSource::initTestCase()
 {
-    addFixture(TestDb::createSqlite("lite", m_dir.filePath("report.db")));
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName("report");
-        addFixture(TestDb::createPostgres("pg", m_pgName));
-    }
+    m_sets.create([this](const QSqlDatabase &db) { addFixture(db); });
 }
 
 void TestReportSource::cleanupTestCase()
 {
     m_db = QSqlDatabase();
-    Connections::remove("lite");
-    Connections::remove("pg");
-    if (!m_pgName.isEmpty())
-        TestDb::dropPostgres(m_pgName);
 }
 
 void TestReportSource::init()
 {
-    QFETCH_GLOBAL(QString, backend);
-    m_backend = backend;
+    VANTREL_USE_BACKEND(m_sets);
+    m_backend = m_sets.backend();
+    m_db = m_sets.db();
     // The data module owns its connection; it gets one of its own.
-    if (backend == "postgresql") {
-        VANTREL_REQUIRE_PG();
-        m_db = QSqlDatabase::database("pg");
-        const TestDb::PgLogin pg = TestDb::pgLogin();
-        Connections::openPostgres("dm", {pg.host, pg.port, pg.user, QString()}, m_pgName);
-    } else {
-        m_db = QSqlDatabase::database("lite");
-        Connections::openSqlite("dm", m_dir.filePath("report.db"));
-    }
+    m_sets.openConnection("dm");
     m_dm = new Tdm;
     m_dm->useConnection("dm");
 }

@@ -11,8 +11,29 @@
 #include <QSqlRecord>
 #include <QStyledItemDelegate>
 
+#include "data/fieldcatalogue.h"
 #include "data/programvars.h"
 #include "data/shareddataset.h"
+
+// The cell kind the field catalogue knows for a field or alias; computed
+// columns of SQLite carry no type, and dates there are text.
+static std::optional<CellKind> catalogueKind(const QString &field)
+{
+    switch (FieldCatalogue::displayKind(field)) {
+    case DisplayKind::Price:
+    case DisplayKind::Quantity:
+    case DisplayKind::Amount:
+        return CellKind::Number;
+    case DisplayKind::Date:
+        return CellKind::Date;
+    case DisplayKind::DateTime:
+        return CellKind::DateTime;
+    case DisplayKind::Flag:
+    case DisplayKind::Text:
+        break;
+    }
+    return std::nullopt;
+}
 
 // ---------------------------------------------------------------------------
 // The sorting layer between the data and the view: titles and column facts
@@ -96,6 +117,11 @@ protected:
             option->palette.setColor(QPalette::Text, col.foreground);
         if (col.bold)
             option->font.setBold(true);
+        if (m_grid->m_rowTextColour) {
+            const QColor rowColour = m_grid->m_rowTextColour(m_grid->sourceRowOf(index.row()));
+            if (rowColour.isValid())
+                option->palette.setColor(QPalette::Text, rowColour);
+        }
     }
 
 private:
@@ -307,9 +333,12 @@ void DataGrid::resolveColumns()
                 break;
             }
         }
-        r.kind = m_columns[i].kind ? *m_columns[i].kind
-                                   : (r.modelColumn >= 0 ? CellValues::detectKind(m_source, r.modelColumn)
-                                                         : CellKind::Text);
+        if (m_columns[i].kind)
+            r.kind = *m_columns[i].kind;
+        else if (const std::optional<CellKind> known = catalogueKind(m_columns[i].field))
+            r.kind = *known;
+        else
+            r.kind = r.modelColumn >= 0 ? CellValues::detectKind(m_source, r.modelColumn) : CellKind::Text;
     }
 }
 
@@ -480,6 +509,8 @@ QString DataGrid::columnMask(int index) const
         return vars().CountSet;
     case MaskKind::Money:
         return vars().MoneySet;
+    case MaskKind::ByField:
+        return FieldCatalogue::displayMask(c.field);
     case MaskKind::None:
         break;
     }
@@ -800,6 +831,12 @@ void DataGrid::setFontSize(int points)
 void DataGrid::setEmptyText(const QString &text)
 {
     m_emptyText = text;
+    viewport()->update();
+}
+
+void DataGrid::setRowTextColour(RowColourFn colour)
+{
+    m_rowTextColour = std::move(colour);
     viewport()->update();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QColor>
@@ -19,8 +20,9 @@ class GridProxyModel;
 enum class FooterKind { None, Sum, StaticText };
 
 // Which of the program's display masks a column uses (resolved when shown, so
-// a changed setting applies at once).
-enum class MaskKind { None, Price, Count, Money };
+// a changed setting applies at once). ByField takes the mask the field
+// catalogue gives the column's field or alias.
+enum class MaskKind { None, Price, Count, Money, ByField };
 
 // One column of a grid: the dataset field it shows and how.
 struct GridColumn
@@ -29,9 +31,9 @@ struct GridColumn
     QString title;
     bool visible = true;
     int width = 100;
-    MaskKind mask = MaskKind::None;
+    MaskKind mask = MaskKind::ByField;
     QString displayFormat;          // an explicit mask ("0.00"); wins over 'mask'
-    std::optional<CellKind> kind; // detected from the data when not set
+    std::optional<CellKind> kind; // from the field catalogue, else the data, when not set
     FooterKind footer = FooterKind::None;
     QString footerText;             // the text of a static footer
     SortMarker marker = SortMarker::None;
@@ -145,6 +147,10 @@ public:
     // The grid font size in points (0 keeps the application font).
     void setFontSize(int points);
     void setEmptyText(const QString &text);
+    // The text colour of whole rows, asked per data row while painting; an
+    // invalid colour keeps the column's or the grid's own.
+    using RowColourFn = std::function<QColor(int sourceRow)>;
+    void setRowTextColour(RowColourFn colour);
     QString emptyText() const { return m_emptyText; }
     void setOddRowColor(const QColor &color);
 
@@ -203,4 +209,5 @@ private:
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_emptyText;
+    RowColourFn m_rowTextColour;
 };

@@ -6,6 +6,7 @@
 #include "common/formhelpers.h"
 #include "common/messages.h"
 #include "data/dberror.h"
+#include "data/dblog.h"
 #include "forms/base/formseams.h"
 #include "forms/base/silentabort.h"
 
@@ -105,10 +106,8 @@ static bool runSaveStep(Step step, const QString &failText)
     try {
         return step();
     } catch (const SilentAbort &) {
-    } catch (const DbError &e) {
-        ShowError(failText + e.message());
     } catch (const std::exception &e) {
-        ShowError(failText + QString::fromLocal8Bit(e.what()));
+        ShowError(DbLog::message(failText, e));
     }
     return false;
 }

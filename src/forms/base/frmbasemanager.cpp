@@ -14,6 +14,7 @@
 #include "common/prompter.h"
 #include "common/xlsxexport.h"
 #include "data/dberror.h"
+#include "data/dblog.h"
 #include "data/programvars.h"
 #include "data/rightsui.h"
 #include "data/shareddataset.h"
@@ -51,8 +52,9 @@ void TfrmBaseManager::closeEvent(QCloseEvent *event)
 {
     try {
         FormClose();
-    } catch (...) {
+    } catch (const std::exception &e) {
         // Closing never fails on the way out.
+        DbLog::record(QString(), e);
     }
     emit closeMPISheet(this);
     event->accept();
@@ -161,6 +163,16 @@ QToolButton *TfrmBaseManager::addCloseButton(const QString &hint)
     return b;
 }
 
+void TfrmBaseManager::addToolSeparator()
+{
+    auto *line = new QFrame(m_toolBar);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    m_toolBarLayout->addSpacing(4);
+    m_toolBarLayout->addWidget(line);
+    m_toolBarLayout->addSpacing(4);
+}
+
 void TfrmBaseManager::finishToolBar()
 {
     m_toolBarLayout->addStretch(1);
@@ -208,8 +220,9 @@ void TfrmBaseManager::saveGridLayout(DataGrid *grid)
 {
     try {
         SaveDBGridCol(formName(), grid);
-    } catch (...) {
+    } catch (const std::exception &e) {
         // A layout that cannot be saved is not worth keeping the window for.
+        DbLog::record(QString(), e);
     }
 }
 
@@ -225,6 +238,7 @@ void TfrmBaseManager::closeGridData(DataGrid *grid)
             disconnect(ds, nullptr, this, nullptr);
             ds->close();
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        DbLog::record(QString(), e);
     }
 }

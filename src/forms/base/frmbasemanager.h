@@ -51,6 +51,8 @@ protected:
     QFrame *createToolBar();
     QToolButton *addToolButton(const QString &name, const QString &caption, const QString &hint,
                                const QStringList &iconNames);
+    // A thin line between groups of buttons.
+    void addToolSeparator();
     void finishToolBar();
 
     // The buttons the list toolbars start with (add to print), with their

@@ -1,0 +1,7 @@
+#include "data/varsnotifier.h"
+
+VarsNotifier &VarsNotifier::instance()
+{
+    static VarsNotifier notifier;
+    return notifier;
+}

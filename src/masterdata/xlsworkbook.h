@@ -1,0 +1,20 @@
+#pragma once
+
+#include "masterdata/workbook.h"
+
+// The binary workbook format (.xls) through FreeXL.
+class XlsWorkbook final : public Workbook
+{
+public:
+    static std::unique_ptr<Workbook> open(const QString &fileName, QString *error);
+    ~XlsWorkbook() override;
+
+    QStringList sheetNames() const override { return m_sheets; }
+    bool readSheet(int index, WorkbookSheet &sheet, QString *error) override;
+
+private:
+    XlsWorkbook() = default;
+
+    const void *m_handle = nullptr;
+    QStringList m_sheets;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+
+#include <QList>
+#include <QVector>
+
+#include "common/ziparchive.h"
+#include "masterdata/workbook.h"
+
+class QXmlStreamReader;
+
+// The Office Open XML workbook format (.xlsx): a zip of XML parts, each
+// parsed as a stream (minizip and QXmlStreamReader).
+class XlsxWorkbook final : public Workbook
+{
+public:
+    static std::unique_ptr<Workbook> open(const QString &fileName, QString *error);
+
+    QStringList sheetNames() const override;
+    bool readSheet(int index, WorkbookSheet &sheet, QString *error) override;
+
+private:
+    explicit XlsxWorkbook(const QString &fileName);
+
+    struct SheetEntry
+    {
+        QString name;
+        QString part;
+    };
+
+    bool readWorkbookParts();
+    bool loadSharedParts();
+    bool parse(const QString &part, const std::function<void(QXmlStreamReader &)> &reader) const;
+    bool readSheetPart(const QString &part, QList<WorkbookRow> &rows) const;
+
+    ZipArchive m_zip;
+    QList<SheetEntry> m_sheets;
+    QString m_sharedStringsPart;
+    QString m_stylesPart;
+    bool m_date1904 = false;
+    bool m_sharedLoaded = false;
+    QStringList m_sharedStrings;
+    QVector<bool> m_dateStyles; // by cell format index
+};
+
+namespace XlsxFormats {
+// True when a number format shows a date or a time: the built-in date
+// formats (also those of the East Asian editions) and any format whose code,
+// outside quoted text and brackets, uses a date or time letter.
+bool isDateFormat(int id, const QString &code);
+// The moment of a serial day number of the 1900 or the 1904 date system.
+std::optional<QDateTime> fromSerial(double serial, bool date1904, bool *hasTime);
+} // namespace XlsxFormats

@@ -1,0 +1,418 @@
+// The query windows on the shared fixture: the stock view's class tree,
+// search, colours, recounts and messages; the movement, summary and
+// receivables windows with their footers and bill opening; the menu wiring.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QIcon>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "app/windowregistry.h"
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "data/programvars.h"
+#include "data/tdm.h"
+#include "forms/base/datagrid.h"
+#include "forms/base/formseams.h"
+#include "queries/frminoutdetail.h"
+#include "queries/frminoutsum.h"
+#include "queries/frmviewstock.h"
+#include "queries/frmysgetcount.h"
+#include "queries/frmyssum.h"
+#include "queryfixture.h"
+#include "support/scriptedprompter.h"
+#include "support/testdb.h"
+
+class TestQueryWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void classTreeAndZeroStock_data();
+    void classTreeAndZeroStock();
+    void stockSearch();
+    void stockColours();
+    void recountFromTheWindow();
+    void stockViewErrorsAreShown();
+    void movementAndSummaryWindows_data();
+    void movementAndSummaryWindows();
+    void receivablesWindows();
+    void menuEntries();
+    void renderWindows();
+
+private:
+    // Binds the data module to the fixture of 'backend'; false when absent.
+    bool useFixture(const QString &backend);
+    static QStringList column(SharedDataset *ds, const QString &field);
+    static QTreeWidgetItem *findClass(QTreeWidget *tree, const QString &name);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestDb::ProgramFolder> m_folder;
+    std::unique_ptr<ScriptedPrompter> m_prompt;
+    QString m_pgName;
+};
+
+void TestQueryWindows::initTestCase()
+{
+    QIcon::setThemeName("Adwaita");
+    m_folder = std::make_unique<TestDb::ProgramFolder>();
+    QueryFixture::fill(TestDb::createSqlite("fixture-build", m_dir.filePath("fixture.db")));
+    Connections::remove("fixture-build");
+    if (TestDb::postgresAvailable()) {
+        m_pgName = TestDb::uniqueName("qwin");
+        QueryFixture::fill(TestDb::createPostgres("fixture-build-pg", m_pgName));
+        Connections::remove("fixture-build-pg");
+    }
+}
+
+void TestQueryWindows::init()
+{
+    vars() = ProgramVars();
+    vars().AppPath = m_folder->path();
+    vars().FontSize = 9;
+    vars().CountSet = "0.00";
+    vars().MoneySet = "0.00";
+    vars().PriceSet = "0.00";
+    m_prompt = std::make_unique<ScriptedPrompter>();
+    dm = new Tdm;
+    dm->setClock([] { return QDate(2024, 3, 15); });
+}
+
+void TestQueryWindows::cleanup()
+{
+    delete dm;
+    dm = nullptr;
+    m_prompt.reset();
+    FormSeams::openBill() = {};
+}
+
+void TestQueryWindows::cleanupTestCase()
+{
+    if (!m_pgName.isEmpty())
+        TestDb::dropPostgres(m_pgName);
+}
+
+bool TestQueryWindows::useFixture(const QString &backend)
+{
+    if (backend == QLatin1String("postgres")) {
+        if (m_pgName.isEmpty())
+            return false;
+        const TestDb::PgLogin pg = TestDb::pgLogin();
+        Connections::openPostgres("win-pg", {pg.host, pg.port, pg.user, QString()}, m_pgName);
+        dm->useConnection("win-pg");
+    } else {
+        // Each test works on its own copy.
+        const QString copy = m_dir.filePath(QString("copy-%1.db").arg(QTest::currentTestFunction()));
+        QFile::remove(copy);
+        QFile::copy(m_dir.filePath("fixture.db"), copy);
+        Connections::openSqlite("win-lite", copy);
+        dm->useConnection("win-lite");
+    }
+    vars().DBType = dm->dialect().dbType();
+    return true;
+}
+
+#define USE_FIXTURE(backend)                                                    \
+    if (!useFixture(backend)) {                                                 \
+        if (TestDb::postgresRequired())                                         \
+            QFAIL("PostgreSQL required");                                       \
+        QSKIP("PostgreSQL not available");                                      \
+    }
+
+QStringList TestQueryWindows::column(SharedDataset *ds, const QString &field)
+{
+    QStringList values;
+    for (int row = 0; row < ds->recordCount(); ++row)
+        values << ds->value(row, field).toString();
+    return values;
+}
+
+QTreeWidgetItem *TestQueryWindows::findClass(QTreeWidget *tree, const QString &name)
+{
+    const QList<QTreeWidgetItem *> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// ---------------------------------------------------------------------------
+
+void TestQueryWindows::classTreeAndZeroStock_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<int>("showZero");
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QStringList>("codes");
+    for (const char *backend : {"sqlite", "postgres"}) {
+        const QString b = QString::fromLatin1(backend);
+        QTest::addRow("%s root", backend) << b << 0 << "所有类别" << QStringList{"S'04", "S00001", "S00002", "S00003"};
+        QTest::addRow("%s top level", backend) << b << 0 << "五金" << QStringList{"S00001", "S00002", "S00003"};
+        QTest::addRow("%s middle level", backend) << b << 0 << "工具" << QStringList{"S00001", "S00002"};
+        QTest::addRow("%s leaf", backend) << b << 0 << "扳手类" << QStringList{"S00001"};
+        QTest::addRow("%s other tree", backend) << b << 0 << "食品" << QStringList{"S'04"};
+        QTest::addRow("%s root without zero stock", backend)
+            << b << 1 << "所有类别" << QStringList{"S'04", "S00001", "S00003"};
+        QTest::addRow("%s top level without zero stock", backend) << b << 1 << "五金" << QStringList{"S00001", "S00003"};
+        QTest::addRow("%s middle level without zero stock", backend) << b << 1 << "工具" << QStringList{"S00001"};
+    }
+}
+
+void TestQueryWindows::classTreeAndZeroStock()
+{
+    QFETCH(QString, backend);
+    QFETCH(int, showZero);
+    QFETCH(QString, node);
+    QFETCH(QStringList, codes);
+    USE_FIXTURE(backend);
+    vars().ShowZero = showZero;
+    TfrmViewStock w;
+    w.ensureCreated();
+    QCOMPARE(w.tvSpClass->topLevelItemCount(), 1);
+    QTreeWidgetItem *item = findClass(w.tvSpClass, node);
+    QVERIFY(item);
+    w.tvSpClass->setCurrentItem(item);
+    QCOMPARE(column(dm->dsQryViewStock, "货品编码"), codes);
+    QVERIFY(m_prompt->shown.isEmpty());
+}
+
+void TestQueryWindows::stockSearch()
+{
+    USE_FIXTURE("sqlite");
+    TfrmViewStock w;
+    w.ensureCreated();
+    w.edtKey->setText("s'04");
+    w.btnSearchClick();
+    QCOMPARE(m_prompt->lastText(), QString("请选择查询字段。"));
+    QCOMPARE(m_prompt->shown.last().caption, QString("友情提示"));
+    w.cbbField->setCurrentText("货品编码");
+    w.cbxLike->setChecked(true);
+    w.btnSearchClick();
+    QCOMPARE(column(dm->dsQryViewStock, "货品名称"), QStringList{"绿茶"});
+    w.cbbField->setCurrentText("货品名称");
+    w.cbxLike->setChecked(false);
+    w.edtKey->setText("扳");
+    w.btnSearchClick();
+    QCOMPARE(column(dm->dsQryViewStock, "货品编码"), QStringList{"S00001"});
+    w.edtKey->clear();
+    w.btnSearchClick();
+    QCOMPARE(dm->dsQryViewStock->recordCount(), 4);
+}
+
+void TestQueryWindows::stockColours()
+{
+    USE_FIXTURE("sqlite");
+    vars().ShowBlue = 1;
+    vars().ShowGreen = 1;
+    TfrmViewStock w;
+    w.ensureCreated();
+    // Rows: S'04 (20), S00001 (10, upper limit 8), S00002 (0), S00003 (3, lower limit 5).
+    using RC = ViewStock::RowColour;
+    QCOMPARE(w.rowColourOf(0), RC::Black);
+    QCOMPARE(w.rowColourOf(1), RC::Blue);
+    QCOMPARE(w.rowColourOf(3), RC::Green);
+    QTest::mouseClick(w.btnCheckCount, Qt::LeftButton);
+    QVERIFY(w.IsShowWarning);
+    QTest::keyClicks(w.edtCount, "5");
+    QCOMPARE(w.rowColourOf(0), RC::Default);
+    QCOMPARE(w.rowColourOf(2), RC::Red);
+    // Letters and a second point never reach a number; nothing fails.
+    QTest::keyClicks(w.edtCount, "a.");
+    QCOMPARE(w.edtCount->text(), QString("5."));
+    QTest::keyClicks(w.edtCount, ".");
+    QCOMPARE(w.edtCount->text(), QString("5.."));
+    QCOMPARE(w.rowColourOf(2), RC::Default);
+
+    // The grid paints the rows in those colours.
+    auto redPixels = [&w] {
+        const QImage image = w.DBGrid->viewport()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            }
+        return count;
+    };
+    w.resize(900, 500);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(redPixels(), 0);
+    w.edtCount->setText("5");
+    QTest::keyClick(w.edtCount, Qt::Key_End);
+    QVERIFY(redPixels() > 0);
+}
+
+void TestQueryWindows::recountFromTheWindow()
+{
+    USE_FIXTURE("sqlite");
+    TfrmViewStock w;
+    w.ensureCreated();
+    Sql::exec(dm->ADOCon(), "UPDATE ZlSpInfo SET SpCount = 99, SpCosQty = 1, SpCosPrice = 1");
+    w.ToolButton2Click();
+    QCOMPARE(m_prompt->lastText(), QString("核算库存成功，请点击本窗口的刷新按钮查看最新库存状态。"));
+    // The grid is not refreshed until the operator asks.
+    QCOMPARE(dm->dsQryViewStock->value(1, "库存数量").toDouble(), 10.0);
+    w.ToolButton3Click();
+    QCOMPARE(m_prompt->lastText(), QString("核算平均成本完成。请在本窗口中点击刷新按钮查看最新库存状态。"));
+    w.RefreshRecord();
+    // S00001: in 5 - out 7 - out 5 - out 1 = -8; cost from its one stock-in.
+    QCOMPARE(dm->dsQryViewStock->value(1, "货品编码").toString(), QString("S00001"));
+    QCOMPARE(dm->dsQryViewStock->value(1, "库存数量").toDouble(), -8.0);
+    QCOMPARE(dm->dsQryViewStock->value(1, "成本均价").toDouble(), 10.0);
+    // S00003 has only a count: stock -2, its cost untouched.
+    QCOMPARE(dm->dsQryViewStock->value(3, "库存数量").toDouble(), -2.0);
+    QCOMPARE(dm->dsQryViewStock->value(3, "成本均价").toDouble(), 1.0);
+
+    Sql::exec(dm->ADOCon(), "UPDATE ZlSpInfo SET SpCount = 99, SpCosQty = 1, SpCosPrice = 1");
+    Sql::exec(dm->ADOCon(), "CREATE TRIGGER refuse BEFORE UPDATE ON ZlSpInfo BEGIN SELECT RAISE(ABORT, '拒绝'); END");
+    w.ToolButton2Click();
+    QVERIFY(m_prompt->lastText().startsWith("核算失败。"));
+    QVERIFY(m_prompt->lastText().contains("拒绝"));
+    QCOMPARE(m_prompt->shown.last().caption, QString("系统警告"));
+    w.ToolButton3Click();
+    QVERIFY(m_prompt->lastText().startsWith("核算失败："));
+}
+
+void TestQueryWindows::stockViewErrorsAreShown()
+{
+    // A set whose product table is gone.
+    USE_FIXTURE("sqlite");
+    TfrmViewStock w;
+    Sql::exec(dm->ADOCon(), "ALTER TABLE ZlSpInfo RENAME TO ZlSpInfoGone");
+    w.ensureCreated();
+    QVERIFY(m_prompt->lastText().startsWith("读取库存数据出错："));
+    QVERIFY(dm->dsQryViewStock->isEmpty());
+}
+
+void TestQueryWindows::movementAndSummaryWindows_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgres") << "postgres";
+}
+
+void TestQueryWindows::movementAndSummaryWindows()
+{
+    QFETCH(QString, backend);
+    USE_FIXTURE(backend);
+    TfrmInOutDetail detail;
+    detail.ensureCreated();
+    // The current month from the first to the last day, audited bills.
+    QCOMPARE(detail.dDate1->date(), QDate(2024, 3, 1));
+    QCOMPARE(detail.dDate2->date(), QDate(2024, 3, 31));
+    QCOMPARE(dm->dsQryInOutDetail->recordCount(), 7);
+    QCOMPARE(detail.DBGrid->footerText(detail.DBGrid->indexOfField("库存变动")), QString("-5.00"));
+    QTest::mouseClick(detail.RadioButton3, Qt::LeftButton);
+    QCOMPARE(dm->dsQryInOutDetail->recordCount(), 8);
+    detail.btnSpCode->setChecked(true);
+    detail.cbbSpCode->setEditText(" S'04 ");
+    QTest::mouseClick(detail.RadioButton2, Qt::LeftButton);
+    QCOMPARE(dm->dsQryInOutDetail->recordCount(), 0);
+    QVERIFY(m_prompt->shown.isEmpty());
+
+    TfrmInOutSum sum;
+    sum.ensureCreated();
+    QCOMPARE(dm->dsQryInOutSum->recordCount(), 5);
+    QVERIFY(!sum.btnPrint->isVisibleTo(&sum));
+    QVERIFY(!sum.btnColor->isVisibleTo(&sum));
+    DataGrid *g = sum.DBGrid;
+    QCOMPARE(g->footerText(g->indexOfField("本期库存量")), QString("-5.00"));
+    QCOMPARE(g->footerText(g->indexOfField("出库金额")), QString("210.00"));
+    // The product listed under two names counts its stock once.
+    QCOMPARE(g->footerText(g->indexOfField("现有库存量")), QString("33.00"));
+    sum.btnSpKg->setChecked(true);
+    sum.cbbkg->setEditText("没有");
+    sum.RefreshRecord();
+    QCOMPARE(dm->dsQryInOutSum->recordCount(), 0);
+    QCOMPARE(g->footerText(g->indexOfField("现有库存量")), QString("0.00"));
+    QVERIFY(m_prompt->shown.isEmpty());
+}
+
+void TestQueryWindows::receivablesWindows()
+{
+    USE_FIXTURE("sqlite");
+    TfrmYsGetCount statement;
+    statement.ensureCreated();
+    QCOMPARE(column(dm->dsQryCountNotGet, "BillCode"), (QStringList{"CK.20240310-00003", "CK.20240331-00001"}));
+    QCOMPARE(statement.DBGrid->footerText(statement.DBGrid->indexOfField("NoGet")), QString("140.00"));
+    QVERIFY(!statement.cbbUnit->isEditable());
+    QVERIFY(!statement.cbbUnit->isEnabled());
+    statement.btnUnit->setChecked(true);
+    QVERIFY(statement.cbbUnit->isEnabled());
+    QCOMPARE(statement.cbbUnit->itemText(0), QString("K001)华南商贸"));
+    statement.RefreshRecord(); // ticked but empty: no condition
+    QCOMPARE(dm->dsQryCountNotGet->recordCount(), 2);
+    statement.cbbUnit->setCurrentIndex(0);
+    statement.RefreshRecord();
+    QCOMPARE(column(dm->dsQryCountNotGet, "BillCode"), QStringList{"CK.20240331-00001"});
+
+    // Opening the bill of the row.
+    statement.ViewRecord();
+    QCOMPARE(m_prompt->lastText(), QueryFilters::NoBillWindowText);
+    QString opened;
+    int openedType = 0;
+    FormSeams::openBill() = [&](const QString &code, int type) {
+        opened = code;
+        openedType = type;
+    };
+    statement.btnViewClick();
+    QCOMPARE(opened, QString("CK.20240331-00001"));
+    QCOMPARE(openedType, 1);
+    statement.dDate1->setDate(QDate(2023, 1, 1));
+    statement.dDate2->setDate(QDate(2023, 1, 31));
+    statement.RefreshRecord();
+    statement.ViewRecord();
+    QCOMPARE(m_prompt->lastText(), QString("当前没有客户账款对账单。"));
+
+    TfrmYsSum ledger;
+    ledger.ensureCreated();
+    QVERIFY(!ledger.btnView->isVisibleTo(&ledger));
+    QCOMPARE(column(dm->dsQryYsSum, "UnitCODE"), (QStringList{"K001", "K002"}));
+    QCOMPARE(ledger.DBGrid->footerText(ledger.DBGrid->indexOfField("NoGetMoney")), QString("140.00"));
+}
+
+void TestQueryWindows::menuEntries()
+{
+    const WindowRegistry r = WindowRegistry::standard();
+    for (const char *entry : {"mmviewstock", "mmInOut", "N17", "mmYs", "mmYSSum"})
+        QVERIFY2(r.contains(QString::fromLatin1(entry)), entry);
+}
+
+void TestQueryWindows::renderWindows()
+{
+    USE_FIXTURE("sqlite");
+    vars().ShowBlue = 1;
+    vars().ShowGreen = 1;
+    // VANTREL_SHOT_DIR keeps the pictures for a look.
+    const QString shots = qEnvironmentVariable("VANTREL_SHOT_DIR");
+    std::vector<std::unique_ptr<TfrmBaseQueryManager>> windows;
+    windows.emplace_back(new TfrmViewStock);
+    windows.emplace_back(new TfrmInOutDetail);
+    windows.emplace_back(new TfrmInOutSum);
+    windows.emplace_back(new TfrmYsGetCount);
+    windows.emplace_back(new TfrmYsSum);
+    for (const auto &w : windows) {
+        w->resize(1100, 560);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QImage image = w->grab().toImage();
+        QVERIFY(!image.isNull());
+        if (!shots.isEmpty())
+            image.save(QDir(shots).filePath(w->objectName() + ".png"));
+        w->hide();
+    }
+    QVERIFY(m_prompt->shown.isEmpty());
+}
+
+QTEST_MAIN(TestQueryWindows)
+#include "tst_querywindows.moc"
