@@ -232,9 +232,6 @@ void TfrmEditUser::btnSaveClick()
         ShowError(QStringLiteral("修改用户失败，请关闭该窗口重试"));
         return;
     }
-    // The lock screen checks the password the operator logged in with.
-    if (UserPolicy::isHimself(vars().LoginUserCode, m_code) && !input.password1.trimmed().isEmpty())
-        vars().LoginPassWord = input.password1.trimmed();
     ShowTip(QStringLiteral("修改用户成功，请您记住该用户的新信息。"));
     accept();
 }

@@ -252,6 +252,7 @@ void TfrmSysSet::MainPageChange()
         loadFloat();
     else if (page == tbSysSet)
         loadSysSet();
+    btnSave->setEnabled(page != tbCompany || m_companyLoaded);
 }
 
 void TfrmSysSet::btnSaveClick()
@@ -271,9 +272,13 @@ void TfrmSysSet::loadCompany()
     try {
         if (dm)
             c = SysSetStore::loadCompany(dm->ADOCon());
+        m_companyLoaded = true;
     } catch (const DbError &e) {
-        ShowError(e.message());
+        // Blank fields saved back would blank the stored company row.
+        m_companyLoaded = false;
+        ShowError(CompanyNotLoadedText + e.message());
     }
+    tbCompany->setEnabled(m_companyLoaded);
     edtName->setText(c.CompanyName);
     edtAddr->setText(c.CompanyAddr);
     edtMan->setText(c.CompanyMan);
@@ -321,6 +326,8 @@ void TfrmSysSet::loadSysSet()
 
 void TfrmSysSet::saveCompany()
 {
+    if (!m_companyLoaded)
+        return;
     SysSetStore::CompanyInfo c;
     c.CompanyName = edtName->text();
     c.CompanyAddr = edtAddr->text();

@@ -60,6 +60,11 @@ public:
     QPushButton *btnSave;
     QPushButton *btnClose;
 
+    // Shown, followed by the reason, when the company page could not be
+    // read; the page then stays locked until it is read on a later visit.
+    static inline const QString CompanyNotLoadedText =
+        QStringLiteral("读取企业信息失败，该页暂不能修改。请稍后切换回本页重新读取。\n错误信息：");
+
 public slots:
     void MainPageChange();
     void btnSaveClick();
@@ -83,4 +88,5 @@ private:
     // ShowGreen) are written back as read.
     int m_showBlue = 0;
     int m_showGreen = 0;
+    bool m_companyLoaded = false;
 };

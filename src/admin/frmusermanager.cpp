@@ -245,9 +245,15 @@ void TfrmUserManager::btnDelClick()
     const int row = users()->currentRow();
     try {
         UserStore(database()).DeleteUser(code);
+    } catch (const RecordGone &) {
+        // Nothing to retry: the list was out of date.
+        ShowWarning(UserGoneText);
+        refreshUsers();
+        return;
     } catch (const DbError &e) {
         DbLog::record(QStringLiteral("删除失败，请重试。"), e);
-        ShowError(QStringLiteral("删除失败，请重试。"));
+        // A lost server connection is said as such: retrying now is futile.
+        ShowError(e.connectionLost() ? e.message() : QStringLiteral("删除失败，请重试。"));
         return;
     }
     ShowTip(QStringLiteral("已成功删除该操作员。"));
@@ -265,9 +271,14 @@ void TfrmUserManager::btnSaveClick()
     try {
         ProcessWait wait(this);
         UserStore(database()).SaveUserRights(m_treeUserCode, treeRights());
+    } catch (const RecordGone &) {
+        ShowWarning(UserGoneText);
+        refreshUsers();
+        return;
     } catch (const DbError &e) {
         DbLog::record(QStringLiteral("保存操作员权限失败，请重试。"), e);
-        ShowError(QStringLiteral("保存操作员权限失败，请重试。"));
+        // A lost server connection is said as such: retrying now is futile.
+        ShowError(e.connectionLost() ? e.message() : QStringLiteral("保存操作员权限失败，请重试。"));
         return;
     }
     ShowTip(QStringLiteral("操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"));

@@ -27,6 +27,10 @@ public:
     // Works on the data module 'data'; without one, on the program's (dm).
     explicit TfrmUserManager(QWidget *parent = nullptr, Tdm *data = nullptr);
 
+    // The selected operator was deleted meanwhile at another workstation.
+    static inline const QString UserGoneText =
+        QStringLiteral("该操作员已被其他工作站删除，列表已重新读取。");
+
     QFrame *tbTop;
     QToolButton *btnAdd;
     QToolButton *btnMod;

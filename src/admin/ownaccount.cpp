@@ -58,7 +58,6 @@ Result changePassword(const QSqlDatabase &db, const QString &userCode, const QSt
     } catch (const DbError &e) {
         return failed(QStringLiteral("修改失败，错误信息：") + e.message());
     }
-    vars().LoginPassWord = next;
     return {};
 }
 

@@ -24,8 +24,7 @@ inline const QString PasswordChanged = QStringLiteral("已成功修改当前用�
 inline const QString QuestionChanged = QStringLiteral("新的密码提示问题修改成功，请您记住新的内容。");
 
 // Checks the old password against the stored one (letter case counts),
-// stores the new one hashed and, on success, makes it the program's
-// LoginPassWord. 'userCode' is the logged-in operator.
+// stores the new one hashed. 'userCode' is the logged-in operator.
 Result changePassword(const QSqlDatabase &db, const QString &userCode, const QString &oldPassword,
                       const QString &newPassword, const QString &newPassword2);
 

@@ -187,7 +187,7 @@ void UserStore::UpdateUser(const QString &userCode, const UserInput &input)
         m_db, QStringLiteral("UPDATE ZlUserInfo SET %1 WHERE %2").arg(sets.join(QStringLiteral(", ")), codeIs()),
         values);
     if (changed != 1)
-        throw DbError(NoSuchUser);
+        throw RecordGone(NoSuchUser);
 }
 
 void UserStore::DeleteUser(const QString &userCode)
@@ -195,7 +195,7 @@ void UserStore::DeleteUser(const QString &userCode)
     const QString code = userCode.trimmed();
     Transaction transaction(m_db);
     if (Sql::execAffected(m_db, QStringLiteral("DELETE FROM ZlUserInfo WHERE %1").arg(codeIs()), {code}) != 1)
-        throw DbError(NoSuchUser);
+        throw RecordGone(NoSuchUser);
     Sql::exec(m_db, QStringLiteral("DELETE FROM ZlUserModule WHERE %1").arg(codeIs()), {code});
     transaction.commit();
 }
@@ -241,7 +241,7 @@ void UserStore::SaveUserRights(const QString &userCode, const QList<UserRights::
     const QString code = userCode.trimmed();
     Transaction transaction(m_db);
     if (!UserExists(code))
-        throw DbError(NoSuchUser);
+        throw RecordGone(NoSuchUser);
     QSqlQuery update(m_db);
     if (!update.prepare(QStringLiteral("UPDATE ZlUserModule SET CanPop = ? WHERE MainKey = ? AND %1").arg(codeIs())))
         throw DbError(QString(), update.lastError());

@@ -686,6 +686,9 @@ void TfrmMain::restoreData()
     case AccountSetFiles::Outcome::NotAnAccountSet:
         ShowWarning(QStringLiteral("所选文件不是本软件的账套文件，不能用来恢复数据。"));
         return;
+    case AccountSetFiles::Outcome::Damaged:
+        ShowWarning(QStringLiteral("所选文件已损坏（数据库完整性检查未通过），不能用来恢复数据。当前账套没有改变。"));
+        return;
     default:
         ShowError(QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。"));
         return;

@@ -26,6 +26,20 @@ LoginService::LoginService(const QSqlDatabase &db)
 {
 }
 
+void LoginService::storeHashed(const QString &column, const QString &plain, const QString &storedCode) const
+{
+    try {
+        Sql::exec(m_db, QStringLiteral("UPDATE ZlUserInfo SET %1 = ? WHERE UserCode = ?").arg(column),
+                  {MakePasswordHash(plain), storedCode});
+    } catch (const DbError &e) {
+        // A set that cannot be written (a read-only file or server login)
+        // still lets the operator in; the value is hashed at a later login.
+        if (e.connectionLost())
+            throw;
+        qWarning().noquote() << "older plain value of" << column << "not rewritten:" << e.message();
+    }
+}
+
 QList<OperatorEntry> LoginService::enabledOperators() const
 {
     QList<OperatorEntry> list;
@@ -66,8 +80,7 @@ bool LoginService::CheckUserPassword(const QString &code, const QString &passwor
     const QString storedCode = q.value(0).toString();
     const PasswordCheck check = CheckPasswordHash(p, q.value(1).toString());
     if (check.matches && check.needsRehash)
-        Sql::exec(m_db, QStringLiteral("UPDATE ZlUserInfo SET UserPassWord = ? WHERE UserCode = ?"),
-                  {MakePasswordHash(p), storedCode});
+        storeHashed(QStringLiteral("UserPassWord"), p, storedCode);
     return check.matches;
 }
 
@@ -95,7 +108,6 @@ LoginService::LoginResult LoginService::login(const QString &code, const QString
     ProgramVars &v = vars();
     v.LoginUserCode = row->code;
     v.LoginUserName = row->name;
-    v.LoginPassWord = password.trimmed();
     v.LastLoginUser = row->code;
 
     IniFile ini(AppPaths::settingsFile());
@@ -143,8 +155,7 @@ LoginService::RecoveryResult LoginService::recover(const QString &code, const QS
             const PasswordCheck check = CheckPasswordHash(daan, q.value(2).toString());
             matched = check.matches;
             if (check.matches && check.needsRehash)
-                Sql::exec(m_db, QStringLiteral("UPDATE ZlUserInfo SET UserDaan = ? WHERE UserCode = ?"),
-                          {MakePasswordHash(daan), storedCode});
+                storeHashed(QStringLiteral("UserDaan"), daan, storedCode);
         }
         if (!matched) {
             ShowWarning(QStringLiteral("密码找回失败，请正确填入您的信息。"));

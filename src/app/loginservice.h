@@ -39,7 +39,7 @@ public:
     enum class LoginResult { NoCode, NoName, UnknownCode, Refused, Success };
     // The login button: checks in order, tells a refusal under "提示" and,
     // on success, sets LoginUserCode (the stored code), LoginUserName and
-    // LoginPassWord and remembers the operator as LastLoginUser in SysSet.ini.
+    // remembers the operator as LastLoginUser in SysSet.ini.
     LoginResult login(const QString &code, const QString &name, const QString &password) const;
 
     // The recovery question of the code, trimmed; empty when none.
@@ -61,5 +61,8 @@ public:
     RecoveryResult recover(const QString &code, const QString &question, const QString &answer) const;
 
 private:
+    // Replaces an older plain value by its hash where the set can be written.
+    void storeHashed(const QString &column, const QString &plain, const QString &storedCode) const;
+
     QSqlDatabase m_db;
 };

@@ -2,6 +2,7 @@
 
 #include "data/serverlogin.h"
 #include "common/inifile.h"
+#include "common/secretbox.h"
 #include "data/serverconfig.h"
 
 NetConfigValues NetConfigValues::load(const IniFile &ini, const QString &defaultServerPassword)
@@ -69,8 +70,11 @@ QString NetConfigValues::save(IniFile &ini) const
     config.ServerPort = ServerPort.trimmed();
     config.LoginNetName = LoginNetName.trimmed();
     config.PWD = PWD.trimmed();
-    if (!config.write(ini))
-        return QStringLiteral("无法建立密码加密所需的密钥文件，服务器配置没有保存。");
+    if (!config.write(ini)) {
+        const QString problem = SecretBox::keyProblem();
+        return problem.isEmpty() ? QStringLiteral("无法建立密码加密所需的密钥文件，服务器配置没有保存。")
+                                 : QStringLiteral("服务器配置没有保存。") + problem;
+    }
     if (!ini.save())
         return QStringLiteral("写入配置文件失败：") + ini.path();
     return QString();

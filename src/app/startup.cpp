@@ -114,8 +114,15 @@ int start(QApplication &app, std::unique_ptr<TfrmMain> &main)
 
     vars().AppPath = AppPaths::programFolder();
 
-    // The settings file is only read here; the data module creates it.
-    const StartupMode mode = decideStartupMode(IniFile(AppPaths::settingsFile()));
+    // The settings file is only read here; the data module creates it. One
+    // that exists but cannot be read must not silently become the defaults
+    // (the single-user set) of a networked installation.
+    const IniFile settings(AppPaths::settingsFile());
+    if (settings.isUnreadable()) {
+        ShowError(UnreadableSettingsText.arg(settings.path()));
+        return 1;
+    }
+    const StartupMode mode = decideStartupMode(settings);
     vars().MultiDB = mode.MultiDB;
     vars().DBType = mode.DBType;
     if (!mode.knownDbType()) {

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QString>
+
 class QApplication;
 class TfrmMain;
 
@@ -34,6 +36,10 @@ void setUpApplication(QApplication &app);
 // Runs the start-up up to the main window: on success 'main' holds it,
 // shown with the home page as its first tab; otherwise the exit code comes
 // back and 'main' stays empty.
+// Shown (with the file's path) when SysSet.ini exists but cannot be read.
+inline const QString UnreadableSettingsText =
+    QStringLiteral("无法读取系统设置文件“%1”，程序不能启动。请检查该文件是否存在读取权限或已损坏。");
+
 int start(QApplication &app, std::unique_ptr<TfrmMain> &main);
 
 // Runs the start-up and the message loop; returns the exit code.

@@ -26,22 +26,51 @@ bool IniFile::load(const QString &path)
         m_unread = true;
         return false;
     }
+    fromText(decode(bytes));
+    return true;
+}
+
+QString IniFile::decode(QByteArray bytes)
+{
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder legacy("GB18030");
-        text = legacy.isValid() ? legacy.decode(bytes) : QString::fromLatin1(bytes);
+    // UTF-16, as some editors save: by its byte-order mark, or without one by
+    // the zero bytes of the ASCII characters a settings file starts with.
+    const bool le = bytes.startsWith("\xFF\xFE") || (bytes.size() >= 2 && bytes[0] != 0 && bytes[1] == 0);
+    const bool be = bytes.startsWith("\xFE\xFF") || (bytes.size() >= 2 && bytes[0] == 0 && bytes[1] != 0);
+    if (le || be) {
+        QStringDecoder utf16(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
+        QString text = utf16.decode(bytes);
+        if (text.startsWith(QChar::ByteOrderMark))
+            text.remove(0, 1);
+        return text;
     }
-    fromText(text);
-    return true;
+    // Decided line by line: an older installation wrote GB18030, and a file
+    // edited since may hold both. A line that is valid UTF-8 is UTF-8.
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArrayView line(bytes.constData() + start, end - start);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString decoded = utf8.decode(line);
+        if (utf8.hasError()) {
+            QStringDecoder legacy("GB18030");
+            decoded = legacy.isValid() ? legacy.decode(line) : QString::fromLatin1(line);
+        }
+        text += decoded;
+        start = end;
+    }
+    return text;
 }
 
 void IniFile::fromText(const QString &text)
 {
     m_preamble.clear();
     m_sections.clear();
+    int current = -1;
     const QStringList lines = text.split(u'\n');
     for (int i = 0; i < lines.size(); ++i) {
         QString raw = lines[i];
@@ -51,7 +80,14 @@ void IniFile::fromText(const QString &text)
             break; // the newline that ends the file
         const QString trimmed = raw.trimmed();
         if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
-            m_sections.append({trimmed.mid(1, trimmed.size() - 2).trimmed(), {}});
+            // A section named again (in any letter case) continues the first
+            // one: a lookup would never reach the keys of the second.
+            const QString name = trimmed.mid(1, trimmed.size() - 2).trimmed();
+            current = sectionIndex(name);
+            if (current < 0) {
+                m_sections.append({name, {}});
+                current = int(m_sections.size()) - 1;
+            }
             continue;
         }
         Line line;
@@ -61,10 +97,10 @@ void IniFile::fromText(const QString &text)
             line.key = raw.left(eq).trimmed();
             line.value = raw.mid(eq + 1).trimmed();
         }
-        if (m_sections.isEmpty())
+        if (current < 0)
             m_preamble.append(line);
         else
-            m_sections.last().lines.append(line);
+            m_sections[current].lines.append(line);
     }
 }
 
@@ -109,12 +145,18 @@ bool IniFile::fileExists() const
     return !m_path.isEmpty() && QFileInfo(m_path).isFile();
 }
 
+int IniFile::sectionIndex(const QString &name) const
+{
+    for (int i = 0; i < m_sections.size(); ++i)
+        if (m_sections[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 IniFile::Section *IniFile::findSection(const QString &name)
 {
-    for (Section &s : m_sections)
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+    const int i = sectionIndex(name);
+    return i < 0 ? nullptr : &m_sections[i];
 }
 
 const IniFile::Section *IniFile::findSection(const QString &name) const

@@ -8,8 +8,10 @@
 // and "Key=Value" lines. Section and key names compare without regard to
 // case; the order of sections and keys, unknown keys and comment lines are
 // kept; values are kept as raw text. Files are written in UTF-8 through a
-// temporary file and a rename; a file that is not UTF-8 is read as GB18030,
-// the encoding older installations wrote.
+// temporary file and a rename. Reading takes UTF-16 (with or without its
+// byte-order mark) and otherwise decides per line between UTF-8 and GB18030,
+// the encoding older installations wrote. A section named twice, in any
+// letter case, is one section.
 class IniFile
 {
 public:
@@ -25,6 +27,8 @@ public:
     bool saveAs(const QString &path);
 
     QString path() const { return m_path; }
+    // The file exists but could not be read (permissions, an I/O error).
+    bool isUnreadable() const { return m_unread; }
     bool fileExists() const;
 
     bool hasSection(const QString &section) const;
@@ -61,6 +65,8 @@ private:
         QList<Line> lines;
     };
 
+    static QString decode(QByteArray bytes);
+    int sectionIndex(const QString &name) const;
     Section *findSection(const QString &name);
     const Section *findSection(const QString &name) const;
     static int findKey(const Section &section, const QString &key);

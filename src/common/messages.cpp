@@ -19,7 +19,8 @@ void ShowWarning(const QString &text, const QString &caption)
 
 void ShowError(const QString &text, const QString &caption)
 {
-    prompter().message(Prompter::Kind::Error, text, caption);
+    // An error box without text tells the operator nothing at all.
+    prompter().message(Prompter::Kind::Error, text.trimmed().isEmpty() ? NoReasonText : text, caption);
 }
 
 bool AskYesNo(const QString &text, const QString &caption)

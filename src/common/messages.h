@@ -12,6 +12,9 @@ inline const QString Error = QStringLiteral("错误提示");
 inline const QString Question = QStringLiteral("系统询问");
 } // namespace Captions
 
+// What ShowError shows when it is given no text.
+inline const QString NoReasonText = QStringLiteral("操作没有完成，系统没有给出原因。");
+
 void ShowTip(const QString &text, const QString &caption = Captions::Tip);
 void ShowInfo(const QString &text, const QString &caption = Captions::Tip);
 void ShowWarning(const QString &text, const QString &caption = Captions::Warning);

@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -17,34 +20,67 @@ constexpr int KeyBytes = 32;
 constexpr int NonceBytes = 12;
 constexpr int TagBytes = 16;
 
-QByteArray readKey()
+enum class KeyState { Missing, Usable, Unusable };
+
+KeyState readKey(QByteArray *key, QString *why = nullptr)
 {
-    QFile file(keyFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = keyFilePath();
+    QFile file(path);
+    if (!file.exists())
+        return KeyState::Missing;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (why)
+            *why = file.errorString();
+        return KeyState::Unusable;
+    }
+    const QByteArray decoded = QByteArray::fromBase64(file.readAll().trimmed());
+    if (decoded.size() != KeyBytes) {
+        if (why)
+            *why = QStringLiteral("内容不是本程序的密钥");
+        return KeyState::Unusable;
+    }
+    *key = decoded;
+    return KeyState::Usable;
+}
+
+// Creates the key file exclusively: written completely under a private name,
+// then linked to its final name, which fails when another process got there
+// first. Every process then uses the key that is in the file.
+QByteArray createKey(const QString &path)
+{
+    QByteArray key(KeyBytes, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), KeyBytes) != 1)
         return QByteArray();
-    const QByteArray key = QByteArray::fromBase64(file.readAll().trimmed());
-    return key.size() == KeyBytes ? key : QByteArray();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray temp = QFile::encodeName(path) + ".new-" + QByteArray::number(qint64(::getpid())) + '-'
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return QByteArray();
+    const QByteArray text = key.toBase64();
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    const bool linked = written && ::link(temp.constData(), QFile::encodeName(path).constData()) == 0;
+    ::unlink(temp.constData());
+    if (linked)
+        return key;
+    QByteArray theirs;
+    return readKey(&theirs) == KeyState::Usable ? theirs : QByteArray();
 }
 
 QByteArray keyForWriting()
 {
-    QByteArray key = readKey();
-    if (!key.isEmpty())
+    QByteArray key;
+    switch (readKey(&key)) {
+    case KeyState::Usable:
         return key;
-    key.resize(KeyBytes);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), KeyBytes) != 1)
+    case KeyState::Unusable:
+        // Never replaced: the values stored under it would be lost for good.
         return QByteArray();
-    const QString path = keyFilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QByteArray();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(key.toBase64());
-    if (!file.commit())
-        return QByteArray();
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return key;
+    case KeyState::Missing:
+        break;
+    }
+    return createKey(keyFilePath());
 }
 
 } // namespace
@@ -58,6 +94,17 @@ QString keyFilePath()
     if (config.isEmpty())
         config = QDir::homePath() + QStringLiteral("/.config");
     return config + QStringLiteral("/vantrel/settings.key");
+}
+
+QString keyProblem()
+{
+    QByteArray key;
+    QString why;
+    if (readKey(&key, &why) != KeyState::Unusable)
+        return QString();
+    return QStringLiteral("密钥文件“%1”无法使用（%2）。已保存的密码仍加密保存在设置文件中：请恢复该密钥文件后再试；"
+                          "若确已丢失，请删除该文件并重新输入服务器密码。")
+        .arg(keyFilePath(), why);
 }
 
 bool isProtected(const QString &stored)
@@ -105,8 +152,8 @@ std::optional<QString> unprotect(const QString &stored)
     const QByteArray blob = QByteArray::fromBase64(stored.mid(Marker.size()).toLatin1());
     if (blob.size() < NonceBytes + TagBytes)
         return std::nullopt;
-    const QByteArray key = readKey();
-    if (key.isEmpty())
+    QByteArray key;
+    if (readKey(&key) != KeyState::Usable)
         return std::nullopt;
     const QByteArray nonce = blob.left(NonceBytes);
     QByteArray tag = blob.right(TagBytes);

@@ -15,7 +15,9 @@ inline const QString Marker = QStringLiteral("enc1:");
 bool isProtected(const QString &stored);
 
 // The stored form of 'plain'; empty stays empty. Creates the key file when
-// missing. Returns nothing when no key could be made or read.
+// missing (exclusively: processes starting together end up with one key).
+// Returns nothing when no key could be made or read; a key file that exists
+// but cannot be used is never replaced (keyProblem() then says why).
 std::optional<QString> protect(const QString &plain);
 
 // The plain text of a protected value; nothing when the key is missing or
@@ -23,5 +25,9 @@ std::optional<QString> protect(const QString &plain);
 std::optional<QString> unprotect(const QString &stored);
 
 QString keyFilePath();
+
+// For the operator: why an existing key file cannot be used, and what to do;
+// empty when the key file is usable or missing.
+QString keyProblem();
 
 } // namespace SecretBox

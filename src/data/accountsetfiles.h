@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // File operations on single-user account sets: backups and restore. The
 // caller closes the account-set connection before and reopens it after.
@@ -12,7 +14,8 @@ enum class Outcome {
     SourceMissing,  // the account-set file (or the chosen file) is not there
     FolderMissing,  // the backup folder does not exist
     TargetExists,   // a backup never overwrites
-    NotAnAccountSet,
+    NotAnAccountSet, // not SQLite, empty, or without the tables and columns of ours
+    Damaged,         // an SQLite file that fails its integrity check
     SameFile,       // restoring the live file onto itself
     CopyFailed,
 };
@@ -32,12 +35,25 @@ Outcome backup(const QString &source, const QString &target);
 Outcome exitBackup(const QString &source, const QString &autoDir, const QString &programFolder,
                    const QDateTime &when, QString *target = nullptr);
 
-// True when 'file' is an SQLite database holding the account-set tables.
+// Shown when a file to open is no account set of this program.
+inline const QString NotAnAccountSetText = QStringLiteral("文件“%1”不是本程序的账套文件，不能打开。");
+
+// The key tables and columns an account set of this program has that are
+// missing on the open connection ("SXCH.BillCode", ...); empty when none.
+QStringList missingColumns(const QSqlDatabase &db);
+
+// Done when 'file' is a sound account set: an SQLite file that passes the
+// quick integrity check and has the key tables and columns; otherwise
+// SourceMissing, NotAnAccountSet or Damaged.
+Outcome check(const QString &file);
+
+// True when check() finds nothing wrong.
 bool isAccountSet(const QString &file);
 
-// Replaces 'liveFile' by a copy of 'chosen': checked first, written to a
-// temporary file beside the live one and renamed over it, so a failed copy
-// leaves the live file as it was.
+// Replaces 'liveFile' by a copy of 'chosen': the chosen file is checked,
+// copied to a temporary file beside the live one, the copy is checked again
+// and flushed to disk, and only then renamed over the live file. Any
+// failure leaves the live file as it was.
 Outcome restore(const QString &chosen, const QString &liveFile);
 
 } // namespace AccountSetFiles

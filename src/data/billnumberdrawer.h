@@ -9,10 +9,12 @@
 #include "data/codedrawer.h"
 
 // Draws a bill number inside the save transaction and stores the bill under
-// it. Two workstations can draw the same number; the unique index on the
-// number refuses the second insert, and the drawer then undoes that attempt
-// (to a savepoint, since on PostgreSQL an error spoils the whole
-// transaction) and tries again with the next number.
+// it. On the server, savers of the same prefix and day queue for a
+// transaction-scoped lock (DataServices::lockNumbering), so the number stays
+// free until the save ends. Should a number be taken all the same (a program
+// that stores without the lock), the unique index refuses the insert, and
+// the drawer undoes that attempt (to a savepoint, since on PostgreSQL an
+// error spoils the whole transaction) and tries again with the next number.
 //
 //     Transaction tx(db);
 //     BillNumberDrawer drawer(db, "SXCH", "BillCode", "CK.", QDate::currentDate());
@@ -27,7 +29,8 @@ public:
     BillNumberDrawer(QSqlDatabase db, const QString &table, const QString &column, const QString &prefix,
                      const QDate &today);
 
-    // Needs an open transaction on the connection. Calls 'insertRows' with a
+    // Meant to run inside the save's transaction (the lock lasts until it
+    // ends); without one it opens its own. Calls 'insertRows' with a
     // freshly drawn number until it succeeds and returns that number. When
     // the attempt fails for another reason than a number taken meanwhile,
     // its rows are undone and the error is thrown (DbError or whatever

@@ -2,15 +2,9 @@
 
 #include <exception>
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 #include "data/dataservices.h"
 #include "data/dberror.h"
-
-namespace {
-const QString SavepointName = QStringLiteral("fresh_code");
-}
+#include "data/transaction.h"
 
 CodeDrawer::CodeDrawer(QSqlDatabase db, QString table, QString column, Draw draw, QString exhaustedText)
     : m_db(std::move(db))
@@ -21,32 +15,28 @@ CodeDrawer::CodeDrawer(QSqlDatabase db, QString table, QString column, Draw draw
 {
 }
 
-void CodeDrawer::command(const QString &sql)
-{
-    // Not prepared: PostgreSQL cannot prepare savepoint statements.
-    QSqlQuery q(m_db);
-    if (!q.exec(sql))
-        throw DbError(QString(), q.lastError());
-}
-
 QString CodeDrawer::insert(const InsertRows &insertRows)
 {
+    // Normally a savepoint inside the caller's save; without one, the
+    // drawing and the rows are a transaction of their own.
+    Transaction unit(m_db);
     for (int attempt = 1;; ++attempt) {
-        command(QStringLiteral("SAVEPOINT ") + SavepointName);
         QString code;
+        Transaction attemptUnit(m_db);
         try {
             code = m_draw();
             insertRows(code);
-            command(QStringLiteral("RELEASE SAVEPOINT ") + SavepointName);
+            attemptUnit.commit();
+            unit.commit();
             return code;
         } catch (...) {
             const std::exception_ptr failure = std::current_exception();
-            // Retry only when the code was stored by someone else meanwhile;
-            // any other failure belongs to the caller.
+            // Retry only when the code was stored meanwhile by a program
+            // that does not take the numbering lock; any other failure
+            // belongs to the caller.
             bool taken = false;
             try {
-                command(QStringLiteral("ROLLBACK TO SAVEPOINT ") + SavepointName);
-                command(QStringLiteral("RELEASE SAVEPOINT ") + SavepointName);
+                attemptUnit.rollback();
                 taken = !code.isEmpty() && DataServices::HaveValue(m_db, m_table, m_column, code);
             } catch (const DbError &) {
                 std::rethrow_exception(failure);

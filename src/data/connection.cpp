@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 #include "data/dberror.h"
 
@@ -54,6 +55,54 @@ QSqlDatabase openPostgres(const QString &connectionName, const ServerLogin &logi
         throw DbError(QStringLiteral("连接数据库服务器失败"), error);
     }
     return db;
+}
+
+bool reopen(QSqlDatabase &db)
+{
+    if (!db.isValid())
+        return false;
+    // Tried on a copy first: while the server is still away the connection
+    // stays as it is, so the next statement fails with the lost-connection
+    // text again instead of Qt's silent refusal on a closed connection.
+    const QString probeName = db.connectionName() + QStringLiteral("-probe");
+    bool reachable = false;
+    {
+        QSqlDatabase probe = QSqlDatabase::cloneDatabase(db, probeName);
+        reachable = probe.open();
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(probeName);
+    if (!reachable)
+        return false;
+    // Closing discards the broken session; the host, login and database
+    // stay set on the connection.
+    db.close();
+    return db.open();
+}
+
+bool canConnect(const Settings &settings)
+{
+    const QString name = QStringLiteral("reach-") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(settings.driver, name);
+        db.setHostName(settings.host);
+        db.setPort(settings.port);
+        db.setUserName(settings.user);
+        db.setPassword(settings.password);
+        db.setDatabaseName(settings.database);
+        db.setConnectOptions(settings.options);
+        ok = db.open();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+Settings settingsOf(const QSqlDatabase &db)
+{
+    return {db.driverName(), db.hostName(), db.port(), db.userName(), db.password(), db.databaseName(),
+            db.connectOptions()};
 }
 
 void remove(const QString &connectionName)

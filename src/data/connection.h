@@ -24,6 +24,27 @@ struct ServerLogin
 QSqlDatabase openPostgres(const QString &connectionName, const ServerLogin &login,
                           const QString &database);
 
+// Connects an opened connection again with the settings it was opened with
+// (after a server restart). False when the server still cannot be reached;
+// the connection is then left as it was.
+bool reopen(QSqlDatabase &db);
+
+// What a connection was opened with, to try the server from another thread.
+struct Settings
+{
+    QString driver;
+    QString host;
+    int port = -1;
+    QString user;
+    QString password;
+    QString database;
+    QString options;
+};
+Settings settingsOf(const QSqlDatabase &db);
+// Opens and closes a connection of its own: true when the server answers.
+// Safe on any thread.
+bool canConnect(const Settings &settings);
+
 // Closes and forgets a named connection.
 void remove(const QString &connectionName);
 

@@ -1,6 +1,8 @@
 #include "data/dataservices.h"
 
+#include <QCryptographicHash>
 #include <QSqlQuery>
+#include <QtEndian>
 
 #include "common/dates.h"
 #include "data/dberror.h"
@@ -71,6 +73,19 @@ const SqlDialect &dialectOf(const QSqlDatabase &db)
     return SqlDialect::forDriver(db.driverName());
 }
 
+// Characters as SQL's length() and substr() count them: a character outside
+// the Basic Multilingual Plane is one, not two UTF-16 units.
+qsizetype characters(const QString &text)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        ++n;
+    }
+    return n;
+}
+
 bool allDigits(const QString &text)
 {
     for (const QChar c : text) {
@@ -104,19 +119,31 @@ QString checkedTable(Use use, const QString &table, const QString &column, QStri
     return canonicalTable;
 }
 
+void lockNumbering(const QSqlDatabase &db, const QString &table, const QString &stem)
+{
+    if (dialectOf(db).isSQLite())
+        return; // SQLite lets one writer at a time change the file
+    // Every program draws under the same key for the same table and stem.
+    const QByteArray digest =
+        QCryptographicHash::hash((table.toLower() + u'|' + stem).toUtf8(), QCryptographicHash::Sha256);
+    const qint64 key = qFromBigEndian<qint64>(digest.constData());
+    Sql::exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {key});
+}
+
 QString nextSerial(const QSqlDatabase &db, const QString &table, const QString &column,
                    const QString &stem)
 {
     const SqlDialect &dialect = dialectOf(db);
+    lockNumbering(db, table, stem);
     // Only "stem + five digits" counts: a code typed by hand in another form
     // (S7654321, SP01) must neither stop nor derail the numbering. The
     // suffixes come back largest first; the first all-digit one is the
     // largest number.
     const QString sql = QStringLiteral("SELECT substr(%1, %2) FROM %3 WHERE %4 AND length(%1) = %5 ORDER BY 1 DESC")
                             .arg(column)
-                            .arg(stem.size() + 1)
+                            .arg(characters(stem) + 1)
                             .arg(table, dialect.likeCondition(column))
-                            .arg(stem.size() + SerialDigits);
+                            .arg(characters(stem) + SerialDigits);
     QSqlQuery q = Sql::exec(db, sql, {SqlDialect::likeStartsWith(stem)});
     int largest = 0;
     while (q.next()) {

@@ -23,6 +23,8 @@ constexpr int SerialMax = 99999;
 // The next master-data code: prefix + five digits, one above the largest
 // existing code of that exact form (codes typed by hand in another form do
 // not count). Empty when an argument is empty. Throws DbError at 99999.
+// Called inside the save transaction, the code stays reserved for it until
+// it ends (see lockNumbering).
 QString GetAutoCode(const QSqlDatabase &db, const QString &table, const QString &column,
                     const QString &prefix);
 
@@ -34,9 +36,16 @@ QString GetBillCode(const QSqlDatabase &db, const QString &table, const QString 
 
 // The number that follows the largest "stem + five digits" value of
 // table.column ("S" -> S00001, S00042; "CK.20240115-" -> ...-00001). The
-// names must already be checked.
+// names must already be checked. Takes the numbering lock first, so drawn
+// inside the save transaction the number stays free until it is stored.
 QString nextSerial(const QSqlDatabase &db, const QString &table, const QString &column,
                    const QString &stem);
+
+// On the server: waits until no other transaction draws numbers of this
+// table and stem, and keeps them waiting until this transaction ends (a
+// transaction-scoped advisory lock). Outside a transaction it is released at
+// once. Nothing to do on SQLite, where one writer at a time holds the file.
+void lockNumbering(const QSqlDatabase &db, const QString &table, const QString &stem);
 
 // True when the product's stock is below 'quantity'; an empty stock counts as
 // 0. An unknown product is not short.

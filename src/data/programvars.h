@@ -14,7 +14,6 @@ struct ProgramVars
 
     QString LoginUserCode; // the stored code of the operator who logged in
     QString LoginUserName;
-    QString LoginPassWord;
 
     int MultiDB = 0;
     int DBType = 0;

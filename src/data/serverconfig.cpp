@@ -28,6 +28,10 @@ ServerConfig ServerConfig::read(const IniFile &ini, const QString &lookupHost)
     c.WEBURL = ini.readString(Section, QStringLiteral("WEBURL"), lookupHost);
     c.WanUser = ini.readString(Section, QStringLiteral("WanUser"));
     c.WanPsw = decodeWanPsw(ini.readString(Section, QStringLiteral("WanPsw")));
+    const bool sealed = SecretBox::isProtected(ini.readString(Section, QStringLiteral("PWD")))
+        || SecretBox::isProtected(ini.readString(Section, QStringLiteral("WanPsw")));
+    if (sealed)
+        c.keyProblem = SecretBox::keyProblem();
     return c;
 }
 

@@ -21,6 +21,9 @@ struct ServerConfig
     QString WEBURL;         // host (and path) of the address-lookup service
     QString WanUser;
     QString WanPsw;         // plain text in memory only
+    // Set by read() when a stored password could not be decrypted because
+    // the key file is unusable: what the operator must be told.
+    QString keyProblem;
 
     // Reads with the connections' defaults; WEBURL defaults to 'lookupHost'.
     static ServerConfig read(const IniFile &ini, const QString &lookupHost = QString());

@@ -18,6 +18,10 @@ int parseServerPort(const QString &text)
 Connections::ServerLogin serverLoginFromConfig(const ServerConfig &config, const QString &lookupWaitText)
 {
     Connections::ServerLogin login;
+    // A password that could not be decrypted would only be refused by the
+    // server with a misleading text.
+    if (!config.keyProblem.isEmpty())
+        throw DbError(config.keyProblem);
     if (config.LinkFlag == 1) {
         login.host = config.ServerIP.trimmed();
     } else {

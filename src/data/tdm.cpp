@@ -1,11 +1,15 @@
 #include "data/tdm.h"
 
 #include <QFileInfo>
+#include <QMutex>
+#include <QThread>
+#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "common/inifile.h"
 #include "common/messages.h"
+#include "data/accountsetfiles.h"
 #include "data/addresslookup.h"
 #include "data/apppaths.h"
 #include "data/billnumberdrawer.h"
@@ -18,6 +22,7 @@
 #include "data/serverconfig.h"
 #include "data/serverlogin.h"
 #include "data/syssettings.h"
+#include "data/transaction.h"
 #include "data/waitindicator.h"
 
 Tdm *dm = nullptr;
@@ -35,11 +40,46 @@ QString programFolder()
     return vars().AppPath.isEmpty() ? AppPaths::programFolder() : vars().AppPath;
 }
 
+// The modules to tell when a lost server connection is met.
+QMutex modulesMutex;
+QList<Tdm *> modules;
+
+void forEachModule(const std::function<void(Tdm *)> &tell)
+{
+    QMutexLocker lock(&modulesMutex);
+    for (Tdm *module : std::as_const(modules))
+        tell(module);
+}
+
 } // namespace
 
 Tdm::Tdm(QObject *parent)
     : QObject(parent)
 {
+    {
+        QMutexLocker lock(&modulesMutex);
+        modules << this;
+    }
+    static const bool hooked = [] {
+        setConnectionLostHandler([] {
+            // Only posted: the handler runs wherever the error was made.
+            forEachModule([](Tdm *module) {
+                QMetaObject::invokeMethod(module, [module] { module->connectionLost(); }, Qt::QueuedConnection);
+            });
+        });
+        setClosedConnectionCheck([] {
+            bool closed = false;
+            forEachModule([&closed](Tdm *module) {
+                if (module->thread() != QThread::currentThread() || module->m_connectionName.isEmpty())
+                    return;
+                const QSqlDatabase db = module->ADOCon();
+                closed = closed || (db.isValid() && db.driverName() == QLatin1String("QPSQL") && !db.isOpen());
+            });
+            return closed;
+        });
+        return true;
+    }();
+    Q_UNUSED(hooked);
     setObjectName(QStringLiteral("dm"));
     // The base queries of the shared datasets; windows add their conditions.
     // Row limits are kept, with an order so the newest bills and the lowest
@@ -83,6 +123,14 @@ Tdm::Tdm(QObject *parent)
 
 Tdm::~Tdm()
 {
+    {
+        QMutexLocker lock(&modulesMutex);
+        modules.removeAll(this);
+    }
+    if (m_probe) {
+        m_probe->wait();
+        delete m_probe;
+    }
     closeConnection();
     if (dm == this)
         dm = nullptr;
@@ -189,7 +237,24 @@ void Tdm::ConnToAccess()
     if (!QFileInfo(file).isFile())
         throw DbError(MissingFileText + supportAddress() + QStringLiteral("。"));
     closeConnection();
-    Connections::openSqlite(ConnectionName, file);
+    // Anything but an account set of ours gets one plain answer instead of
+    // the driver's text, or a failure at the first window that reads it.
+    const QString notOurs = AccountSetFiles::NotAnAccountSetText.arg(file);
+    if (QFileInfo(file).size() == 0)
+        throw DbError(notOurs);
+    QSqlDatabase db;
+    try {
+        db = Connections::openSqlite(ConnectionName, file);
+    } catch (const DbError &e) {
+        if (AccountSetFiles::check(file) == AccountSetFiles::Outcome::NotAnAccountSet)
+            throw DbError(notOurs);
+        throw;
+    }
+    if (!AccountSetFiles::missingColumns(db).isEmpty()) {
+        db = QSqlDatabase();
+        Connections::remove(ConnectionName);
+        throw DbError(notOurs);
+    }
     useConnection(ConnectionName);
 }
 
@@ -271,6 +336,64 @@ bool Tdm::CompressDB(const QString &fileName)
         ShowError(DbLog::textOf(e), Captions::Error);
         return false;
     }
+}
+
+void Tdm::connectionLost()
+{
+    const QSqlDatabase db = ADOCon();
+    if (m_recovering || !db.isValid() || db.driverName() != QLatin1String("QPSQL"))
+        return;
+    m_recovering = true;
+    tryReconnect();
+}
+
+void Tdm::tryReconnect()
+{
+    const QSqlDatabase db = ADOCon();
+    if (!db.isValid() || db.driverName() != QLatin1String("QPSQL")) {
+        m_recovering = false;
+        return;
+    }
+    if (m_probe)
+        return;
+    // A unit of work still unwinding keeps its connection until it ends.
+    if (Transaction::depth(db) > 0) {
+        QTimer::singleShot(ReconnectRetryMs, this, &Tdm::tryReconnect);
+        return;
+    }
+    // Asked from a thread of its own: an unreachable host can take the
+    // whole connect time-out to answer, and the windows must not freeze.
+    const Connections::Settings settings = Connections::settingsOf(db);
+    m_probe = QThread::create([this, settings] {
+        const bool answers = Connections::canConnect(settings);
+        QMetaObject::invokeMethod(this, [this, answers] { probeDone(answers); }, Qt::QueuedConnection);
+    });
+    m_probe->start();
+}
+
+void Tdm::probeDone(bool serverAnswers)
+{
+    if (m_probe) {
+        m_probe->wait();
+        delete m_probe;
+        m_probe = nullptr;
+    }
+    QSqlDatabase db = ADOCon();
+    if (!db.isValid()) {
+        m_recovering = false;
+        return;
+    }
+    if (serverAnswers && Transaction::depth(db) == 0) {
+        // A statement that works means someone reconnected meanwhile; the
+        // rows the windows still hold then stay valid.
+        QSqlQuery check(db);
+        if (check.exec(QStringLiteral("SELECT 1")) || Connections::reopen(db)) {
+            m_recovering = false;
+            emit connectionRestored();
+            return;
+        }
+    }
+    QTimer::singleShot(ReconnectRetryMs, this, &Tdm::tryReconnect);
 }
 
 QDate Tdm::today() const

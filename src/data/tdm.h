@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QSqlDatabase>
 
+class QThread;
+
 #include "common/money.h"
 #include "data/dialect.h"
 #include "data/rights.h"
@@ -78,8 +80,8 @@ public:
     bool HaveValue(const QString &table, const QString &column, const QString &value);
 
     // Stores a new bill under a freshly drawn number, inside the caller's
-    // open transaction, retrying with the next number when another
-    // workstation took it meanwhile (BillNumberDrawer). Returns the number.
+    // open transaction (see BillNumberDrawer: other savers of the prefix
+    // wait until it ends). Returns the number.
     QString insertWithBillCode(const QString &table, const QString &column, const QString &prefix,
                                const std::function<void(const QString &code)> &insertRows);
 
@@ -138,12 +140,29 @@ public:
 
     QList<SharedDataset *> datasets() const { return m_datasets; }
 
+    // Pause between attempts to reach a server whose connection was lost.
+    static constexpr int ReconnectRetryMs = 3000;
+
+signals:
+    // The server connection was lost and has been made usable again. Work
+    // also resumes without it: the next unit of work or query reconnects.
+    void connectionRestored();
+
 private:
+    // A lost server connection was met somewhere (any DbError of that
+    // kind): from here on the server is tried in the background until it
+    // answers, and the connection is then opened again.
+    void connectionLost();
+    void tryReconnect();
+    void probeDone(bool serverAnswers);
+
     SharedDataset *addDataset(const QString &name, const QString &columns, const QString &from, int limit = 0);
 
     QList<SharedDataset *> m_datasets;
     QString m_connectionName;
     std::function<QDate()> m_clock;
+    bool m_recovering = false;
+    QThread *m_probe = nullptr;
 };
 
 // The one data module of the process; null until the start-up creates it.

@@ -1,38 +1,132 @@
 #include "data/transaction.h"
 
+#include <QHash>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "data/connection.h"
 #include "data/dberror.h"
+
+Q_LOGGING_CATEGORY(lcTransaction, "vantrel.transaction")
+
+namespace {
+
+// Open guards per connection name. Connections of other threads have other
+// names, so a guard only ever counts its own thread's work.
+QMutex depthMutex;
+QHash<QString, int> depths;
+
+int adjustDepth(const QString &connection, int delta)
+{
+    QMutexLocker lock(&depthMutex);
+    int &d = depths[connection];
+    d = std::max(0, d + delta);
+    const int result = d;
+    if (d == 0)
+        depths.remove(connection);
+    return result;
+}
+
+// Savepoint statements cannot be prepared on PostgreSQL.
+void command(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw DbError(QStringLiteral("事务保存点操作失败"), q.lastError());
+}
+
+} // namespace
+
+int Transaction::depth(const QSqlDatabase &db)
+{
+    QMutexLocker lock(&depthMutex);
+    return depths.value(db.connectionName(), 0);
+}
 
 Transaction::Transaction(QSqlDatabase db)
     : m_db(std::move(db))
 {
-    if (!m_db.transaction())
-        throw DbError(QStringLiteral("无法开始事务"), m_db.lastError());
+    const int outer = depth(m_db);
+    if (outer > 0) {
+        m_level = outer + 1;
+        command(m_db, QStringLiteral("SAVEPOINT ") + savepoint());
+    } else {
+        m_level = 1;
+        if (!m_db.transaction()) {
+            QSqlError error = m_db.lastError();
+            // A server restarted since the last statement: nothing of this
+            // unit is lost by connecting again and beginning afresh.
+            const bool retried = isConnectionLost(error, m_db) && Connections::reopen(m_db) && m_db.transaction();
+            if (!retried) {
+                if (isConnectionLost(error, m_db) || isConnectionLost(m_db.lastError(), m_db))
+                    throw DbError(QStringLiteral("无法开始事务"), error, DbError::ConnectionLost);
+                throw DbError(QStringLiteral("无法开始事务"), error.type() == QSqlError::NoError ? m_db.lastError() : error);
+            }
+        }
+    }
+    adjustDepth(m_db.connectionName(), +1);
     m_open = true;
 }
 
 Transaction::~Transaction()
 {
-    if (m_open)
-        m_db.rollback();
+    if (!m_open)
+        return;
+    try {
+        rollback();
+    } catch (const std::exception &e) {
+        qCWarning(lcTransaction) << "rollback failed:" << e.what();
+    }
+}
+
+QString Transaction::savepoint() const
+{
+    return QStringLiteral("unit_%1").arg(m_level);
+}
+
+void Transaction::close()
+{
+    m_open = false;
+    adjustDepth(m_db.connectionName(), -1);
 }
 
 void Transaction::commit()
 {
     if (!m_open)
         return;
+    if (m_level > 1) {
+        try {
+            command(m_db, QStringLiteral("RELEASE SAVEPOINT ") + savepoint());
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        close();
+        return;
+    }
     if (!m_db.commit()) {
         const QSqlError error = m_db.lastError();
         m_db.rollback();
-        m_open = false;
+        close();
         throw DbError(QStringLiteral("提交事务失败"), error);
     }
-    m_open = false;
+    close();
 }
 
 void Transaction::rollback()
 {
-    if (m_open) {
+    if (!m_open)
+        return;
+    if (m_level == 1) {
+        close();
         m_db.rollback();
-        m_open = false;
+        return;
     }
+    // Closed first: a failure here must not leave the depth counting a
+    // guard that no longer exists.
+    close();
+    command(m_db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint());
+    command(m_db, QStringLiteral("RELEASE SAVEPOINT ") + savepoint());
 }

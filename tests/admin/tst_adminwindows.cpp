@@ -58,6 +58,7 @@ private slots:
     void managerClosesAsTab();
     void operatorMayOnlyChangeHimself();
     void managerDeletesAndMovesOn();
+    void managerRowDeletedElsewhere();
     void editDialogFiltersKeys_data();
     void editDialogFiltersKeys();
     void editDialogAddsOperator();
@@ -71,6 +72,7 @@ private slots:
 
     void settingsPagesSaveOnlyThemselves();
     void settingsCompanyNeedsName();
+    void settingsCompanyLockedWhenNotRead();
     void sqlConsoleModes();
     void initSysFlow();
     void ownPasswordDialog();
@@ -274,6 +276,39 @@ void TestAdminWindows::managerDeletesAndMovesOn()
     QTest::keyClick(manager.DBGrid, Qt::Key_Home, Qt::ControlModifier);
     manager.btnDel->click();
     QCOMPARE(m_prompter->lastText(), QString("系统内置的管理员帐号不能删除。"));
+}
+
+// Another workstation deleted the selected operator meanwhile: the window
+// says so and reads the list again; there is nothing to retry.
+void TestAdminWindows::managerRowDeletedElsewhere()
+{
+    UserStore store(db());
+    store.InsertUser(operatorInput("bob"));
+    store.InsertUser(operatorInput("carl"));
+    TfrmUserManager manager;
+    manager.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&manager));
+    manager.DBGrid->setFocus();
+    QTest::keyClick(manager.DBGrid, Qt::Key_Down);
+    QCOMPARE(manager.shownUserCode(), QString("bob"));
+    const int rows = manager.DBGrid->model()->rowCount();
+
+    store.DeleteUser("bob"); // elsewhere
+    m_prompter->yesNoAnswers.enqueue(true);
+    manager.btnDel->click();
+    QCOMPARE(m_prompter->lastText(), TfrmUserManager::UserGoneText);
+    QCOMPARE(m_prompter->shown.last().kind, Prompter::Kind::Warning);
+    QCOMPARE(manager.DBGrid->model()->rowCount(), rows - 1);
+    QVERIFY(manager.shownUserCode() != "bob");
+
+    // The same for the rights of an operator that is gone.
+    QTest::keyClick(manager.DBGrid, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(manager.shownUserCode(), QString("carl"));
+    store.DeleteUser("carl");
+    m_prompter->yesNoAnswers.enqueue(true);
+    manager.btnSave->click();
+    QCOMPARE(m_prompter->lastText(), TfrmUserManager::UserGoneText);
+    QCOMPARE(manager.DBGrid->model()->rowCount(), rows - 2);
 }
 
 void TestAdminWindows::editDialogFiltersKeys_data()
@@ -584,6 +619,33 @@ void TestAdminWindows::settingsCompanyNeedsName()
     QCOMPARE(vars().CompanyPhone, QString("123"));
 }
 
+// A company page that could not be read shows blank fields; saving them
+// would blank the stored row, so the page stays locked until it is read.
+void TestAdminWindows::settingsCompanyLockedWhenNotRead()
+{
+    Sql::exec(db(), "ALTER TABLE ZlCompany RENAME TO ZlCompanyAway");
+    TfrmSysSet dialog;
+    dialog.show();
+    QVERIFY(m_prompter->lastText().startsWith(TfrmSysSet::CompanyNotLoadedText));
+    QVERIFY(m_prompter->lastText().size() > TfrmSysSet::CompanyNotLoadedText.size());
+    QVERIFY(!dialog.tbCompany->isEnabled());
+    QVERIFY(!dialog.edtName->isEnabled());
+    QVERIFY(!dialog.btnSave->isEnabled());
+    dialog.btnSaveClick(); // even when reached another way
+    grab(&dialog, "frmSysSet-notread");
+
+    // The other pages stay usable.
+    dialog.MainPage->setCurrentWidget(dialog.tbFloat);
+    QVERIFY(dialog.btnSave->isEnabled());
+
+    Sql::exec(db(), "ALTER TABLE ZlCompanyAway RENAME TO ZlCompany");
+    QCOMPARE(count("SELECT count(*) FROM ZlCompany WHERE CompanyName = '我的公司'"), 1);
+    dialog.MainPage->setCurrentWidget(dialog.tbCompany);
+    QVERIFY(dialog.tbCompany->isEnabled());
+    QVERIFY(dialog.btnSave->isEnabled());
+    QCOMPARE(dialog.edtName->text(), QString("我的公司"));
+}
+
 void TestAdminWindows::sqlConsoleModes()
 {
     TfrmSQL dialog;
@@ -662,7 +724,6 @@ void TestAdminWindows::initSysFlow()
 void TestAdminWindows::ownPasswordDialog()
 {
     Sql::exec(db(), "UPDATE ZlUserInfo SET UserPassWord = ? WHERE UserCode = 'admin'", {MakePasswordHash("Old")});
-    vars().LoginPassWord = "Old";
     TfrmModPWD dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -681,7 +742,6 @@ void TestAdminWindows::ownPasswordDialog()
     dialog.btnSave->click();
     QCOMPARE(m_prompter->lastText(), QString("已成功修改当前用户密码，请您记住新密码。"));
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(vars().LoginPassWord, QString("new"));
     QVERIFY(CheckPasswordHash("new", UserStore(db()).findUser("admin")->UserPassWord).matches);
 }
 

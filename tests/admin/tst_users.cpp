@@ -439,7 +439,6 @@ void TestUsers::changePassword()
     const QString storedValue = stored.startsWith("hash:") ? MakePasswordHash(stored.mid(5)) : stored;
     addRawUser("bob", storedValue, "", "");
     vars().LoginUserCode = "bob";
-    vars().LoginPassWord = "before";
 
     const OwnAccount::Result result = OwnAccount::changePassword(m_db, "bob", typedOld, newPwd, newPwd2);
     QCOMPARE(result.message, message);
@@ -448,11 +447,9 @@ void TestUsers::changePassword()
         QVERIFY(result.done());
         QVERIFY(isPasswordHash(now));
         QVERIFY(CheckPasswordHash(newPwd.trimmed(), now).matches);
-        QCOMPARE(vars().LoginPassWord, newPwd.trimmed());
     } else {
         QCOMPARE(result.kind, OwnAccount::Result::Kind::Refused);
         QCOMPARE(now, storedValue);
-        QCOMPARE(vars().LoginPassWord, QString("before"));
     }
 }
 

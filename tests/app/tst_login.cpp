@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 #include "app/frmgetpassword.h"
@@ -47,6 +48,7 @@ private slots:
     void login_data();
     void login();
     void olderPlainPasswordIsStoredHashed();
+    void readOnlySetLogsIn();
 
     void recovery_data();
     void recovery();
@@ -172,7 +174,6 @@ void TestLogin::login()
     if (result == LoginResult::Success) {
         QVERIFY(prompts.shown.isEmpty());
         QCOMPARE(vars().LoginUserCode, loggedInAs);
-        QCOMPARE(vars().LoginPassWord, password.trimmed());
         QVERIFY(!vars().LoginUserName.isEmpty());
         QCOMPARE(ini.readString("SysSet", "LastLoginUser"), loggedInAs);
         // Whatever form it had, the password is now stored hashed.
@@ -200,6 +201,44 @@ void TestLogin::olderPlainPasswordIsStoredHashed()
     QVERIFY(service.CheckUserPassword("u02", " plainpw "));
     QCOMPARE(storedPassword("u02"), stored);
     QVERIFY(!service.CheckUserPassword("u02", stored)); // the hash text is no password
+}
+
+// An account set that cannot be written (a read-only file, a server login
+// without write rights): an older plain password still lets the operator
+// in; it is stored hashed the next time the set can be written.
+void TestLogin::readOnlySetLogsIn()
+{
+    const QString name = QStringLiteral("login-readonly");
+    {
+        QSqlDatabase ro;
+        if (m_backend == "sqlite") {
+            ro = QSqlDatabase::addDatabase("QSQLITE", name);
+            ro.setDatabaseName(m_sets.sqlitePath());
+            ro.setConnectOptions("QSQLITE_OPEN_READONLY");
+            QVERIFY(ro.open());
+        } else {
+            const TestDb::PgLogin pg = TestDb::pgLogin();
+            ro = QSqlDatabase::addDatabase("QPSQL", name);
+            ro.setHostName(pg.host);
+            ro.setPort(pg.port);
+            ro.setUserName(pg.user);
+            ro.setDatabaseName(m_sets.postgresName());
+            QVERIFY(ro.open());
+            QVERIFY(QSqlQuery(ro).exec("SET default_transaction_read_only = on")); // not preparable
+        }
+        ScriptedPrompter prompts;
+        const LoginService service(ro);
+        QCOMPARE(service.login("u02", "李四", "plainpw"), LoginResult::Success);
+        QVERIFY(prompts.shown.isEmpty());
+        QCOMPARE(vars().LoginUserCode, QString("u02"));
+        QVERIFY(!service.CheckUserPassword("u02", "wrong"));
+        QCOMPARE(storedPassword("u02"), QString("plainpw"));
+        ro.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    // Written again: the next login stores the hash.
+    QVERIFY(LoginService(dm->ADOCon()).CheckUserPassword("u02", "plainpw"));
+    QVERIFY(isPasswordHash(storedPassword("u02")));
 }
 
 void TestLogin::recovery_data()

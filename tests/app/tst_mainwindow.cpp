@@ -868,29 +868,26 @@ void TestMainWindow::lockScreenStaysWithoutPassword()
 void TestMainWindow::lockScreenChecksTheStoredPassword_data()
 {
     QTest::addColumn<QString>("stored");  // ZlUserInfo.UserPassWord of admin; "hash:x" = MakePasswordHash(x)
-    QTest::addColumn<QString>("inMemory"); // LoginPassWord
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("unlocks");
 
-    QTest::newRow("right password") << "hash:Secret1" << "Secret1" << "Secret1" << true;
-    QTest::newRow("spaces around it") << "hash:Secret1" << "Secret1" << "  Secret1 " << true;
-    QTest::newRow("other letter case") << "hash:Secret1" << "Secret1" << "secret1" << false;
-    QTest::newRow("wrong password") << "hash:Secret1" << "Secret1" << "Secret2" << false;
-    QTest::newRow("empty typed") << "hash:Secret1" << "Secret1" << "" << false;
-    QTest::newRow("changed since the login: new one") << "hash:New" << "Secret1" << "New" << true;
-    QTest::newRow("changed since the login: old one") << "hash:New" << "Secret1" << "Secret1" << false;
-    QTest::newRow("older plain stored value") << "Plain" << "Plain" << "Plain" << true;
+    QTest::newRow("right password") << "hash:Secret1" << "Secret1" << true;
+    QTest::newRow("spaces around it") << "hash:Secret1" << "  Secret1 " << true;
+    QTest::newRow("other letter case") << "hash:Secret1" << "secret1" << false;
+    QTest::newRow("wrong password") << "hash:Secret1" << "Secret2" << false;
+    QTest::newRow("empty typed") << "hash:Secret1" << "" << false;
+    QTest::newRow("changed since the login: new one") << "hash:New" << "New" << true;
+    QTest::newRow("changed since the login: old one") << "hash:New" << "Secret1" << false;
+    QTest::newRow("older plain stored value") << "Plain" << "Plain" << true;
 }
 
 void TestMainWindow::lockScreenChecksTheStoredPassword()
 {
     QFETCH(QString, stored);
-    QFETCH(QString, inMemory);
     QFETCH(QString, typed);
     QFETCH(bool, unlocks);
     const QString value = stored.startsWith("hash:") ? MakePasswordHash(stored.mid(5)) : stored;
     Sql::exec(dm->ADOCon(), "UPDATE ZlUserInfo SET UserPassWord = ? WHERE UserCode = 'admin'", {value});
-    vars().LoginPassWord = inMemory;
 
     TfrmLockSys lock;
     lock.show();

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
@@ -41,6 +42,7 @@ private slots:
     void defaultSetLogsIn();
     void leavingTheLoginEnds();
     void missingSetEndsBeforeTheLogin();
+    void unreadableSettingsEndBeforeAnything();
     void leavingTheChooserCreatesNoDataModule();
     void chosenSetIsOpened();
     void unreachableDisplayEndsWithOwnMessage();
@@ -166,6 +168,22 @@ void TestStartup::missingSetEndsBeforeTheLogin()
     QCOMPARE(prompts.shown.last().caption, QString("错误提示"));
     // Start-up reads the settings file but never writes it.
     QVERIFY(!QFile::exists(AppPaths::settingsFile()));
+}
+
+void TestStartup::unreadableSettingsEndBeforeAnything()
+{
+    m_folder->addAccountSet(AppPaths::DefaultSetName);
+    // A path that exists but cannot be read as a file (tests may run as
+    // root, who reads any file whatever its mode).
+    QVERIFY(QDir().mkpath(AppPaths::settingsFile()));
+    ScriptedPrompter prompts;
+    const int code = runStartup([](QWidget *w) { w->close(); });
+    QCOMPARE(code, 1);
+    QVERIFY(m_windowsSeen.isEmpty());
+    QVERIFY(!dm);
+    QCOMPARE(prompts.shown.size(), 1);
+    QCOMPARE(prompts.lastText(), Startup::UnreadableSettingsText.arg(AppPaths::settingsFile()));
+    QVERIFY(prompts.lastText().contains("SysSet.ini"));
 }
 
 void TestStartup::leavingTheChooserCreatesNoDataModule()

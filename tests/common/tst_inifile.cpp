@@ -17,6 +17,10 @@ private slots:
     void integerReads_data();
     void integerReads();
     void legacyEncodingIsRead();
+    void encodings_data();
+    void encodings();
+    void mixedEncodingSurvivesASave();
+    void sectionsDifferingInCaseAreOne();
     void missingFileIsEmpty();
     void unreadableFileIsNotOverwritten();
 };
@@ -77,6 +81,77 @@ void TestIniFile::legacyEncodingIsRead()
     f.write("[SysSet]\nDefaultEmp=\xD5\xC5\xC8\xFD\n"); // "张三" in GB18030
     f.close();
     QCOMPARE(IniFile(path).readString("SysSet", "DefaultEmp"), QString("张三"));
+}
+
+void TestIniFile::encodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QString text = QStringLiteral("[SysSet]\r\nDefaultEmp=张三\r\nAutoDir=/备份\r\n");
+    QByteArray le(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    QByteArray be;
+    for (QChar c : text)
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    QTest::newRow("UTF-8") << text.toUtf8();
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QTest::newRow("UTF-16LE with BOM") << QByteArray("\xFF\xFE") + le;
+    QTest::newRow("UTF-16LE without BOM") << le;
+    QTest::newRow("UTF-16BE with BOM") << QByteArray("\xFE\xFF") + be;
+    QTest::newRow("GB18030") << QByteArray("[SysSet]\r\nDefaultEmp=\xD5\xC5\xC8\xFD\r\nAutoDir=/\xB1\xB8\xB7\xDD\r\n");
+}
+
+void TestIniFile::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("SysSet.ini");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    const IniFile ini(path);
+    QCOMPARE(ini.readString("SysSet", "DefaultEmp"), QString("张三"));
+    QCOMPARE(ini.readString("SysSet", "AutoDir"), QString("/备份"));
+    QCOMPARE(ini.keys("SysSet").size(), 2);
+}
+
+// A file written by an older installation in GB18030 and edited since in
+// UTF-8: each line keeps its own encoding, and saving writes both as UTF-8.
+void TestIniFile::mixedEncodingSurvivesASave()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("SysSet.ini");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[SysSet]\nDefaultEmp=\xD5\xC5\xC8\xFD\n"); // GB18030
+    f.write(QStringLiteral("AutoDir=/数据/备份\nLastLoginUser=李四\n").toUtf8());
+    f.close();
+
+    IniFile ini(path);
+    QCOMPARE(ini.readString("SysSet", "DefaultEmp"), QString("张三"));
+    QCOMPARE(ini.readString("SysSet", "AutoDir"), QString("/数据/备份"));
+    QCOMPARE(ini.readString("SysSet", "LastLoginUser"), QString("李四"));
+    ini.writeString("SysSet", "FontSize", "9");
+    QVERIFY(ini.save());
+
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    f.close();
+    QCOMPARE(saved, QStringLiteral("[SysSet]\nDefaultEmp=张三\nAutoDir=/数据/备份\nLastLoginUser=李四\nFontSize=9\n").toUtf8());
+    const IniFile again(path);
+    QCOMPARE(again.readString("SysSet", "DefaultEmp"), QString("张三"));
+    QCOMPARE(again.readString("SysSet", "AutoDir"), QString("/数据/备份"));
+}
+
+void TestIniFile::sectionsDifferingInCaseAreOne()
+{
+    IniFile ini;
+    ini.fromText("[SysSet]\nFontSize=9\n[FloatSet]\nPriceSet=0.00\n[SYSSET]\nAutoSpCode=0\nFontSize=12\n");
+    QCOMPARE(ini.sections(), QStringList({"SysSet", "FloatSet"}));
+    QCOMPARE(ini.readInteger("sysset", "AutoSpCode", 1), 0);
+    // The first value of a key counts, as before the merge.
+    QCOMPARE(ini.readInteger("SysSet", "FontSize", 8), 9);
+    ini.writeString("SYSSET", "ShowZero", "1");
+    QCOMPARE(ini.toText(), QString("[SysSet]\nFontSize=9\nAutoSpCode=0\nFontSize=12\nShowZero=1\n[FloatSet]\nPriceSet=0.00\n"));
 }
 
 void TestIniFile::missingFileIsEmpty()

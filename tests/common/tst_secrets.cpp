@@ -1,3 +1,8 @@
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +24,9 @@ private slots:
     void secretRoundTrip();
     void secretKeyFileIsPrivate();
     void tamperedSecretIsRefused();
+    void keyIsCreatedOnceByConcurrentStarts();
+    void unusableKeyFileIsNeverReplaced_data();
+    void unusableKeyFileIsNeverReplaced();
 
 private:
     QTemporaryDir m_dir;
@@ -108,6 +116,73 @@ void TestSecrets::tamperedSecretIsRefused()
         changed[i] = char(changed[i] ^ 0x01);
         QVERIFY(!SecretBox::unprotect(SecretBox::Marker + QString::fromLatin1(changed.toBase64())).has_value());
     }
+}
+
+// Programs started together all create the key at once: every one of them
+// must end up with the same key, so that what each stored stays readable.
+void TestSecrets::keyIsCreatedOnceByConcurrentStarts()
+{
+    const QByteArray previous = qgetenv("VANTREL_KEY_FILE");
+    for (int round = 0; round < 5; ++round) {
+        qputenv("VANTREL_KEY_FILE", QFile::encodeName(m_dir.filePath(QStringLiteral("race%1/settings.key").arg(round))));
+        constexpr int Starts = 8;
+        std::atomic<int> ready{0};
+        std::vector<QString> stored(Starts);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < Starts; ++i) {
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (ready.load() < Starts)
+                    std::this_thread::yield();
+                stored[i] = SecretBox::protect(QStringLiteral("密码%1").arg(i)).value_or(QString());
+            });
+        }
+        for (std::thread &t : threads)
+            t.join();
+        for (int i = 0; i < Starts; ++i)
+            QCOMPARE(SecretBox::unprotect(stored[i]).value_or(QString()), QStringLiteral("密码%1").arg(i));
+        // Nothing left behind beside the key.
+        QCOMPARE(QDir(QFileInfo(SecretBox::keyFilePath()).absolutePath()).entryList(QDir::Files).size(), 1);
+    }
+    qputenv("VANTREL_KEY_FILE", previous);
+}
+
+void TestSecrets::unusableKeyFileIsNeverReplaced_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: a folder stands where the file should be
+    QTest::newRow("not a key") << QByteArray("dGhpcyBpcyBub3QgYSBrZXk=\n");
+    QTest::newRow("empty file") << QByteArray("\n");
+    QTest::newRow("cannot be read") << QByteArray();
+}
+
+void TestSecrets::unusableKeyFileIsNeverReplaced()
+{
+    QFETCH(QByteArray, content);
+    const QByteArray previous = qgetenv("VANTREL_KEY_FILE");
+    const QString path = m_dir.filePath(QStringLiteral("broken-%1/settings.key").arg(QTest::currentDataTag()));
+    qputenv("VANTREL_KEY_FILE", QFile::encodeName(path));
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (content.isEmpty()) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+    }
+
+    QVERIFY(!SecretBox::protect("new secret").has_value());
+    const QString problem = SecretBox::keyProblem();
+    QVERIFY2(problem.contains(path), qPrintable(problem));
+    if (content.isEmpty()) {
+        QVERIFY(QFileInfo(path).isDir());
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+    }
+    qputenv("VANTREL_KEY_FILE", previous);
+    QVERIFY(SecretBox::keyProblem().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSecrets)

@@ -1,3 +1,4 @@
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -9,6 +10,16 @@
 #include "support/testdb.h"
 
 using namespace AccountSetFiles;
+
+static QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return hash.result();
+}
 
 class TestAccountSetFiles : public QObject
 {
@@ -85,6 +96,10 @@ void TestAccountSetFiles::restoreRefusals_data()
     QTest::newRow("live file itself") << "live" << int(Outcome::SameFile);
     QTest::newRow("text file") << "text" << int(Outcome::NotAnAccountSet);
     QTest::newRow("other database") << "otherdb" << int(Outcome::NotAnAccountSet);
+    QTest::newRow("key column missing") << "nocolumn" << int(Outcome::NotAnAccountSet);
+    QTest::newRow("empty file") << "empty" << int(Outcome::NotAnAccountSet);
+    QTest::newRow("damaged pages") << "damaged" << int(Outcome::Damaged);
+    QTest::newRow("cut short") << "truncated" << int(Outcome::Damaged);
 }
 
 void TestAccountSetFiles::restoreRefusals()
@@ -94,7 +109,7 @@ void TestAccountSetFiles::restoreRefusals()
     QTemporaryDir dir;
     const QString live = dir.filePath("live.db");
     QVERIFY(QFile::copy(TestDb::templateDb(), live));
-    const QByteArray before = [&] { QFile f(live); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = fileHash(live);
 
     QString chosen = dir.filePath("chosen.db");
     if (kind == "live") {
@@ -112,11 +127,36 @@ void TestAccountSetFiles::restoreRefusals()
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("other");
+    } else if (kind == "nocolumn") {
+        QVERIFY(QFile::copy(TestDb::templateDb(), chosen));
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other");
+        db.setDatabaseName(chosen);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec("ALTER TABLE ZlUserInfo DROP COLUMN UserPassWord"));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other");
+    } else if (kind == "empty") {
+        QFile f(chosen);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (kind == "damaged" || kind == "truncated") {
+        QVERIFY(QFile::copy(TestDb::templateDb(), chosen));
+        QFile f(chosen);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 size = f.size();
+        if (kind == "truncated") {
+            QVERIFY(f.resize(size / 2));
+        } else {
+            // Scribble over every page after the first: the file still opens.
+            for (qint64 at = 4096 + 100; at < size; at += 4096) {
+                f.seek(at);
+                f.write(QByteArray(64, '\xA5'));
+            }
+        }
     }
     QCOMPARE(int(restore(chosen, live)), outcome);
-    QFile f(live);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), before);
+    QCOMPARE(fileHash(live), before);
+    QVERIFY(!QFile::exists(live + ".restoring"));
 }
 
 void TestAccountSetFiles::restoreReplacesTheFile()

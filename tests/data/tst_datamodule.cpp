@@ -27,6 +27,8 @@ private slots:
     void opensTheChosenSet();
     void missingSet_data();
     void missingSet();
+    void notAnAccountSet_data();
+    void notAnAccountSet();
     void unknownMode();
     void settingsFailureStillConnects();
 
@@ -122,6 +124,49 @@ void TestDataModule::missingSet()
     QCOMPARE(m_initVarCalls, 0);
     // Nothing was created in place of the missing file.
     QVERIFY(!QFile::exists(folder.path() + "data/没有的账套.db"));
+}
+
+void TestDataModule::notAnAccountSet_data()
+{
+    QTest::addColumn<QByteArray>("content"); // "<foreign>": an SQLite file of another program
+    QTest::newRow("zero bytes") << QByteArray();
+    QTest::newRow("text file") << QByteArray("名称,数量\n螺丝,10\n");
+    QTest::newRow("other program's database") << QByteArray("<foreign>");
+}
+
+void TestDataModule::notAnAccountSet()
+{
+    QFETCH(QByteArray, content);
+    TestDb::ProgramFolder folder;
+    const QString file = folder.path() + "data/别的文件.db";
+    QVERIFY(QDir().mkpath(folder.path() + "data"));
+    if (content == "<foreign>") {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("CREATE TABLE notes (id INTEGER, text TEXT)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("foreign");
+    } else {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const QByteArray before = [&] { QFile f(file); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    vars().DBType = 326;
+    vars().CurDBName = "别的文件";
+    ScriptedPrompter prompter;
+    Tdm tdm;
+    QCOMPARE(tdm.DataModuleCreate(), Tdm::CreateResult::SingleUserFailed);
+    QCOMPARE(prompter.shown.size(), 1);
+    QCOMPARE(prompter.shown[0].text, QString("文件“%1”不是本程序的账套文件，不能打开。").arg(file));
+    QVERIFY(!tdm.isConnected());
+    QCOMPARE(m_initVarCalls, 0);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
 }
 
 void TestDataModule::unknownMode()

@@ -2,6 +2,7 @@
 // module, with the same cases on both back ends.
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include <QSet>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include "common/money.h"
 #include "data/billnumberdrawer.h"
 #include "data/connection.h"
+#include "data/dataservices.h"
 #include "data/dberror.h"
 #include "data/tdm.h"
 #include "data/transaction.h"
@@ -45,6 +47,8 @@ private slots:
     void drawerUndoesAFailedAttempt();
     void drawerRetriesWhenNumberTakenMeanwhile();
     void twoWorkstationsNeverShareANumber();
+    void busyWorkstationsNeverRefuseASave_data();
+    void busyWorkstationsNeverRefuseASave();
 
 private:
     Tdm *tdm() const;
@@ -144,6 +148,8 @@ void TestDataServices::autoCode_data()
     QTest::newRow("partner") << "ZlCustom" << "CusCode" << "K" << QStringList{"K00007"} << "K00008";
     QTest::newRow("employee, names in other case") << "zlemployee" << "EMPCODE" << "E"
                                                    << QStringList{"E00099"} << "E00100";
+    QTest::newRow("prefix outside the BMP") << "ZlCustom" << "CusCode" << "𠮷K" << QStringList{"𠮷K00041"}
+                                            << "𠮷K00042";
     QTest::newRow("limit reached") << "ZlSpInfo" << "SpCode" << "S" << QStringList{"S99999"} << "";
 }
 
@@ -194,6 +200,8 @@ void TestDataServices::billCode_data()
     QTest::newRow("hand-typed number ignored")
         << "SXCH" << "CK." << Day << QStringList{"CK.20240115-00004", "CK.20240115-7", "CK.20240115-123456"}
         << "CK.20240115-00005";
+    QTest::newRow("prefix outside the BMP") << "SXCH" << "𠮷." << Day << QStringList{"𠮷.20240115-00001"}
+                                            << "𠮷.20240115-00002";
     QTest::newRow("limit reached") << "SXCH" << "CK." << Day << QStringList{"CK.20240115-99999"} << "";
 }
 
@@ -459,6 +467,83 @@ void TestDataServices::twoWorkstationsNeverShareANumber()
     QVERIFY(all.contains("CK.20240115-00100"));
     QCOMPARE(Sql::scalar(db(), "SELECT count(*) FROM SXCH").toInt(), 2 * SavesEach);
     QCOMPARE(Sql::scalar(db(), "SELECT count(DISTINCT BillCode) FROM SXCH_2").toInt(), 2 * SavesEach);
+}
+
+void TestDataServices::busyWorkstationsNeverRefuseASave_data()
+{
+    QTest::addColumn<int>("workstations");
+    QTest::addColumn<bool>("bills"); // false: partners under automatic codes
+    QTest::newRow("16 bill savers") << 16 << true;
+    QTest::newRow("16 partner savers") << 16 << false;
+}
+
+// Many clients saving at once: every save gets the next free number at the
+// first attempt, none is refused and no number is skipped.
+void TestDataServices::busyWorkstationsNeverRefuseASave()
+{
+    if (!m_postgres)
+        QSKIP("concurrent clients exist only on the server");
+    QFETCH(int, workstations);
+    QFETCH(bool, bills);
+    const TestDb::PgLogin pg = TestDb::pgLogin();
+    const Connections::ServerLogin login{pg.host, pg.port, pg.user, QString()};
+    constexpr int SavesEach = 20;
+    std::atomic<int> ready{0};
+    std::atomic<int> retries{0};
+
+    struct Outcome
+    {
+        QStringList codes;
+        QString error;
+    };
+    auto workstation = [&](const QString &connection, Outcome *out) {
+        try {
+            QSqlDatabase conn = Connections::openPostgres(connection, login, m_pgName);
+            ++ready;
+            while (ready.load() < workstations)
+                std::this_thread::yield();
+            for (int i = 0; i < SavesEach; ++i) {
+                Transaction tx(conn);
+                if (bills) {
+                    BillNumberDrawer drawer(conn, "SXCH", "BillCode", "CK.", Day);
+                    int attempts = 0;
+                    out->codes << drawer.insert([&](const QString &code) {
+                        if (++attempts > 1)
+                            ++retries;
+                        storeBill(conn, code);
+                    });
+                } else {
+                    const QString code = DataServices::GetAutoCode(conn, "ZlCustom", "CusCode", "K");
+                    Sql::exec(conn, "INSERT INTO ZlCustom (CusCode, CusName) VALUES (?, ?)",
+                              {code, QStringLiteral("客户") + code});
+                    out->codes << code;
+                }
+                tx.commit();
+            }
+        } catch (const DbError &e) {
+            out->error = e.message();
+            ready += workstations;
+        }
+        Connections::remove(connection);
+    };
+    std::vector<Outcome> outcomes(workstations);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < workstations; ++i)
+        threads.emplace_back(workstation, QStringLiteral("busy-%1").arg(i), &outcomes[i]);
+    for (std::thread &t : threads)
+        t.join();
+
+    QSet<QString> all;
+    for (const Outcome &o : outcomes) {
+        QVERIFY2(o.error.isEmpty(), qPrintable(o.error));
+        all.unite(QSet<QString>(o.codes.cbegin(), o.codes.cend()));
+    }
+    const int total = workstations * SavesEach;
+    QCOMPARE(all.size(), total);
+    QCOMPARE(retries.load(), 0);
+    const QString last = bills ? QStringLiteral("CK.20240115-%1").arg(total, 5, 10, QLatin1Char('0'))
+                               : QStringLiteral("K%1").arg(total, 5, 10, QLatin1Char('0'));
+    QVERIFY2(all.contains(last), qPrintable(last));
 }
 
 QTEST_GUILESS_MAIN(TestDataServices)

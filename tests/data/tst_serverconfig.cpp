@@ -1,9 +1,12 @@
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "common/inifile.h"
 #include "common/secretbox.h"
+#include "data/dberror.h"
 #include "data/serverconfig.h"
+#include "data/serverlogin.h"
 
 class TestServerConfig : public QObject
 {
@@ -14,6 +17,7 @@ private slots:
     void defaults();
     void protectedRoundTrip();
     void olderFormsAreRead();
+    void unusableKeyKeepsStoredPasswords();
 
 private:
     QTemporaryDir m_dir;
@@ -60,6 +64,45 @@ void TestServerConfig::olderFormsAreRead()
     QCOMPARE(c.PWD, QString("plainpw"));
     QCOMPARE(c.WanPsw, QString("wanpw"));
     QCOMPARE(c.ServerIP, QString("1.2.3.4"));
+}
+
+// The key file was damaged after the passwords were stored: the operator is
+// told instead of a refused login, and nothing stored is overwritten.
+void TestServerConfig::unusableKeyKeepsStoredPasswords()
+{
+    const QByteArray previous = qgetenv("VANTREL_KEY_FILE");
+    const QString keyFile = m_dir.filePath("damaged.key");
+    qputenv("VANTREL_KEY_FILE", QFile::encodeName(keyFile));
+    IniFile ini;
+    ServerConfig c;
+    c.ServerIP = "db.local";
+    c.PWD = "s3cret";
+    QVERIFY(c.write(ini));
+    const QString sealed = ini.readString("Servercfg", "PWD");
+    QVERIFY(ServerConfig::read(ini).keyProblem.isEmpty());
+
+    QFile key(keyFile);
+    QVERIFY(key.open(QIODevice::WriteOnly));
+    key.write("broken\n");
+    key.close();
+
+    const ServerConfig back = ServerConfig::read(ini);
+    QVERIFY(back.PWD.isEmpty());
+    QVERIFY2(back.keyProblem.contains(keyFile), qPrintable(back.keyProblem));
+    try {
+        serverLoginFromConfig(back);
+        QFAIL("connected with a password that could not be read");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), back.keyProblem);
+    }
+    // Saving again does not replace the key nor the stored password.
+    ServerConfig changed = back;
+    changed.PWD = "new";
+    QVERIFY(!changed.write(ini));
+    QCOMPARE(ini.readString("Servercfg", "PWD"), sealed);
+    QVERIFY(key.open(QIODevice::ReadOnly));
+    QCOMPARE(key.readAll(), QByteArray("broken\n"));
+    qputenv("VANTREL_KEY_FILE", previous);
 }
 
 QTEST_GUILESS_MAIN(TestServerConfig)
