@@ -1,0 +1,71 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include "accountsetgenerator.h"
+#include "data/connection.h"
+
+// The generated account sets the benchmarks run on, and the bare side of
+// each comparison: the statement run through the engine's own C API on the
+// same file or database, every row stepped through as a caller would.
+//
+// SQLite sets are generated once into $VANTREL_BENCH_DIR (default
+// /tmp/vantrel-bench) as <size>-1.db. PostgreSQL runs when PGHOST names a
+// server; the databases vantrel_bench_<size> are generated there once and
+// kept. $VANTREL_BENCH_SIZES ("small,medium,large" by default) picks the
+// sizes a run registers.
+namespace BenchSets {
+
+using Size = AccountSetGenerator::Size;
+
+QList<Size> sizes();
+QString sizeName(Size size);
+
+// The set's file, generated on first use.
+QString sqliteFile(Size size);
+
+bool postgresWanted();
+Connections::ServerLogin pgLogin();
+QString pgDatabase(Size size);
+// Generates the set on the server on first use; false (with the reason on
+// 'state') when there is no server or generating failed.
+bool pgReady(benchmark::State &state, Size size);
+
+// One run of 'sql' with its "?" values bound, every row stepped through;
+// the number of rows. Dates bind as ISO text, as the Qt drivers send them.
+// Throws std::runtime_error with the engine's message.
+struct BareSqlite
+{
+    explicit BareSqlite(const QString &file);
+    ~BareSqlite();
+    int run(const QString &sql, const QVariantList &values);
+    void *db = nullptr;
+};
+
+struct BarePostgres
+{
+    explicit BarePostgres(const QString &database);
+    ~BarePostgres();
+    // "?" placeholders become $1, $2, ...
+    int run(const QString &sql, const QVariantList &values);
+    void *conn = nullptr;
+};
+
+// Registers 'fn' as "<name>/<size>" for every chosen size, in milliseconds
+// of real time.
+void registerSized(const QString &name, const std::function<void(benchmark::State &, Size)> &fn);
+
+// Runs 'body' once per iteration (it returns the rows it read: counter
+// "rows"). A bare case keeps its mean time under 'key'; the program's case
+// of the same key, registered after it, reports its mean over the bare one
+// as the counter "x_bare". An exception ends the case with its message.
+enum class Side { Bare, Program };
+void measure(benchmark::State &state, const QString &key, Side side, const std::function<int()> &body);
+
+} // namespace BenchSets
