@@ -321,3 +321,28 @@ QString displayMask(const QString &fieldOrAlias)
 }
 
 } // namespace FieldCatalogue
+
+namespace FieldCatalogue {
+
+bool flagValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString t = value.toString().trimmed().toLower();
+        return t == u"1" || t == u"true" || t == u"t" || t == u"-1" || t == u"是";
+    }
+    return value.toBool();
+}
+
+QString flagText(const QString &field, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    const bool on = flagValue(value);
+    if (field.compare(u"IsSH", Qt::CaseInsensitive) == 0)
+        return on ? QStringLiteral("已审核") : QStringLiteral("未审核");
+    if (field.compare(u"IsOver", Qt::CaseInsensitive) == 0)
+        return on ? QStringLiteral("已结算") : QStringLiteral("未结算");
+    return on ? QStringLiteral("是") : QStringLiteral("否");
+}
+
+} // namespace FieldCatalogue

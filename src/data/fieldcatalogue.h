@@ -3,6 +3,7 @@
 #include <span>
 
 #include <QString>
+#include <QVariant>
 
 // What the program knows of each stored column: its kind and, for texts,
 // the width in characters the schema gives it; and how a value of a field or
@@ -50,6 +51,11 @@ bool fits(const QString &table, const QString &column, const QString &value);
 // The display kind of a field or alias, without regard to case; Text for
 // names the catalogue does not list.
 DisplayKind displayKind(const QString &fieldOrAlias);
+
+// A flag as stored (0/1 in SQLite, a Boolean in PostgreSQL, or text) and as
+// shown: 已审核/未审核 for IsSH, 已结算/未结算 for IsOver, else 是/否.
+bool flagValue(const QVariant &value);
+QString flagText(const QString &field, const QVariant &value);
 
 // The program's display mask for a price, quantity or amount field or alias
 // (PriceSet, CountSet or MoneySet as set now); empty for other names.

@@ -12,16 +12,6 @@ QString orDefault(const QString &mask)
     return mask.trimmed().isEmpty() ? QStringLiteral("0.00") : mask;
 }
 
-// Flags arrive as 0/1 (SQLite), bool (PostgreSQL) or text.
-bool flagValue(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QString) {
-        const QString t = value.toString().trimmed().toLower();
-        return t == u"1" || t == u"true" || t == u"t" || t == u"-1" || t == u"是";
-    }
-    return value.toBool();
-}
-
 QString plainText(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -92,15 +82,8 @@ QString display(const QVariant &value, const QString &column, const ReportMasks 
     case ColumnKind::Date:
     case ColumnKind::DateTime:
         return dateText(value, kind);
-    case ColumnKind::Flag: {
-        const bool on = flagValue(value);
-        const QString c = column.toLower();
-        if (c == u"issh")
-            return on ? QStringLiteral("已审核") : QStringLiteral("未审核");
-        if (c == u"isover")
-            return on ? QStringLiteral("已结算") : QStringLiteral("未结算");
-        return on ? QStringLiteral("是") : QStringLiteral("否");
-    }
+    case ColumnKind::Flag:
+        return FieldCatalogue::flagText(column, value);
     case ColumnKind::Text:
         break;
     }
@@ -121,7 +104,7 @@ QString raw(const QVariant &value, const QString &column)
     case ColumnKind::DateTime:
         return dateText(value, kind);
     case ColumnKind::Flag:
-        return flagValue(value) ? QStringLiteral("1") : QStringLiteral("0");
+        return FieldCatalogue::flagValue(value) ? QStringLiteral("1") : QStringLiteral("0");
     case ColumnKind::Text:
         break;
     }

@@ -25,6 +25,8 @@ class TestDataGrid : public QObject
     Q_OBJECT
 
 private slots:
+    void flagsReadAsWords_data();
+    void flagsReadAsWords();
     void initTestCase();
     void init();
     void cleanupTestCase();
@@ -149,6 +151,28 @@ void TestDataGrid::catalogueGivesMasksAndKinds()
     c[2].mask = MaskKind::None;
     grid.setColumns(c);
     QCOMPARE(grid.columnMask(2), QString());
+}
+
+void TestDataGrid::flagsReadAsWords_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("audited, SQLite") << "IsSH" << QVariant(1) << "已审核";
+    QTest::newRow("unaudited, PostgreSQL") << "issh" << QVariant(false) << "未审核";
+    QTest::newRow("settled as text") << "IsOver" << QVariant("true") << "已结算";
+    QTest::newRow("not settled") << "IsOver" << QVariant(0) << "未结算";
+    QTest::newRow("other flag") << "IsPrint" << QVariant(true) << "是";
+    QTest::newRow("empty") << "IsSH" << QVariant() << "";
+}
+
+void TestDataGrid::flagsReadAsWords()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, shown);
+    QCOMPARE(FieldCatalogue::displayKind(field), DisplayKind::Flag);
+    QCOMPARE(FieldCatalogue::flagText(field, value), shown);
 }
 
 void TestDataGrid::footerFollowsReopenAndClose()

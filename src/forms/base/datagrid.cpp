@@ -107,7 +107,12 @@ protected:
         const QVariant raw = index.data(Qt::EditRole);
         const CellKind kind = c >= 0 ? m_grid->m_resolved.at(c).kind : CellValues::kindOfMetaType(raw.typeId());
         option->text = CellValues::displayText(raw, kind, c >= 0 ? m_grid->columnMask(c) : QString());
-        option->displayAlignment = (kind == CellKind::Number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        // Flags read as words, as on the printed lists, not as 0/1 or true/false.
+        const QString field = m_grid->fieldNameOfModelColumn(index.column());
+        const bool flag = FieldCatalogue::displayKind(field) == DisplayKind::Flag;
+        if (flag)
+            option->text = FieldCatalogue::flagText(field, raw);
+        option->displayAlignment = (kind == CellKind::Number && !flag ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         if (c < 0)
             return;
         const GridColumn &col = m_grid->m_columns.at(c);
