@@ -138,7 +138,7 @@ const std::array<std::array<const char *, 5>, 8> Goods = {{
 const std::array<const char *, 5> Grades = {"普通型", "经济型", "高档型", "进口", "国产"};
 const std::array<const char *, 12> Brands = {"华南", "金鹰", "长城", "东方", "天骄", "星光",
                                               "恒达", "瑞丰", "佳美", "宏远", "联创", "永信"};
-const std::array<const char *, 10> Specs = {"大号", "中号", "小号", "500ml", "A4",
+const std::array<const char *, 10> Sizes = {"大号", "中号", "小号", "500ml", "A4",
                                              "10只装", "标准装", "加厚", "XL", "1kg"};
 const std::array<const char *, 10> Units = {"个", "支", "盒", "箱", "包", "件", "台", "把", "瓶", "套"};
 const std::array<const char *, 10> Cities = {"广州", "深圳", "上海", "北京", "杭州",
@@ -269,7 +269,7 @@ Result generate(QSqlDatabase db, const Options &options)
         const int top = leafIndex / 25, mid = leafIndex / 5 % 5;
         p.cls = leafClasses[size_t(leafIndex)];
         p.code = QStringLiteral("S%1").arg(i + 1, 5, 10, QLatin1Char('0'));
-        p.kg = s(r.pick(Specs));
+        p.kg = s(r.pick(Sizes));
         p.name = s(r.pick(Brands)) + s(Goods[size_t(top)][size_t(mid)]) + QLatin1Char(' ')
                  + QStringLiteral("%1型").arg(100 + r.below(900));
         p.dw = s(r.pick(Units));

@@ -77,7 +77,7 @@ public:
     // so the grid keeps its 50 rows.
     void removeRow(int row);
 
-    // Puts a product on a row: code, name, specification, unit, note; the
+    // Puts a product on a row: code, name, model, unit, note; the
     // quantity (1 or 'qty' for a count) and the price or system stock.
     void fillRow(int row, const LineProduct &product, std::optional<Money> qty = std::nullopt);
     // Adds 'delta' to a row's quantity (blank counts as 0).

@@ -27,7 +27,7 @@ public:
     std::optional<LineProduct> find(const QString &code, BillKind kind) const;
     // Codes of the products carrying the barcode.
     QStringList codesOfBarcode(const QString &barcode) const;
-    // Codes of the products whose pinyin code, name or specification contains
+    // Codes of the products whose pinyin code, name or model contains
     // the text or whose code equals it, products of every state.
     QStringList codesMatching(const QString &text) const;
 

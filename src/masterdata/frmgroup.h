@@ -9,7 +9,7 @@ class DataGrid;
 class QPushButton;
 class QStandardItemModel;
 
-// Edits one lookup list (colours, brands, specifications, units, in/out
+// Edits one lookup list (colours, brands, models, units, in/out
 // types) and lets the caller pick a name with a double-click.
 class TfrmGroup : public TfrmBase
 {

@@ -4,9 +4,9 @@
 
 namespace {
 
-MasterListSpec partnerList()
+MasterListSettings partnerList()
 {
-    MasterListSpec s;
+    MasterListSettings s;
     s.kind = MasterKind::Partner;
     s.formName = QStringLiteral("frmZlCustom");
     s.caption = QStringLiteral("提/供货方资料管理");

@@ -4,9 +4,9 @@
 
 namespace {
 
-MasterListSpec employeeList()
+MasterListSettings employeeList()
 {
-    MasterListSpec s;
+    MasterListSettings s;
     s.kind = MasterKind::Employee;
     s.formName = QStringLiteral("frmZlEmployee");
     s.caption = QStringLiteral("员工资料管理");

@@ -15,9 +15,9 @@ namespace {
 
 const QString ClassTable = QStringLiteral("ZlSpClass");
 
-MasterListSpec productList()
+MasterListSettings productList()
 {
-    MasterListSpec s;
+    MasterListSettings s;
     s.kind = MasterKind::Product;
     s.formName = QStringLiteral("frmZlSp");
     s.caption = QStringLiteral("货品资料管理");

@@ -6,7 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// The one-column lookup lists (colours, brands, specifications, units,
+// The one-column lookup lists (colours, brands, models, units,
 // in/out types), by the kind numbers the windows pass. Products and bills
 // copy the chosen names as plain texts, so changing or deleting an entry
 // changes no stored record. Names are stored trimmed and checked against

@@ -20,15 +20,15 @@
 #include "masterdata/frmexceltoemp.h"
 #include "masterdata/frmexceltosp.h"
 
-MasterDataList::MasterDataList(const MasterListSpec &spec, QWidget *parent)
+MasterDataList::MasterDataList(const MasterListSettings &settings, QWidget *parent)
     : TfrmBaseBaseInfoLeftManager(parent)
-    , m_spec(spec)
+    , m_settings(settings)
 {
-    setObjectName(spec.formName);
-    setWindowTitle(spec.caption);
-    setRightsModule(spec.rightsModule);
-    DBGrid->setColumns(spec.columns);
-    DBGrid->setDataModel(spec.dataset);
+    setObjectName(settings.formName);
+    setWindowTitle(settings.caption);
+    setRightsModule(settings.rightsModule);
+    DBGrid->setColumns(settings.columns);
+    DBGrid->setDataModel(settings.dataset);
 
     btnPrint->setText(QStringLiteral("导入"));
     btnPrint->setToolTip(QStringLiteral("从EXCEL文件导入资料"));
@@ -62,20 +62,20 @@ void MasterDataList::firstLoad()
 
 void MasterDataList::FillComboBoxField()
 {
-    for (const TFieldObj &f : m_spec.searchFields)
+    for (const TFieldObj &f : m_settings.searchFields)
         addSearchField(f);
 }
 
 void MasterDataList::RefreshRecord(const WhereCondition &Where)
 {
-    SharedDataset *ds = m_spec.dataset;
+    SharedDataset *ds = m_settings.dataset;
     if (!ds)
         return;
     try {
         ProcessWait wait(this);
         ds->close();
         Where.applyTo(ds->query());
-        ds->query().orderBy(m_spec.codeColumn);
+        ds->query().orderBy(m_settings.codeColumn);
         ds->open();
         m_where = Where;
     } catch (const DbError &e) {
@@ -85,12 +85,12 @@ void MasterDataList::RefreshRecord(const WhereCondition &Where)
 
 void MasterDataList::showRecord(const QString &code)
 {
-    SharedDataset *ds = m_spec.dataset;
+    SharedDataset *ds = m_settings.dataset;
     if (code.isEmpty() || !ds || !ds->isOpen())
         return;
     ds->fetchAll();
     for (int row = 0; row < ds->rowCount(); ++row) {
-        if (ds->value(row, m_spec.codeColumn).toString().trimmed().compare(code, Qt::CaseInsensitive) == 0) {
+        if (ds->value(row, m_settings.codeColumn).toString().trimmed().compare(code, Qt::CaseInsensitive) == 0) {
             DBGrid->setCurrentRecord(row);
             return;
         }
@@ -99,7 +99,7 @@ void MasterDataList::showRecord(const QString &code)
 
 QString MasterDataList::currentCode() const
 {
-    return DBGrid->currentValue(m_spec.codeColumn).toString().trimmed();
+    return DBGrid->currentValue(m_settings.codeColumn).toString().trimmed();
 }
 
 void MasterDataList::openEntry(TOpType mode, const QString &code)
@@ -107,7 +107,7 @@ void MasterDataList::openEntry(TOpType mode, const QString &code)
     const QString before = currentCode();
     // The dialog reloads the list after each save; the row the operator
     // was on stays current.
-    if (EntryDialogs::open(m_spec.kind, mode, code, this) && mode != otView)
+    if (EntryDialogs::open(m_settings.kind, mode, code, this) && mode != otView)
         showRecord(code.isEmpty() ? before : code);
 }
 
@@ -119,12 +119,12 @@ void MasterDataList::AddRecord()
 void MasterDataList::EditRecord()
 {
     if (DBGrid->isDataEmpty()) {
-        ShowWarning(m_spec.texts.editEmpty);
+        ShowWarning(m_settings.texts.editEmpty);
         return;
     }
     const QString code = currentCode();
     if (code.isEmpty()) {
-        if (m_spec.kind == MasterKind::Product)
+        if (m_settings.kind == MasterKind::Product)
             ShowWarning(QStringLiteral("货品编码为空，不能修改。"));
         return;
     }
@@ -134,7 +134,7 @@ void MasterDataList::EditRecord()
 void MasterDataList::ViewRecord()
 {
     if (DBGrid->isDataEmpty()) {
-        ShowWarning(m_spec.texts.viewEmpty);
+        ShowWarning(m_settings.texts.viewEmpty);
         return;
     }
     const QString code = currentCode();
@@ -144,28 +144,28 @@ void MasterDataList::ViewRecord()
 
 MasterStore MasterDataList::store() const
 {
-    return MasterStore(m_spec.dataset ? m_spec.dataset->database() : QSqlDatabase(), m_spec.kind);
+    return MasterStore(m_settings.dataset ? m_settings.dataset->database() : QSqlDatabase(), m_settings.kind);
 }
 
 void MasterDataList::DelRecord()
 {
     if (DBGrid->isDataEmpty()) {
-        ShowWarning(m_spec.texts.deleteEmpty);
+        ShowWarning(m_settings.texts.deleteEmpty);
         return;
     }
     const QString code = currentCode();
     try {
         MasterStore records = store();
         if (records.isInUse(code)) {
-            ShowWarning(m_spec.texts.inUse);
+            ShowWarning(m_settings.texts.inUse);
             return;
         }
-        if (!AskYesNo(m_spec.texts.askDelete))
+        if (!AskYesNo(m_settings.texts.askDelete))
             return;
         // The delete tests again in its own transaction: a bill saved
         // meanwhile keeps the record.
         if (records.remove(code) == MasterStore::RemoveResult::InUse)
-            ShowWarning(m_spec.texts.inUse);
+            ShowWarning(m_settings.texts.inUse);
         else
             ShowTip(QStringLiteral("删除成功。"));
     } catch (const DbError &e) {
@@ -176,7 +176,7 @@ void MasterDataList::DelRecord()
 
 void MasterDataList::refreshKeepingRow()
 {
-    SharedDataset *ds = m_spec.dataset;
+    SharedDataset *ds = m_settings.dataset;
     if (!ds || !ds->isOpen())
         return;
     try {
@@ -189,16 +189,16 @@ void MasterDataList::refreshKeepingRow()
 
 void MasterDataList::BitBtn1Click()
 {
-    SharedDataset *ds = m_spec.dataset;
+    SharedDataset *ds = m_settings.dataset;
     if (DBGrid->isDataEmpty()) {
-        ShowWarning(m_spec.texts.pinyinEmpty);
+        ShowWarning(m_settings.texts.pinyinEmpty);
         return;
     }
     // The rows the list shows, and only those.
     QStringList codes;
     ds->fetchAll();
     for (int row = 0; row < ds->rowCount(); ++row)
-        codes << ds->value(row, m_spec.codeColumn).toString().trimmed();
+        codes << ds->value(row, m_settings.codeColumn).toString().trimmed();
     try {
         store().regeneratePinyin(codes);
         ShowTip(QStringLiteral("生成拼音简码成功。"));
@@ -213,7 +213,7 @@ void MasterDataList::btnPrintClick()
 {
     try {
         std::unique_ptr<QDialog> importer;
-        switch (m_spec.kind) {
+        switch (m_settings.kind) {
         case MasterKind::Product:
             importer = std::make_unique<TfrmExcelToSp>(this);
             break;

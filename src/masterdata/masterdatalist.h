@@ -9,7 +9,7 @@ class QPushButton;
 class SharedDataset;
 
 // What sets the three master-data lists apart.
-struct MasterListSpec
+struct MasterListSettings
 {
     MasterKind kind = MasterKind::Product;
     QString formName;     // component name: layout file, rights
@@ -37,7 +37,7 @@ class MasterDataList : public TfrmBaseBaseInfoLeftManager
     Q_OBJECT
 
 public:
-    explicit MasterDataList(const MasterListSpec &spec, QWidget *parent = nullptr);
+    explicit MasterDataList(const MasterListSettings &settings, QWidget *parent = nullptr);
 
     QPushButton *BitBtn1 = nullptr; // "生成拼音简码"
 
@@ -51,7 +51,7 @@ public:
 
     // The condition of the last refresh.
     const WhereCondition &currentCondition() const { return m_where; }
-    SharedDataset *dataset() const { return m_spec.dataset; }
+    SharedDataset *dataset() const { return m_settings.dataset; }
 
 public slots:
     void BitBtn1Click();
@@ -71,12 +71,12 @@ protected:
     MasterStore store() const;
 
     QString currentCode() const;
-    const MasterListSpec &spec() const { return m_spec; }
+    const MasterListSettings &settings() const { return m_settings; }
 
 private:
     void openEntry(TOpType mode, const QString &code);
 
-    MasterListSpec m_spec;
+    MasterListSettings m_settings;
     WhereCondition m_where;
     bool m_loaded = false;
 };

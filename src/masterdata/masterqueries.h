@@ -25,7 +25,7 @@ WhereCondition activeProducts();
 WhereCondition activePartners();
 WhereCondition activeEmployees();
 
-// Products whose code, name, specification, barcode, pinyin code, brand or
+// Products whose code, name, model, barcode, pinyin code, brand or
 // colour contains 'key'.
 WhereCondition productKeyword(const SqlDialect &dialect, const QString &key);
 // Partners whose code, name, contact, phone, address or pinyin code contains

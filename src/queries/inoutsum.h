@@ -9,7 +9,7 @@
 
 class QAbstractItemModel;
 
-// The period summary: per product (and name, specification and unit as the
+// The period summary: per product (and name, model and unit as the
 // lines carry them) the audited stock-in, stock-out and count differences of
 // a period, the net change and the current stock.
 namespace InOutSum {

@@ -57,14 +57,14 @@ enum class Period { Day, Month, Year };
 QString periodColumn(Period period);
 
 // One row per period ("yyyy-MM-dd", "yyyy-MM" or "yyyy") and product
-// (code, name, specification, unit) with "总金额" and "总数量".
+// (code, name, model, unit) with "总金额" and "总数量".
 SelectBuilder periodSale(const SqlDialect &dialect, Period period, const Filter &filter);
 
 // One row per partner code, name and in/out type with SpQty and SpMoney.
 SelectBuilder partnerSum(const SqlDialect &dialect, const Filter &filter);
 // One row per handler and in/out type.
 SelectBuilder handlerSum(const SqlDialect &dialect, const Filter &filter);
-// One row per product code, name, specification and unit.
+// One row per product code, name, model and unit.
 SelectBuilder productSum(const SqlDialect &dialect, const Filter &filter);
 
 // One row per bill line with its header and its product's class; a line

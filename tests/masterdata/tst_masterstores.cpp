@@ -451,7 +451,7 @@ void TestMasterStores::lookupLists_data()
     QTest::addColumn<QString>("table");
     QTest::newRow("colours") << 1 << "ZlSpColor";
     QTest::newRow("brands") << 2 << "ZlSpPinPai";
-    QTest::newRow("specifications") << 3 << "ZlKg";
+    QTest::newRow("models") << 3 << "ZlKg";
     QTest::newRow("units") << 5 << "ZlDW";
     QTest::newRow("in/out types") << 6 << "ZlInOutType";
 }

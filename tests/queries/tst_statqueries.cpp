@@ -154,7 +154,7 @@ void TestStatQueries::rowsAndTotals_data()
         Filter f = period(QDate(2023, 12, 1), jan31);
         f.handler = "张三";
         f.spKg = "hb";
-        QTest::newRow("day: handler and specification, ignoring case")
+        QTest::newRow("day: handler and model, ignoring case")
             << int(Window::Day) << f
             << QList<QStringList>{row({"2023-12-15", "S001", "铅笔", "HB", "支", "25", "10"}),
                                   row({"2024-01-15", "S001", "铅笔", "HB", "支", "10", "4"})}
