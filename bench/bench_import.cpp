@@ -1,24 +1,58 @@
-// Reading and importing a sheet of 10,000 products beside the bare inserts
-// of the same rows on the same engine (SQLite, one transaction, one
-// prepared statement): what checking every row first and reading the
-// workbook cost on top of the writes themselves.
+// Importing a sheet of 10,000 products, measured in its two steps:
+//
+// - Reading the workbook (Workbook::open + readSheet) on its own. It has no
+//   bare side: no reader of the format comes with the engines, and a
+//   hand-made minimal unzip and parse would not read what the program must
+//   (shared and inline strings, rich text, dates by style). Its figure is
+//   time per file; the set plays no part in it.
+// - The import step (MasterImport::run on the sheet already read: every row
+//   checked, the codes compared with the stored ones, then the rows written
+//   in one transaction through one prepared statement) beside the bare
+//   inserts of the same rows and columns through the engine's C API, also
+//   in one transaction with one prepared statement, on the same set. The
+//   sets of each size hold the same table of 2,000 or 20,000 products; the
+//   history does not enter.
+//
+// Bare statement (both engines; "?" is $n on PostgreSQL):
+//   INSERT INTO ZlSpInfo (SpCode,SpSn,SpName,SpKg,SpClass,SpState,SpDw,SpOutPrice,SpNote,
+//                         InputDate,LastModDate,OperMan) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)
+// Plans: a plain insert into the table and its key and SpClass index
+// (EXPLAIN QUERY PLAN shows nothing for an INSERT ... VALUES; EXPLAIN
+// ANALYZE on PostgreSQL: "Insert on zlspinfo (actual rows=0 loops=1) ->
+// Result (actual rows=1 loops=1)", 0.03 ms each).
+//
+// The SQLite side writes into a copy of the cached set; the PostgreSQL side
+// into vantrel_benchw_<size>, generated on first use beside the shared
+// read-only sets. Each run starts with the imported rows deleted again.
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+#ifdef VANTREL_BENCH_LIBPQ
+#include <libpq-fe.h>
+#endif
+
+#include <stdexcept>
+
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "benchsets.h"
+#include "data/connection.h"
 #include "data/dberror.h"
 #include "masterdata/masterimport.h"
 #include "masterdata/workbook.h"
 #include "xlsxfixture.h"
 
+using BenchSets::Side;
+using BenchSets::Size;
+
 namespace {
 
 constexpr int Rows = 10000;
+const QString Operator = QStringLiteral("管理员");
+// Not a prefix of the generated codes, so the imported rows can go again.
+const QString CodePrefix = QStringLiteral("DR");
 
 QTemporaryDir &folder()
 {
@@ -26,13 +60,32 @@ QTemporaryDir &folder()
     return dir;
 }
 
+QString code(int i)
+{
+    return CodePrefix + QStringLiteral("%1").arg(i, 5, 10, QChar(u'0'));
+}
+
+QString barcode(int i)
+{
+    return QString::number(6900000000000LL + i);
+}
+
+QString productName(int i)
+{
+    return QStringLiteral("不锈钢保温杯%1号").arg(i);
+}
+
+double price(int i)
+{
+    return 12.5 + i % 100;
+}
+
 const QString &workbookPath()
 {
     static const QString path = [] {
         QList<XlsxFixture::Row> rows{{"货品编码", "条码", "货品名称", "规格型号", "计量单位", "送货单价", "备注"}};
         for (int i = 0; i < Rows; ++i)
-            rows.append({QStringLiteral("SP%1").arg(i, 5, 10, QChar(u'0')), 6900000000000.0 + i,
-                         QStringLiteral("不锈钢保温杯%1号").arg(i), "500ml", "个", 12.5 + i % 100, "常用"});
+            rows.append({code(i), 6900000000000.0 + i, productName(i), "500ml", "个", price(i), "常用"});
         const QString p = folder().filePath("products.xlsx");
         XlsxFixture::write(p, {{"商品", rows}});
         return p;
@@ -40,111 +93,276 @@ const QString &workbookPath()
     return path;
 }
 
-// A fresh account set made from the built template.
-QSqlDatabase freshDb()
-{
-    static int n = 0;
-    const QString file = folder().filePath(QStringLiteral("set%1.db").arg(++n));
-    QFile::copy(QStringLiteral(VANTREL_TEMPLATE_DB), file);
-    const QString name = QStringLiteral("bench%1").arg(n);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(file);
-    db.open();
-    Sql::exec(db, QStringLiteral("INSERT INTO ZlSpClass (ParentID, ClsName) VALUES (0, '五金')"));
-    return db;
-}
-
-void dropDb(QSqlDatabase &db)
-{
-    const QString name = db.connectionName();
-    const QString file = db.databaseName();
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-    QFile::remove(file);
-}
-
 WorkbookSheet readSheet()
 {
     WorkbookSheet sheet;
-    std::unique_ptr<Workbook> book = Workbook::open(workbookPath(), nullptr);
-    book->readSheet(0, sheet, nullptr);
+    QString error;
+    std::unique_ptr<Workbook> book = Workbook::open(workbookPath(), &error);
+    if (!book || !book->readSheet(0, sheet, &error))
+        throw std::runtime_error(error.toStdString());
     return sheet;
 }
 
-} // namespace
+const WorkbookSheet &sheetRead()
+{
+    static const WorkbookSheet sheet = readSheet();
+    return sheet;
+}
 
-static void BM_ReadXlsx10k(benchmark::State &state)
+// The import as the window runs it, with the boxes set to the sheet's
+// columns and the set's first class.
+int programImport(QSqlDatabase db, const WorkbookSheet &sheet)
+{
+    MasterImport import(db, ImportTarget::Products);
+    const QStringList boxes{"cbbSpCode", "cbbSpSn", "cbbSpName", "cbbSpKg", "cbbSpDw", "cbbSpOutPrice", "cbbSpNote"};
+    for (int i = 0; i < boxes.size(); ++i)
+        import.setBox(boxes.at(i), sheet.columns.at(i));
+    import.setBox("cbbSpClass", MasterImport::productClassEntries(db).first());
+    const MasterImport::Outcome out = import.run(sheet, Operator, QDateTime::currentDateTime());
+    if (out.status != MasterImport::Status::Written)
+        throw std::runtime_error(out.message.toStdString());
+    return out.rows;
+}
+
+qlonglong firstClass(QSqlDatabase db)
+{
+    return Sql::scalar(db, QStringLiteral("SELECT MIN(MainID) FROM ZlSpClass")).toLongLong();
+}
+
+void deleteImported(QSqlDatabase db)
+{
+    Sql::exec(db, QStringLiteral("DELETE FROM ZlSpInfo WHERE SpCode LIKE ?"), {CodePrefix + u'%'});
+}
+
+const char *InsertSql = "INSERT INTO ZlSpInfo (SpCode,SpSn,SpName,SpKg,SpClass,SpState,SpDw,SpOutPrice,SpNote,"
+                        "InputDate,LastModDate,OperMan) VALUES ";
+
+// The texts of every row, made before the clock runs: the bare side only
+// writes.
+struct BareRows
+{
+    QList<QByteArray> codes, barcodes, names;
+    BareRows()
+    {
+        for (int i = 0; i < Rows; ++i) {
+            codes << code(i).toUtf8();
+            barcodes << barcode(i).toUtf8();
+            names << productName(i).toUtf8();
+        }
+    }
+};
+
+const BareRows &bareRows()
+{
+    static const BareRows rows;
+    return rows;
+}
+
+void sqliteCheck(sqlite3 *db, int rc, int expected)
+{
+    if (rc != expected)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+int bareSqliteInserts(sqlite3 *db, qlonglong classId)
+{
+    const BareRows &r = bareRows();
+    const QByteArray now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toUtf8();
+    const QByteArray kg("500ml"), state("启用"), unit("个"), note("常用"), man = Operator.toUtf8();
+    sqliteCheck(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = QByteArray(InsertSql) + "(?,?,?,?,?,?,?,?,?,?,?,?)";
+    sqliteCheck(db, sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), SQLITE_OK);
+    auto text = [stmt](int column, const QByteArray &value) {
+        sqlite3_bind_text(stmt, column, value.constData(), int(value.size()), SQLITE_STATIC);
+    };
+    for (int i = 0; i < Rows; ++i) {
+        text(1, r.codes.at(i));
+        text(2, r.barcodes.at(i));
+        text(3, r.names.at(i));
+        text(4, kg);
+        sqlite3_bind_int64(stmt, 5, classId);
+        text(6, state);
+        text(7, unit);
+        sqlite3_bind_double(stmt, 8, price(i));
+        text(9, note);
+        text(10, now);
+        text(11, now);
+        text(12, man);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE) {
+            sqlite3_finalize(stmt);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw std::runtime_error(sqlite3_errmsg(db));
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqliteCheck(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    return Rows;
+}
+
+#ifdef VANTREL_BENCH_LIBPQ
+void pgCheck(PGresult *res, ExecStatusType expected)
+{
+    const bool ok = PQresultStatus(res) == expected;
+    const std::string message = ok ? std::string() : PQresultErrorMessage(res);
+    PQclear(res);
+    if (!ok)
+        throw std::runtime_error(message);
+}
+
+int barePostgresInserts(PGconn *conn, qlonglong classId)
+{
+    const BareRows &r = bareRows();
+    const QByteArray now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toUtf8();
+    const QByteArray kg("500ml"), state("启用"), unit("个"), note("常用"), man = Operator.toUtf8();
+    const QByteArray cls = QByteArray::number(classId);
+    pgCheck(PQexec(conn, "BEGIN"), PGRES_COMMAND_OK);
+    const QByteArray sql = QByteArray(InsertSql) + "($1,$2,$3,$4,$5,$6,$7,$8,$9,$10,$11,$12)";
+    pgCheck(PQprepare(conn, "bare_insert", sql.constData(), 12, nullptr), PGRES_COMMAND_OK);
+    for (int i = 0; i < Rows; ++i) {
+        const QByteArray amount = QByteArray::number(price(i));
+        const char *values[12] = {r.codes.at(i).constData(), r.barcodes.at(i).constData(), r.names.at(i).constData(),
+                                  kg.constData(), cls.constData(), state.constData(), unit.constData(),
+                                  amount.constData(), note.constData(), now.constData(), now.constData(),
+                                  man.constData()};
+        PGresult *res = PQexecPrepared(conn, "bare_insert", 12, values, nullptr, nullptr, 0);
+        if (PQresultStatus(res) != PGRES_COMMAND_OK) {
+            const std::string message = PQresultErrorMessage(res);
+            PQclear(res);
+            PQclear(PQexec(conn, "ROLLBACK"));
+            throw std::runtime_error(message);
+        }
+        PQclear(res);
+    }
+    pgCheck(PQexec(conn, "COMMIT"), PGRES_COMMAND_OK);
+    pgCheck(PQexec(conn, "DEALLOCATE bare_insert"), PGRES_COMMAND_OK);
+    return Rows;
+}
+
+QByteArray pgConnInfo(const QString &database)
+{
+    const Connections::ServerLogin login = BenchSets::pgLogin();
+    return QStringLiteral("host='%1' port=%2 user='%3' dbname='%4'")
+        .arg(login.host)
+        .arg(login.port)
+        .arg(login.user, database)
+        .toUtf8();
+}
+#endif
+
+QString pgWritableDatabase(Size size)
+{
+    return QStringLiteral("vantrel_benchw_%1").arg(BenchSets::sizeName(size));
+}
+
+// One copy per size for both sides of the SQLite case.
+QString sqliteSet(Size size)
+{
+    static QHash<int, QString> files;
+    if (!files.contains(int(size)))
+        files.insert(int(size), BenchSets::sqliteCopy(size, folder().path()));
+    return files.value(int(size));
+}
+
+void readXlsx(benchmark::State &state)
 {
     workbookPath();
     for (auto _ : state) {
-        WorkbookSheet sheet = readSheet();
+        const WorkbookSheet sheet = readSheet();
         benchmark::DoNotOptimize(sheet.rows.size());
     }
     state.SetItemsProcessed(state.iterations() * Rows);
 }
-BENCHMARK(BM_ReadXlsx10k)->Unit(benchmark::kMillisecond);
 
-static void BM_ReadAndImport10k(benchmark::State &state)
+void bareImportSqlite(benchmark::State &state, Size size)
 {
-    workbookPath();
-    for (auto _ : state) {
-        state.PauseTiming();
-        QSqlDatabase db = freshDb();
-        state.ResumeTiming();
-        const WorkbookSheet sheet = readSheet();
-        MasterImport import(db, ImportTarget::Products);
-        const QStringList boxes{"cbbSpCode", "cbbSpSn", "cbbSpName", "cbbSpKg", "cbbSpDw", "cbbSpOutPrice", "cbbSpNote"};
-        for (int i = 0; i < boxes.size(); ++i)
-            import.setBox(boxes.at(i), sheet.columns.at(i));
-        import.setBox("cbbSpClass", MasterImport::productClassEntries(db).first());
-        const MasterImport::Outcome out = import.run(sheet, "管理员", QDateTime::currentDateTime());
-        if (out.rows != Rows)
-            state.SkipWithError("import failed");
-        state.PauseTiming();
-        dropDb(db);
-        state.ResumeTiming();
+    const QString file = sqliteSet(size);
+    QSqlDatabase db = Connections::openSqlite(QStringLiteral("bare-reset"), file);
+    sqlite3 *bare = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &bare, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(bare));
+        sqlite3_close(bare);
+        return;
     }
-    state.SetItemsProcessed(state.iterations() * Rows);
+    // The program's own connection setting.
+    sqlite3_busy_timeout(bare, 5000);
+    const qlonglong classId = firstClass(db);
+    BenchSets::measureWithReset(
+        state, QStringLiteral("import/sqlite/") + BenchSets::sizeName(size), Side::Bare,
+        [&] { deleteImported(db); }, [&] { return bareSqliteInserts(bare, classId); });
+    deleteImported(db);
+    sqlite3_close(bare);
+    db = QSqlDatabase();
+    Connections::remove(QStringLiteral("bare-reset"));
 }
-BENCHMARK(BM_ReadAndImport10k)->Unit(benchmark::kMillisecond);
 
-// The same rows and columns written straight, with nothing read or checked.
-static void BM_BareInserts10k(benchmark::State &state)
+void programImportSqlite(benchmark::State &state, Size size)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        QSqlDatabase db = freshDb();
-        const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
-        state.ResumeTiming();
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare("INSERT INTO ZlSpInfo (SpCode,SpSn,SpName,SpKg,SpClass,SpState,SpDw,SpOutPrice,SpNote,"
-                  "InputDate,LastModDate,OperMan,IMCode) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
-        for (int i = 0; i < Rows; ++i) {
-            const QVariantList values{QStringLiteral("SP%1").arg(i, 5, 10, QChar(u'0')),
-                                      QString::number(6900000000000LL + i),
-                                      QStringLiteral("不锈钢保温杯%1号").arg(i),
-                                      QStringLiteral("500ml"), 1, QStringLiteral("启用"), QStringLiteral("个"),
-                                      12.5 + i % 100, QStringLiteral("常用"), now, now, QStringLiteral("管理员"),
-                                      QStringLiteral("BXGBWB")};
-            for (int c = 0; c < values.size(); ++c)
-                q.bindValue(c, values.at(c));
-            if (!q.exec())
-                state.SkipWithError("insert failed");
-        }
-        db.commit();
-        state.PauseTiming();
-        dropDb(db);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * Rows);
+    QSqlDatabase db = Connections::openSqlite(QStringLiteral("program"), sqliteSet(size));
+    const WorkbookSheet &sheet = sheetRead();
+    BenchSets::measureWithReset(
+        state, QStringLiteral("import/sqlite/") + BenchSets::sizeName(size), Side::Program,
+        [&] { deleteImported(db); }, [&] { return programImport(db, sheet); });
+    deleteImported(db);
+    db = QSqlDatabase();
+    Connections::remove(QStringLiteral("program"));
 }
-BENCHMARK(BM_BareInserts10k)->Unit(benchmark::kMillisecond);
+
+void bareImportPostgres(benchmark::State &state, Size size)
+{
+#ifdef VANTREL_BENCH_LIBPQ
+    const QString database = pgWritableDatabase(size);
+    if (!BenchSets::pgReadyAs(state, size, database))
+        return;
+    QSqlDatabase db = Connections::openPostgres(QStringLiteral("bare-reset"), BenchSets::pgLogin(), database);
+    PGconn *conn = PQconnectdb(pgConnInfo(database).constData());
+    if (PQstatus(conn) == CONNECTION_OK) {
+        const qlonglong classId = firstClass(db);
+        BenchSets::measureWithReset(
+            state, QStringLiteral("import/postgres/") + BenchSets::sizeName(size), Side::Bare,
+            [&] { deleteImported(db); }, [&] { return barePostgresInserts(conn, classId); });
+        deleteImported(db);
+    } else {
+        state.SkipWithError(PQerrorMessage(conn));
+    }
+    PQfinish(conn);
+    db = QSqlDatabase();
+    Connections::remove(QStringLiteral("bare-reset"));
+#else
+    state.SkipWithError("built without libpq");
+    (void)size;
+#endif
+}
+
+void programImportPostgres(benchmark::State &state, Size size)
+{
+    const QString database = pgWritableDatabase(size);
+    if (!BenchSets::pgReadyAs(state, size, database))
+        return;
+    QSqlDatabase db = Connections::openPostgres(QStringLiteral("program"), BenchSets::pgLogin(), database);
+    const WorkbookSheet &sheet = sheetRead();
+    BenchSets::measureWithReset(
+        state, QStringLiteral("import/postgres/") + BenchSets::sizeName(size), Side::Program,
+        [&] { deleteImported(db); }, [&] { return programImport(db, sheet); });
+    deleteImported(db);
+    db = QSqlDatabase();
+    Connections::remove(QStringLiteral("program"));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    benchmark::RegisterBenchmark("BM_ReadXlsx10k", readXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
+    BenchSets::registerSized(QStringLiteral("BM_Import10k_Bare_SQLite"), bareImportSqlite);
+    BenchSets::registerSized(QStringLiteral("BM_Import10k_Program_SQLite"), programImportSqlite);
+    if (BenchSets::postgresWanted()) {
+        BenchSets::registerSized(QStringLiteral("BM_Import10k_Bare_PostgreSQL"), bareImportPostgres);
+        BenchSets::registerSized(QStringLiteral("BM_Import10k_Program_PostgreSQL"), programImportPostgres);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

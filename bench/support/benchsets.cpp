@@ -309,3 +309,71 @@ void measure(benchmark::State &state, const QString &key, Side side, const std::
 }
 
 } // namespace BenchSets
+
+namespace BenchSets {
+
+QString sqliteCopy(Size size, const QString &folder)
+{
+    const QString target = folder + QStringLiteral("/%1-copy.db").arg(sizeName(size));
+    QFile::remove(target);
+    return QFile::copy(sqliteFile(size), target) ? target : QString();
+}
+
+bool pgReadyAs(benchmark::State &state, Size size, const QString &database)
+{
+    static QHash<QString, QString> outcome; // empty: ready
+    auto it = outcome.find(database);
+    if (it == outcome.end()) {
+        QString error;
+        if (!postgresWanted()) {
+            error = QStringLiteral("PGHOST not set");
+        } else {
+            try {
+                AccountSetGenerator::writePostgres(pgLogin(), database, QStringLiteral(VANTREL_BENCH_SQL_DIR),
+                                                   optionsFor(size));
+            } catch (const DbError &e) {
+                if (!e.message().contains(QStringLiteral("exists already")))
+                    error = e.message();
+            }
+        }
+        it = outcome.insert(database, error);
+    }
+    if (!it->isEmpty())
+        state.SkipWithError(qPrintable(*it));
+    return it->isEmpty();
+}
+
+void measureWithReset(benchmark::State &state, const QString &key, Side side, const std::function<void()> &reset,
+                      const std::function<int()> &body)
+{
+    qint64 nanos = 0;
+    qint64 runs = 0;
+    try {
+        for (auto _ : state) {
+            state.PauseTiming();
+            reset();
+            state.ResumeTiming();
+            QElapsedTimer timer;
+            timer.start();
+            const int rows = body();
+            nanos += timer.nsecsElapsed();
+            ++runs;
+            state.counters["rows"] = rows;
+        }
+    } catch (const DbError &e) {
+        state.SkipWithError(qPrintable(e.message()));
+        return;
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    if (runs == 0)
+        return;
+    const double mean = double(nanos) / double(runs);
+    if (side == Side::Bare)
+        bareMeans().insert(key, mean);
+    else if (bareMeans().contains(key))
+        state.counters["x_bare"] = mean / bareMeans().value(key);
+}
+
+} // namespace BenchSets

@@ -69,3 +69,21 @@ enum class Side { Bare, Program };
 void measure(benchmark::State &state, const QString &key, Side side, const std::function<int()> &body);
 
 } // namespace BenchSets
+
+namespace BenchSets {
+
+// A writable copy of the SQLite set of 'size' in 'folder' (the cached sets
+// stay as generated); an empty string when copying failed.
+QString sqliteCopy(Size size, const QString &folder);
+
+// A set of 'size' generated on the server under 'database' on first use and
+// kept, for cases that write (the shared sets are only read). False (with
+// the reason on 'state') as pgReady.
+bool pgReadyAs(benchmark::State &state, Size size, const QString &database);
+
+// measure() with 'reset' run before each iteration outside the time: for
+// cases that write and must start each run from the same state.
+void measureWithReset(benchmark::State &state, const QString &key, Side side, const std::function<void()> &reset,
+                      const std::function<int()> &body);
+
+} // namespace BenchSets
