@@ -1,5 +1,6 @@
 #include "masterdata/masterimport.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QLoggingCategory>
@@ -17,6 +18,10 @@
 Q_LOGGING_CATEGORY(lcImport, "vantrel.import")
 
 namespace {
+
+// Rows per insert statement: 100 rows of the widest table (16 columns) stay
+// far below the parameter limits of both engines.
+constexpr int ImportGroupRows = 100;
 
 QString emptyCell(const QString &field)
 {
@@ -323,12 +328,28 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
         extra << QStringLiteral("我的客户") << dialect.money(Money()) << dialect.money(Money());
     }
 
-    // Every row is checked before anything is written.
+    // Every row is checked before anything is written. Of the stored codes
+    // only those that occur in the sheet are kept.
     QSet<QString> existing;
     if (codeField) {
-        QSqlQuery q = Sql::exec(m_db, QStringLiteral("SELECT %1 FROM %2").arg(codeField->column, table));
-        while (q.next())
-            existing.insert(codeKey(q.value(0).toString()));
+        QSet<QString> sheetCodes;
+        if (const int column = sources.at(codeIndex).sheetColumn; column >= 0) {
+            sheetCodes.reserve(sheet.rows.size());
+            for (const WorkbookRow &row : sheet.rows)
+                if (const WorkbookCell *cell = row.cell(column))
+                    sheetCodes.insert(codeKey(cell->text.trimmed()));
+        }
+        // Read once, row by row: nothing else runs on the connection meanwhile.
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("SELECT %1 FROM %2").arg(codeField->column, table)))
+            throw DbError(QStringLiteral("读取已有编码失败"), q.lastError());
+        Sql::exec(q);
+        while (q.next()) {
+            const QString key = codeKey(q.value(0).toString());
+            if (sheetCodes.contains(key))
+                existing.insert(key);
+        }
     }
     QHash<QString, int> codesInSheet;
     QList<QVariantList> values;
@@ -461,27 +482,42 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
         return out;
     }
 
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(u','), marks.join(u','));
-
-    int current = 0;
-    try {
+    // Rows go in groups, one statement each: per-statement work (and on a
+    // server the round trip) is paid once per group instead of once per row.
+    // A failing group is written again row by row to learn which row it was.
+    const QString rowMarks = u'(' + QStringList(columns.size(), QStringLiteral("?")).join(u',') + u')';
+    const QString insertHead = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns.join(u','));
+    const int total = int(values.size());
+    int current = 0; // the first row of the group being written
+    auto writeRows = [&](int groupRows) {
         Transaction transaction(m_db);
         QSqlQuery insert(m_db);
-        if (!insert.prepare(sql))
-            throw DbError(QStringLiteral("准备导入语句失败"), insert.lastError());
-        const int total = int(values.size());
-        for (current = 0; current < total; ++current) {
-            const QVariantList &rowValues = values.at(current);
-            for (qsizetype i = 0; i < rowValues.size(); ++i)
-                insert.bindValue(int(i), rowValues.at(i));
+        int prepared = 0;
+        for (current = 0; current < total; current += groupRows) {
+            const int rows = std::min(groupRows, total - current);
+            if (rows != prepared) {
+                if (!insert.prepare(insertHead + QStringList(rows, rowMarks).join(u',')))
+                    throw DbError(QStringLiteral("准备导入语句失败"), insert.lastError());
+                prepared = rows;
+            }
+            int parameter = 0;
+            for (int r = current; r < current + rows; ++r)
+                for (const QVariant &value : values.at(r))
+                    insert.bindValue(parameter++, value);
             Sql::exec(insert);
-            if (progress && (current % 200 == 0 || current + 1 == total))
-                progress(current + 1, total);
+            const int done = current + rows;
+            if (progress && (done % 200 < rows || done == total))
+                progress(done, total);
         }
         transaction.commit();
+    };
+
+    try {
+        try {
+            writeRows(ImportGroupRows);
+        } catch (const DbError &) {
+            writeRows(1);
+        }
     } catch (const DbError &e) {
         qCWarning(lcImport) << "import into" << table << "failed at sheet row"
                             << (current < sheetRows.size() ? sheetRows.at(current) : 0) << e.message();
