@@ -31,8 +31,13 @@ private slots:
     void serialDates();
     void numberTexts_data();
     void numberTexts();
+    void sheetPartsReadAlike_data();
+    void sheetPartsReadAlike();
 
 private:
+    // A workbook of one sheet with the given worksheet part, two shared
+    // strings ("编码", "名称") and a date format as cell format 1.
+    QString writeSheetPart(const QString &name, const QByteArray &sheetXml);
     static QString fixture(const QString &name);
     WorkbookSheet readFirst(const QString &path);
     QTemporaryDir m_dir;
@@ -283,6 +288,143 @@ void TestWorkbook::numberTexts()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(WorkbookText::numberText(value), text);
+}
+
+QString TestWorkbook::writeSheetPart(const QString &name, const QByteArray &sheetXml)
+{
+    const QList<QPair<const char *, QByteArray>> parts{
+        {"[Content_Types].xml", R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)"},
+        {"_rels/.rels",
+         R"(<Relationships><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+         R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/>)"
+         R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)"},
+        {"xl/workbook.xml",
+         R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/sharedStrings.xml", "<sst><si><t>编码</t></si><si><t>名称</t></si></sst>"},
+        {"xl/styles.xml", R"(<styleSheet><cellXfs><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs></styleSheet>)"},
+        {"xl/worksheets/sheet1.xml", sheetXml},
+    };
+    const QString path = m_dir.filePath(name + QStringLiteral(".xlsx"));
+    QFile::remove(path);
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return {};
+    for (const auto &[member, content] : parts) {
+        zipOpenNewFileInZip64(zip, member, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0);
+        zipWriteInFileInZip(zip, content.constData(), unsigned(content.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    return path;
+}
+
+// Worksheet parts of many shapes read the same whether the quick scanner
+// takes them on or leaves them to the stream reader, which a comment after
+// the root's start tag makes it do.
+void TestWorkbook::sheetPartsReadAlike_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("rows"); // -1: the sheet cannot be read
+
+    const QByteArray root = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                            "\r\n"
+                            R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+                            R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
+                            R"(xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" )"
+                            R"(xmlns:x14ac="http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac" mc:Ignorable="x14ac">)";
+    const QByteArray titles = R"(<row r="1" spans="1:3" x14ac:dyDescent="0.25"><c r="A1" t="s"><v>0</v></c>)"
+                              R"(<c r="B1" t="s"><v>1</v></c><c r="C1" t="inlineStr"><is><t>备注</t></is></c></row>)";
+
+    QTest::newRow("as the usual writers write") << root
+        << titles + R"(<row r="2"><c r="A2" s="1"><v>45292</v></c><c r="B2"><v>12.5</v></c><c r="C2" t="s"><v>1</v></c></row>)"
+        << 1;
+    QTest::newRow("entities and line ends") << root
+        << titles + "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>a\r\nb_x000D_c\rd</v></c>"
+                    "<c r=\"B2\" t=\"inlineStr\"><is><t>&lt;&amp;&gt;&quot;&apos;&#x4E2D;&#20013;&#13;</t></is></c></row>"
+        << 1;
+    QTest::newRow("rich text") << root
+        << titles + R"(<row r="2"><c r="A2" t="inlineStr"><is><r><rPr><b/></rPr><t>甲</t></r><rPh sb="0" eb="1"><t>jia</t></rPh>)"
+                    R"(<r><t xml:space="preserve"> 乙 </t></r><t/></is></c><c r="B2" t="inlineStr"><is/></c></row>)"
+        << 1;
+    QTest::newRow("short forms and missing references") << root
+        << titles + R"(<row/><row r="4"><c/><c t="s"><v>1</v></c><c><v/></c><c r="E4"><v>7</v></c></row><row><c><v>8</v></c></row>)"
+        << 2;
+    QTest::newRow("number forms") << root
+        << titles + R"(<row r="2"><c r="A2"><v> 12 </v></c><c r="B2"><v>1E3</v></c><c r="C2"><v>-0</v></c><c r="D2"><v>007</v></c>)"
+                    R"(<c r="E2"><v>12.50</v></c><c r="F2"><v>0.1</v></c><c r="G2"><v>-12</v></c><c r="H2"><v>123456789012345678</v></c>)"
+                    R"(<c r="L2"><v></v></c></row>)"
+        << 1;
+    QTest::newRow("plus sign") << root << titles + R"(<row r="2"><c r="A2"><v>+5</v></c></row>)" << 1;
+    QTest::newRow("no integer digits") << root << titles + R"(<row r="2"><c r="A2"><v>.5</v></c></row>)" << 1;
+    QTest::newRow("below the smallest number") << root << titles + R"(<row r="2"><c r="A2"><v>1e-400</v></c></row>)" << -1;
+    QTest::newRow("kinds, formulas and repeated values") << root
+        << titles + R"(<row r="2"><c r="A2"><v>1</v><v>2</v></c><c r="B2"><f>SUM(A2)</f><v>3</v></c><c r="C2" t="b"><v>1</v></c>)"
+                    R"(<c r="D2" t="d"><v>2024-01-02T03:04:05</v></c><c r="E2" t="e"><v>#N/A</v></c><c r="F2"><v>1<x>2</x>3</v></c>)"
+                    R"(<c r="G2" s="1"><v>45292.5</v></c></row>)"
+        << 1;
+    QTest::newRow("text between elements") << root
+        << titles + "<row r=\"2\">\n  <c r=\"A2\">text<v>5</v>more</c>\n</row>\n" << 1;
+    QTest::newRow("byte order mark, single quotes")
+        << QByteArray("\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?><worksheet>")
+        << QByteArray(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2"><v>1</v></c></row>)") << 1;
+    QTest::newRow("shared string out of range") << root << titles + R"(<row r="2"><c r="A2" t="s"><v>9</v></c></row>)" << -1;
+    QTest::newRow("row number 0") << root << titles + R"(<row r="0"><c r="A2"><v>1</v></c></row>)" << -1;
+    QTest::newRow("undeclared prefix") << root << titles + R"(<row r="2" q:x="1"><c r="A2"><v>1</v></c></row>)" << -1;
+    QTest::newRow("repeated attribute") << root << titles + R"(<row r="2"><c r="A2" r="B2"><v>1</v></c></row>)" << -1;
+    QTest::newRow("mismatched tags") << root << titles + R"(<row r="2"><c r="A2"><v>1</c></v></row>)" << -1;
+    QTest::newRow("unknown entity") << root << titles + R"(<row r="2"><c r="A2" t="str"><v>&nbsp;</v></c></row>)" << -1;
+    QTest::newRow("control character") << root << titles + "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>a\x01</v></c></row>" << -1;
+    QTest::newRow("broken UTF-8") << root << titles + "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>\xE4\xB8</v></c></row>" << -1;
+}
+
+void TestWorkbook::sheetPartsReadAlike()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, body);
+    QFETCH(int, rows);
+    const QByteArray tail = "</worksheet>";
+
+    struct Outcome
+    {
+        bool read = false;
+        WorkbookSheet sheet;
+    };
+    auto readPart = [&](const QString &name, const QByteArray &xml) {
+        Outcome out;
+        const QString path = writeSheetPart(name, xml);
+        std::unique_ptr<Workbook> book = Workbook::open(path, nullptr);
+        out.read = book && book->readSheet(0, out.sheet, nullptr);
+        return out;
+    };
+    const Outcome quick = readPart(QStringLiteral("quick"), head + body + tail);
+    const Outcome stream = readPart(QStringLiteral("stream"), head + "<!-- -->" + body + tail);
+
+    QCOMPARE(stream.read, rows >= 0);
+    QCOMPARE(quick.read, stream.read);
+    if (!stream.read)
+        return;
+    QCOMPARE(stream.sheet.rows.size(), rows);
+    QCOMPARE(quick.sheet.columns, stream.sheet.columns);
+    QCOMPARE(quick.sheet.rows.size(), stream.sheet.rows.size());
+    for (qsizetype r = 0; r < stream.sheet.rows.size(); ++r) {
+        const WorkbookRow &a = quick.sheet.rows.at(r);
+        const WorkbookRow &b = stream.sheet.rows.at(r);
+        QCOMPARE(a.number, b.number);
+        QCOMPARE(a.cells.size(), b.cells.size());
+        for (qsizetype c = 0; c < b.cells.size(); ++c) {
+            const WorkbookCell &x = a.cells.at(c);
+            const WorkbookCell &y = b.cells.at(c);
+            QCOMPARE(x.column, y.column);
+            QCOMPARE(x.kind, y.kind);
+            QCOMPARE(x.text, y.text);
+            QCOMPARE(x.number, y.number);
+            QCOMPARE(x.dateTime, y.dateTime);
+            QCOMPARE(x.hasTime, y.hasTime);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)
