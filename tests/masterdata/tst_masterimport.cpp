@@ -49,6 +49,8 @@ private slots:
     void missingSheetColumnIsNamed();
     void tenThousandRows_data();
     void tenThousandRows();
+    void failedWriteNamesItsRow_data();
+    void failedWriteNamesItsRow();
 
 private:
     void addBackends();
@@ -446,6 +448,53 @@ void TestMasterImport::tenThousandRows()
     QCOMPARE(count("ZlSpInfo"), 10000);
     QCOMPARE(Money::fromVariant(row("SELECT SpOutPrice FROM ZlSpInfo WHERE SpCode = 'SP09999'").value(0)),
              Money::fromDouble(10000.5));
+}
+
+void TestMasterImport::failedWriteNamesItsRow_data()
+{
+    employeesWritten_data();
+}
+
+// Rows are written many to a statement; a row the database refuses is still
+// named, and nothing is written. Without the refusal the last, shorter group
+// is written too.
+void TestMasterImport::failedWriteNamesItsRow()
+{
+    OPEN_BACKEND();
+    // Statements PostgreSQL cannot prepare, run as they are.
+    auto ddl = [this](const char *sql) {
+        QSqlQuery q(m_db);
+        if (!q.exec(QString::fromUtf8(sql)))
+            qWarning() << q.lastError().text();
+    };
+    if (postgres) {
+        ddl("CREATE FUNCTION refuse_e150() RETURNS trigger AS $$ BEGIN "
+            "IF NEW.EmpCode = 'E150' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+        ddl("CREATE TRIGGER refuse BEFORE INSERT ON ZlEmployee FOR EACH ROW EXECUTE FUNCTION refuse_e150()");
+    } else {
+        ddl("CREATE TRIGGER refuse BEFORE INSERT ON ZlEmployee WHEN NEW.EmpCode = 'E150' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    QList<XlsxFixture::Row> rows{{"工号", "姓名"}};
+    for (int i = 1; i <= 250; ++i)
+        rows.append({QStringLiteral("E%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("职员%1").arg(i)});
+    const WorkbookSheet s = sheet(rows);
+    MasterImport import(m_db, ImportTarget::Employees);
+    import.setBox("cbbCode", "工号");
+    import.setBox("cbbName", "姓名");
+
+    MasterImport::Outcome out = run(import, s);
+    QCOMPARE(out.status, Status::Refused);
+    QCOMPARE(out.sheetRow, 151);
+    QVERIFY2(out.message.startsWith(QString("导入职员信息失败：EXCEL第151行：")), qPrintable(out.message));
+    QCOMPARE(count("ZlEmployee"), 0);
+
+    ddl(postgres ? "DROP TRIGGER refuse ON ZlEmployee" : "DROP TRIGGER refuse");
+    out = run(import, s);
+    QCOMPARE(out.status, Status::Written);
+    QCOMPARE(out.rows, 250);
+    QCOMPARE(count("ZlEmployee"), 250);
+    QCOMPARE(row("SELECT EmpName FROM ZlEmployee WHERE EmpCode = 'E250'").value(0).toString(), QString("职员250"));
 }
 
 QTEST_GUILESS_MAIN(TestMasterImport)
