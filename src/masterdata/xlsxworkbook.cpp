@@ -174,161 +174,6 @@ std::optional<QDateTime> fromSerial(double serial, bool date1904, bool *hasTime)
 
 } // namespace XlsxFormats
 
-XlsxWorkbook::XlsxWorkbook(const QString &fileName)
-    : m_zip(fileName)
-{
-}
-
-std::unique_ptr<Workbook> XlsxWorkbook::open(const QString &fileName, QString *error)
-{
-    std::unique_ptr<XlsxWorkbook> book(new XlsxWorkbook(fileName));
-    QString why;
-    if (!book->m_zip.isOpen())
-        why = damagedText();
-    else if (book->m_zip.contains(QStringLiteral("EncryptionInfo")))
-        why = encryptedText();
-    else if (!book->readWorkbookParts())
-        why = book->m_sheets.isEmpty() && !book->m_zip.contains(QStringLiteral("xl/workbook.xml"))
-                  && !book->m_zip.contains(QStringLiteral("[Content_Types].xml"))
-                  ? unsupportedText()
-                  : damagedText();
-    if (!why.isEmpty()) {
-        if (error)
-            *error = why;
-        return nullptr;
-    }
-    return book;
-}
-
-QStringList XlsxWorkbook::sheetNames() const
-{
-    QStringList names;
-    for (const SheetEntry &s : m_sheets)
-        names << s.name;
-    return names;
-}
-
-bool XlsxWorkbook::parse(const QString &part, const std::function<void(QXmlStreamReader &)> &reader) const
-{
-    std::unique_ptr<QIODevice> device = m_zip.openMember(part, MaxPartBytes);
-    if (!device)
-        return false;
-    QXmlStreamReader xml(device.get());
-    reader(xml);
-    if (xml.hasError()) {
-        qCInfo(lcXlsx) << part << xml.errorString() << xml.lineNumber();
-        return false;
-    }
-    return true;
-}
-
-bool XlsxWorkbook::readWorkbookParts()
-{
-    // The package relationships name the workbook part; the usual place
-    // stands when they are missing.
-    QString workbookPart = QStringLiteral("xl/workbook.xml");
-    parse(QStringLiteral("_rels/.rels"), [&](QXmlStreamReader &xml) {
-        while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Relationship")
-                && attribute(xml, QLatin1StringView("Type")).endsWith(QLatin1String("/officeDocument")))
-                workbookPart = resolvePart(QString(), attribute(xml, QLatin1StringView("Target")));
-        }
-    });
-    const QString folder = workbookPart.contains(u'/') ? workbookPart.left(workbookPart.lastIndexOf(u'/') + 1) : QString();
-    const QString relsPart = folder + QStringLiteral("_rels/") + workbookPart.mid(folder.size()) + QStringLiteral(".rels");
-
-    QHash<QString, QString> targets;
-    const bool relsOk = parse(relsPart, [&](QXmlStreamReader &xml) {
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
-                continue;
-            if (attribute(xml, QLatin1StringView("TargetMode")) == QLatin1String("External"))
-                continue;
-            const QString type = attribute(xml, QLatin1StringView("Type"));
-            const QString target = resolvePart(folder, attribute(xml, QLatin1StringView("Target")));
-            targets.insert(attribute(xml, QLatin1StringView("Id")), target);
-            if (type.endsWith(QLatin1String("/sharedStrings")))
-                m_sharedStringsPart = target;
-            else if (type.endsWith(QLatin1String("/styles")))
-                m_stylesPart = target;
-        }
-    });
-    if (!relsOk)
-        return false;
-
-    const bool bookOk = parse(workbookPart, [&](QXmlStreamReader &xml) {
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
-                continue;
-            if (xml.name() == QLatin1String("workbookPr")) {
-                const QString v = attribute(xml, QLatin1StringView("date1904"));
-                m_date1904 = v == QLatin1String("1") || v == QLatin1String("true");
-            } else if (xml.name() == QLatin1String("sheet")) {
-                const QString part = targets.value(attribute(xml, QLatin1StringView("id")));
-                // Chart sheets and dialog sheets have no cells to import.
-                if (!part.isEmpty())
-                    m_sheets.append({attribute(xml, QLatin1StringView("name")), part});
-            }
-        }
-    });
-    return bookOk && !m_sheets.isEmpty();
-}
-
-bool XlsxWorkbook::loadSharedParts()
-{
-    if (m_sharedLoaded)
-        return true;
-    if (!m_sharedStringsPart.isEmpty() && m_zip.contains(m_sharedStringsPart)) {
-        const bool ok = parse(m_sharedStringsPart, [&](QXmlStreamReader &xml) {
-            while (!xml.atEnd()) {
-                if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-                    m_sharedStrings.append(readRichText(xml));
-            }
-        });
-        if (!ok)
-            return false;
-    }
-    if (!m_stylesPart.isEmpty() && m_zip.contains(m_stylesPart)) {
-        QHash<int, QString> formats;
-        const bool ok = parse(m_stylesPart, [&](QXmlStreamReader &xml) {
-            bool inCellFormats = false;
-            while (!xml.atEnd()) {
-                const auto token = xml.readNext();
-                if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs"))
-                    inCellFormats = false;
-                if (token != QXmlStreamReader::StartElement)
-                    continue;
-                if (xml.name() == QLatin1String("numFmt")) {
-                    formats.insert(attribute(xml, QLatin1StringView("numFmtId")).toInt(),
-                                   attribute(xml, QLatin1StringView("formatCode")));
-                } else if (xml.name() == QLatin1String("cellXfs")) {
-                    inCellFormats = true;
-                } else if (inCellFormats && xml.name() == QLatin1String("xf")) {
-                    const int id = attribute(xml, QLatin1StringView("numFmtId")).toInt();
-                    m_dateStyles.append(XlsxFormats::isDateFormat(id, formats.value(id)));
-                }
-            }
-        });
-        if (!ok)
-            return false;
-    }
-    m_sharedLoaded = true;
-    return true;
-}
-
-bool XlsxWorkbook::readSheet(int index, WorkbookSheet &sheet, QString *error)
-{
-    QList<WorkbookRow> rows;
-    if (index < 0 || index >= m_sheets.size() || !loadSharedParts() || !readSheetPart(m_sheets.at(index).part, rows)) {
-        if (error)
-            *error = damagedText();
-        return false;
-    }
-    sheet.name = m_sheets.at(index).name;
-    WorkbookText::finishSheet(sheet, std::move(rows));
-    return true;
-}
-
 namespace {
 
 // A number as QString::toDouble reads it; plain decimals ("12.5", "-3",
@@ -506,7 +351,8 @@ bool SheetBuilder::cell(QStringView ref, QStringView type, QStringView styleText
 
 
 // Reads a worksheet part held whole, in UTF-8, several times quicker than
-// QXmlStreamReader: the same <row> and <c> elements with the same meaning.
+// QXmlStreamReader: the same <row> and <c> elements with the same meaning
+// (or, given a list, the <si> items of the shared strings part).
 // It takes on the well-formed parts the usual writers produce and answers
 // nothing for anything else (comments, CDATA, other encodings, prefixed
 // elements, an entity in an attribute, anything not well formed), which the
@@ -517,7 +363,13 @@ public:
     SheetScanner(const QByteArray &data, SheetBuilder &builder)
         : m_p(data.constData())
         , m_end(data.constData() + data.size())
-        , m_builder(builder)
+        , m_builder(&builder)
+    {
+    }
+    SheetScanner(const QByteArray &data, QStringList &sharedStrings)
+        : m_p(data.constData())
+        , m_end(data.constData() + data.size())
+        , m_strings(&sharedStrings)
     {
     }
 
@@ -567,7 +419,8 @@ private:
 
     const char *m_p;
     const char *m_end;
-    SheetBuilder &m_builder;
+    SheetBuilder *m_builder = nullptr;
+    QStringList *m_strings = nullptr;
     QVarLengthArray<QByteArrayView, 16> m_prefixes; // declared on the root
     Mode m_mode = Mode::Outside;
     int m_cellDepth = 0;
@@ -799,17 +652,27 @@ bool SheetScanner::start(const Tag &t, int depth)
 {
     switch (m_mode) {
     case Mode::Outside:
-        if (t.name == "row") {
-            if (!m_builder.rowStarts(QString::fromUtf8(t.value("r"))))
+        if (m_strings) {
+            if (t.name == "si") {
+                m_rich.clear();
+                if (t.empty) {
+                    m_strings->append(QString());
+                } else {
+                    m_mode = Mode::Rich;
+                    m_childDepth = depth;
+                }
+            }
+        } else if (t.name == "row") {
+            if (!m_builder->rowStarts(QString::fromUtf8(t.value("r"))))
                 return false;
-        } else if (t.name == "c" && m_builder.inRow()) {
+        } else if (t.name == "c" && m_builder->inRow()) {
             m_ref = QString::fromUtf8(t.value("r"));
             m_type = QString::fromUtf8(t.value("t"));
             m_style = QString::fromUtf8(t.value("s"));
             m_value.clear();
             m_hasValue = false;
             if (t.empty)
-                return m_builder.cell(m_ref, m_type, m_style, m_value, false);
+                return m_builder->cell(m_ref, m_type, m_style, m_value, false);
             m_mode = Mode::Cell;
             m_cellDepth = depth;
         }
@@ -847,14 +710,14 @@ bool SheetScanner::end(QByteArrayView name, int depth)
 {
     switch (m_mode) {
     case Mode::Outside:
-        if (name == "row")
-            m_builder.rowEnds();
+        if (!m_strings && name == "row")
+            m_builder->rowEnds();
         return true;
     case Mode::Cell:
         if (depth != m_cellDepth)
             return true;
         m_mode = Mode::Outside;
-        return m_builder.cell(m_ref, m_type, m_style, m_value, m_hasValue);
+        return m_builder->cell(m_ref, m_type, m_style, m_value, m_hasValue);
     case Mode::Skip:
     case Mode::Value:
         if (depth == m_childDepth)
@@ -862,8 +725,13 @@ bool SheetScanner::end(QByteArrayView name, int depth)
         return true;
     case Mode::Rich:
         if (depth == m_childDepth) {
-            m_value = decodeEscapes(m_rich);
-            m_mode = Mode::Cell;
+            if (m_strings) {
+                m_strings->append(decodeEscapes(m_rich));
+                m_mode = Mode::Outside;
+            } else {
+                m_value = decodeEscapes(m_rich);
+                m_mode = Mode::Cell;
+            }
         }
         return true;
     case Mode::RichText:
@@ -939,20 +807,184 @@ std::optional<bool> SheetScanner::run()
     }
     if (!rootSeen || !open.isEmpty())
         return std::nullopt;
-    m_builder.finish();
+    if (m_builder)
+        m_builder->finish();
     return true;
 }
 
 } // namespace
 
-bool XlsxWorkbook::readSheetPart(const QString &part, QList<WorkbookRow> &rows) const
+XlsxWorkbook::XlsxWorkbook(const QString &fileName)
+    : m_zip(fileName)
 {
-    // Most sheets are read by the quick scanner; what it does not take on
-    // (other encodings, comments, prefixed elements, anything not well
-    // formed, a part too large to hold) goes through the stream reader.
+}
+
+std::unique_ptr<Workbook> XlsxWorkbook::open(const QString &fileName, QString *error)
+{
+    std::unique_ptr<XlsxWorkbook> book(new XlsxWorkbook(fileName));
+    QString why;
+    if (!book->m_zip.isOpen())
+        why = damagedText();
+    else if (book->m_zip.contains(QStringLiteral("EncryptionInfo")))
+        why = encryptedText();
+    else if (!book->readWorkbookParts())
+        why = book->m_sheets.isEmpty() && !book->m_zip.contains(QStringLiteral("xl/workbook.xml"))
+                  && !book->m_zip.contains(QStringLiteral("[Content_Types].xml"))
+                  ? unsupportedText()
+                  : damagedText();
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return nullptr;
+    }
+    return book;
+}
+
+QStringList XlsxWorkbook::sheetNames() const
+{
+    QStringList names;
+    for (const SheetEntry &s : m_sheets)
+        names << s.name;
+    return names;
+}
+
+bool XlsxWorkbook::parse(const QString &part, const std::function<void(QXmlStreamReader &)> &reader) const
+{
+    std::unique_ptr<QIODevice> device = m_zip.openMember(part, MaxPartBytes);
+    if (!device)
+        return false;
+    QXmlStreamReader xml(device.get());
+    reader(xml);
+    if (xml.hasError()) {
+        qCInfo(lcXlsx) << part << xml.errorString() << xml.lineNumber();
+        return false;
+    }
+    return true;
+}
+
+bool XlsxWorkbook::readWorkbookParts()
+{
+    // The package relationships name the workbook part; the usual place
+    // stands when they are missing.
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    parse(QStringLiteral("_rels/.rels"), [&](QXmlStreamReader &xml) {
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Relationship")
+                && attribute(xml, QLatin1StringView("Type")).endsWith(QLatin1String("/officeDocument")))
+                workbookPart = resolvePart(QString(), attribute(xml, QLatin1StringView("Target")));
+        }
+    });
+    const QString folder = workbookPart.contains(u'/') ? workbookPart.left(workbookPart.lastIndexOf(u'/') + 1) : QString();
+    const QString relsPart = folder + QStringLiteral("_rels/") + workbookPart.mid(folder.size()) + QStringLiteral(".rels");
+
+    QHash<QString, QString> targets;
+    const bool relsOk = parse(relsPart, [&](QXmlStreamReader &xml) {
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
+                continue;
+            if (attribute(xml, QLatin1StringView("TargetMode")) == QLatin1String("External"))
+                continue;
+            const QString type = attribute(xml, QLatin1StringView("Type"));
+            const QString target = resolvePart(folder, attribute(xml, QLatin1StringView("Target")));
+            targets.insert(attribute(xml, QLatin1StringView("Id")), target);
+            if (type.endsWith(QLatin1String("/sharedStrings")))
+                m_sharedStringsPart = target;
+            else if (type.endsWith(QLatin1String("/styles")))
+                m_stylesPart = target;
+        }
+    });
+    if (!relsOk)
+        return false;
+
+    const bool bookOk = parse(workbookPart, [&](QXmlStreamReader &xml) {
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("workbookPr")) {
+                const QString v = attribute(xml, QLatin1StringView("date1904"));
+                m_date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            } else if (xml.name() == QLatin1String("sheet")) {
+                const QString part = targets.value(attribute(xml, QLatin1StringView("id")));
+                // Chart sheets and dialog sheets have no cells to import.
+                if (!part.isEmpty())
+                    m_sheets.append({attribute(xml, QLatin1StringView("name")), part});
+            }
+        }
+    });
+    return bookOk && !m_sheets.isEmpty();
+}
+
+bool XlsxWorkbook::loadSharedParts()
+{
+    if (m_sharedLoaded)
+        return true;
+    if (!m_sharedStringsPart.isEmpty() && m_zip.contains(m_sharedStringsPart)) {
+        // The quick scanner first, as for the sheets.
+        QByteArray data;
+        const WholePart whole = readWhole(m_sharedStringsPart, data);
+        if (whole == WholePart::Failed)
+            return false;
+        std::optional<bool> quick;
+        if (whole == WholePart::Read)
+            quick = SheetScanner(data, m_sharedStrings).run();
+        if (quick && !*quick)
+            return false;
+        if (!quick)
+            m_sharedStrings.clear();
+        const bool ok = quick || parse(m_sharedStringsPart, [&](QXmlStreamReader &xml) {
+            while (!xml.atEnd()) {
+                if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
+                    m_sharedStrings.append(readRichText(xml));
+            }
+        });
+        if (!ok)
+            return false;
+    }
+    if (!m_stylesPart.isEmpty() && m_zip.contains(m_stylesPart)) {
+        QHash<int, QString> formats;
+        const bool ok = parse(m_stylesPart, [&](QXmlStreamReader &xml) {
+            bool inCellFormats = false;
+            while (!xml.atEnd()) {
+                const auto token = xml.readNext();
+                if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs"))
+                    inCellFormats = false;
+                if (token != QXmlStreamReader::StartElement)
+                    continue;
+                if (xml.name() == QLatin1String("numFmt")) {
+                    formats.insert(attribute(xml, QLatin1StringView("numFmtId")).toInt(),
+                                   attribute(xml, QLatin1StringView("formatCode")));
+                } else if (xml.name() == QLatin1String("cellXfs")) {
+                    inCellFormats = true;
+                } else if (inCellFormats && xml.name() == QLatin1String("xf")) {
+                    const int id = attribute(xml, QLatin1StringView("numFmtId")).toInt();
+                    m_dateStyles.append(XlsxFormats::isDateFormat(id, formats.value(id)));
+                }
+            }
+        });
+        if (!ok)
+            return false;
+    }
+    m_sharedLoaded = true;
+    return true;
+}
+
+bool XlsxWorkbook::readSheet(int index, WorkbookSheet &sheet, QString *error)
+{
+    QList<WorkbookRow> rows;
+    if (index < 0 || index >= m_sheets.size() || !loadSharedParts() || !readSheetPart(m_sheets.at(index).part, rows)) {
+        if (error)
+            *error = damagedText();
+        return false;
+    }
+    sheet.name = m_sheets.at(index).name;
+    WorkbookText::finishSheet(sheet, std::move(rows));
+    return true;
+}
+
+XlsxWorkbook::WholePart XlsxWorkbook::readWhole(const QString &part, QByteArray &data) const
+{
     bool tooLarge = false;
-    QByteArray data;
-    const bool whole = m_zip.read(part, [&](const char *bytes, int size) {
+    const bool read = m_zip.read(part, [&](const char *bytes, int size) {
         if (data.size() + size > QuickScanMaxBytes) {
             tooLarge = true;
             return false;
@@ -960,9 +992,19 @@ bool XlsxWorkbook::readSheetPart(const QString &part, QList<WorkbookRow> &rows) 
         data.append(bytes, size);
         return true;
     });
-    if (!whole && !tooLarge)
+    return read ? WholePart::Read : tooLarge ? WholePart::TooLarge : WholePart::Failed;
+}
+
+bool XlsxWorkbook::readSheetPart(const QString &part, QList<WorkbookRow> &rows) const
+{
+    // Most sheets are read by the quick scanner; what it does not take on
+    // (other encodings, comments, prefixed elements, anything not well
+    // formed, a part too large to hold) goes through the stream reader.
+    QByteArray data;
+    const WholePart whole = readWhole(part, data);
+    if (whole == WholePart::Failed)
         return false;
-    if (whole) {
+    if (whole == WholePart::Read) {
         SheetBuilder builder(m_sharedStrings, m_dateStyles, m_date1904, rows);
         if (const std::optional<bool> result = SheetScanner(data, builder).run())
             return *result;

@@ -33,6 +33,9 @@ private:
     bool loadSharedParts();
     bool parse(const QString &part, const std::function<void(QXmlStreamReader &)> &reader) const;
     bool readSheetPart(const QString &part, QList<WorkbookRow> &rows) const;
+    // A part inflated whole, unless it is larger than the quick scanner takes.
+    enum class WholePart { Read, TooLarge, Failed };
+    WholePart readWhole(const QString &part, QByteArray &data) const;
 
     ZipArchive m_zip;
     QList<SheetEntry> m_sheets;
