@@ -21,6 +21,10 @@
 // ANALYZE on PostgreSQL: "Insert on zlspinfo (actual rows=0 loops=1) ->
 // Result (actual rows=1 loops=1)", 0.03 ms each).
 //
+// A third SQLite case, the same inserts through QSqlQuery (one prepared
+// statement, bound values, one transaction), is the floor of any program on
+// Qt SQL: what the driver's binding adds to the engine's work.
+//
 // The SQLite side writes into a copy of the cached set; the PostgreSQL side
 // into vantrel_benchw_<size>, generated on first use beside the shared
 // read-only sets. Each run starts with the imported rows deleted again.
@@ -35,6 +39,8 @@
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "benchsets.h"
@@ -298,6 +304,42 @@ void bareImportSqlite(benchmark::State &state, Size size)
     Connections::remove(QStringLiteral("bare-reset"));
 }
 
+// The bare inserts through Qt's driver instead of the C API.
+int qtDriverInserts(QSqlDatabase db, qlonglong classId)
+{
+    const BareRows &r = bareRows();
+    const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QString::fromLatin1(InsertSql) + QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)"));
+    for (int i = 0; i < Rows; ++i) {
+        const QVariant values[] = {QString::fromUtf8(r.codes.at(i)), QString::fromUtf8(r.barcodes.at(i)),
+                                   QString::fromUtf8(r.names.at(i)), QStringLiteral("500ml"), classId,
+                                   QStringLiteral("启用"), QStringLiteral("个"), price(i), QStringLiteral("常用"),
+                                   now, now, Operator};
+        for (int c = 0; c < 12; ++c)
+            q.bindValue(c, values[c]);
+        if (!q.exec()) {
+            db.rollback();
+            throw std::runtime_error(q.lastError().text().toStdString());
+        }
+    }
+    db.commit();
+    return Rows;
+}
+
+void qtDriverImportSqlite(benchmark::State &state, Size size)
+{
+    QSqlDatabase db = Connections::openSqlite(QStringLiteral("qt-driver"), sqliteSet(size));
+    const qlonglong classId = firstClass(db);
+    BenchSets::measureWithReset(
+        state, QStringLiteral("import/sqlite/") + BenchSets::sizeName(size), Side::Program,
+        [&] { deleteImported(db); }, [&] { return qtDriverInserts(db, classId); });
+    deleteImported(db);
+    db = QSqlDatabase();
+    Connections::remove(QStringLiteral("qt-driver"));
+}
+
 void programImportSqlite(benchmark::State &state, Size size)
 {
     QSqlDatabase db = Connections::openSqlite(QStringLiteral("program"), sqliteSet(size));
@@ -358,6 +400,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::RegisterBenchmark("BM_ReadXlsx10k", readXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
     BenchSets::registerSized(QStringLiteral("BM_Import10k_Bare_SQLite"), bareImportSqlite);
+    BenchSets::registerSized(QStringLiteral("BM_Import10k_QtDriver_SQLite"), qtDriverImportSqlite);
     BenchSets::registerSized(QStringLiteral("BM_Import10k_Program_SQLite"), programImportSqlite);
     if (BenchSets::postgresWanted()) {
         BenchSets::registerSized(QStringLiteral("BM_Import10k_Bare_PostgreSQL"), bareImportPostgres);
