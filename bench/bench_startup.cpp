@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 
 #include "app/frmlogin.h"
 #include "app/frmmain.h"
@@ -134,17 +135,20 @@ int openChosenSet(std::unique_ptr<TfrmMain> &main)
     return 0;
 }
 
+// Closing is not part of the opening: it runs between the measured runs.
+// The translators each start-up installs go too, or every later text
+// lookup would pass through all of them.
 void closeProgram(std::unique_ptr<TfrmMain> &main)
 {
     main.reset();
     delete dm;
     dm = nullptr;
+    qDeleteAll(qApp->findChildren<QTranslator *>(Qt::FindDirectChildrenOnly));
 }
 
-int openProgram(bool postgres, const QString &database)
+int openProgram(bool postgres, const QString &database, std::unique_ptr<TfrmMain> &main)
 {
     vars() = ProgramVars();
-    std::unique_ptr<TfrmMain> main;
     int code = 0;
     {
         LoginAnswer answer;
@@ -160,7 +164,6 @@ int openProgram(bool postgres, const QString &database)
     // The first paint of the main window and its home page.
     QCoreApplication::processEvents();
     const bool opened = code == 0 && main && main->isVisible() && main->MainPage->count() == 1;
-    closeProgram(main);
     if (!opened)
         throw std::runtime_error("the program did not open to its main window");
     return 1;
@@ -203,8 +206,11 @@ void program(benchmark::State &state, Size size, bool postgres)
         if (!postgres
             && !QFile::copy(BenchSets::sqliteFile(size), AppPaths::accountSetFile(AppPaths::DefaultSetName)))
             throw std::runtime_error("cannot copy the set");
-        BenchSets::measure(state, keyOf(size, postgres), Side::Program,
-                           [&] { return openProgram(postgres, BenchSets::pgDatabase(size)); });
+        std::unique_ptr<TfrmMain> main;
+        BenchSets::measureWithReset(
+            state, keyOf(size, postgres), Side::Program, [&] { closeProgram(main); },
+            [&] { return openProgram(postgres, BenchSets::pgDatabase(size), main); });
+        closeProgram(main);
     } catch (const std::exception &e) {
         state.SkipWithError(e.what());
     }
