@@ -177,12 +177,15 @@ std::optional<QDateTime> fromSerial(double serial, bool date1904, bool *hasTime)
 namespace {
 
 // A number as QString::toDouble reads it; plain decimals ("12.5", "-3",
-// "1E-3", the form the writers use) without its locale machinery. 'integral'
-// tells a plain integer of at most 15 digits, which its shortest text shows
-// as written.
-double plainNumber(QStringView text, bool &ok, bool &integral)
+// "1E-3", the form the writers use) without its locale machinery.
+// 'asWritten' tells a text that WorkbookText::numberText gives back
+// unchanged: an integer of at most 15 digits, or a decimal of at most 15
+// significant digits without trailing zeros that is not shown with an
+// exponent.
+double plainNumber(QStringView text, bool &ok, bool &asWritten)
 {
-    integral = false;
+    bool integral = false;
+    asWritten = false;
     char buffer[64];
     const qsizetype n = text.size();
     bool plain = n > 0 && n < qsizetype(sizeof buffer);
@@ -196,12 +199,22 @@ double plainNumber(QStringView text, bool &ok, bool &integral)
     plain = plain && intDigits > 0;
     integral = plain && i == n && intDigits <= 15 && (text[digitsFrom] != u'0' || intDigits == 1)
         && !(digitsFrom == 1 && intDigits == 1 && text[1] == u'0');
+    bool decimal = false;
     if (plain && i < n && text[i] == u'.') {
         ++i;
         const qsizetype from = i;
         while (i < n && text[i] >= u'0' && text[i] <= u'9')
             ++i;
         plain = i > from;
+        if (plain && i == n && text[i - 1] != u'0' && (text[digitsFrom] != u'0' || intDigits == 1)) {
+            qsizetype zeros = 0; // after the point, before the first other digit
+            if (intDigits == 1 && text[digitsFrom] == u'0')
+                while (text[from + zeros] == u'0')
+                    ++zeros;
+            const qsizetype significant =
+                (intDigits == 1 && text[digitsFrom] == u'0' ? 0 : intDigits) + (i - from) - zeros;
+            decimal = significant <= 15 && zeros <= 3;
+        }
     }
     if (plain && i < n && (text[i] == u'e' || text[i] == u'E')) {
         ++i;
@@ -219,10 +232,10 @@ double plainNumber(QStringView text, bool &ok, bool &integral)
         const auto [end, error] = std::from_chars(buffer, buffer + n, value);
         if (error == std::errc() && end == buffer + n && std::isfinite(value)) {
             ok = true;
+            asWritten = integral || decimal;
             return value;
         }
     }
-    integral = false;
     return text.toDouble(&ok);
 }
 
@@ -325,8 +338,8 @@ bool SheetBuilder::cell(QStringView ref, QStringView type, QStringView styleText
     } else {
         const QStringView trimmed = QStringView(value).trimmed();
         bool isNumber = false;
-        bool integral = false;
-        const double number = plainNumber(trimmed, isNumber, integral);
+        bool asWritten = false;
+        const double number = plainNumber(trimmed, isNumber, asWritten);
         if (!isNumber)
             return trimmed.isEmpty();
         std::optional<QDateTime> moment;
@@ -338,8 +351,8 @@ bool SheetBuilder::cell(QStringView ref, QStringView type, QStringView styleText
         } else {
             cell.kind = WorkbookCell::Kind::Number;
             cell.number = number;
-            // An integer as written is already its shortest text.
-            cell.text = integral && trimmed.size() == value.size() ? value : WorkbookText::numberText(number);
+            // Most numbers are written in their shortest form already.
+            cell.text = asWritten && trimmed.size() == value.size() ? value : WorkbookText::numberText(number);
         }
     }
     if (cell.kind == WorkbookCell::Kind::Date)

@@ -355,7 +355,9 @@ void TestWorkbook::sheetPartsReadAlike_data()
     QTest::newRow("number forms") << root
         << titles + R"(<row r="2"><c r="A2"><v> 12 </v></c><c r="B2"><v>1E3</v></c><c r="C2"><v>-0</v></c><c r="D2"><v>007</v></c>)"
                     R"(<c r="E2"><v>12.50</v></c><c r="F2"><v>0.1</v></c><c r="G2"><v>-12</v></c><c r="H2"><v>123456789012345678</v></c>)"
-                    R"(<c r="L2"><v></v></c></row>)"
+                    R"(<c r="I2"><v>0.0001</v></c><c r="J2"><v>0.00001</v></c><c r="K2"><v>-0.5</v></c><c r="L2"><v></v></c>)"
+                    R"(<c r="M2"><v>123456789.123456</v></c><c r="N2"><v>12345678901234.5</v></c><c r="O2"><v>1234567890123456</v></c>)"
+                    R"(<c r="P2"><v>0.30000000000000004</v></c><c r="Q2"><v>100.250</v></c><c r="R2"><v>00.5</v></c></row>)"
         << 1;
     QTest::newRow("plus sign") << root << titles + R"(<row r="2"><c r="A2"><v>+5</v></c></row>)" << 1;
     QTest::newRow("no integer digits") << root << titles + R"(<row r="2"><c r="A2"><v>.5</v></c></row>)" << 1;
@@ -423,6 +425,8 @@ void TestWorkbook::sheetPartsReadAlike()
             QCOMPARE(x.number, y.number);
             QCOMPARE(x.dateTime, y.dateTime);
             QCOMPARE(x.hasTime, y.hasTime);
+            if (y.kind == Kind::Number)
+                QCOMPARE(y.text, WorkbookText::numberText(y.number));
         }
     }
 }
