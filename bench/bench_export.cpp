@@ -5,7 +5,10 @@
 // column widths and number formats in the same run.
 //
 // The grid is loaded before the clock runs (the operator exports what the
-// list shows); the bare side writes from the same values held in memory.
+// list shows); the bare side writes from the same values held in memory, so
+// no statement is measured here (the lines are read in key order: SQLite
+// SCAN l USING INDEX sqlite_autoindex_SXCH_2_1, SEARCH h USING COVERING
+// INDEX sqlite_autoindex_SXCH_1 (BillCode=?)).
 // The export reads only the grid, so neither the set's size nor the engine
 // should enter: the case runs at every size on both engines to show that.
 #include <benchmark/benchmark.h>

@@ -16,10 +16,14 @@
 // Bare statement (both engines; "?" is $n on PostgreSQL):
 //   INSERT INTO ZlSpInfo (SpCode,SpSn,SpName,SpKg,SpClass,SpState,SpDw,SpOutPrice,SpNote,
 //                         InputDate,LastModDate,OperMan) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)
-// Plans: a plain insert into the table and its key and SpClass index
-// (EXPLAIN QUERY PLAN shows nothing for an INSERT ... VALUES; EXPLAIN
-// ANALYZE on PostgreSQL: "Insert on zlspinfo (actual rows=0 loops=1) ->
-// Result (actual rows=1 loops=1)", 0.03 ms each).
+// Plans: SQLite's EXPLAIN QUERY PLAN shows nothing for INSERT ... VALUES (a
+// write into the table, its key and the SpClass index). PostgreSQL,
+// EXPLAIN ANALYZE of one row on the small set:
+//   Insert on zlspinfo (cost=0.00..0.01 rows=0 width=0) (actual time=4.929..4.943 rows=0 loops=1)
+//     ->  Result (cost=0.00..0.01 rows=1 width=2990) (actual time=0.025..0.026 rows=1 loops=1)
+// On PostgreSQL a row per statement pays a round trip per row; a second
+// bare form sends 100 rows per statement ($1 ... $1200), as the program
+// does, and the program is reported against both.
 //
 // A third SQLite case, the same inserts through QSqlQuery (one prepared
 // statement, bound values, one transaction), is the floor of any program on
@@ -247,6 +251,51 @@ int barePostgresInserts(PGconn *conn, qlonglong classId)
     return Rows;
 }
 
+// The same rows 100 to a statement ($1 ... $1200), one round trip per
+// group: the quickest inserts through libpq short of COPY.
+int barePostgresGroupInserts(PGconn *conn, qlonglong classId)
+{
+    constexpr int Group = 100;
+    const BareRows &r = bareRows();
+    const QByteArray now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toUtf8();
+    const QByteArray kg("500ml"), state("启用"), unit("个"), note("常用"), man = Operator.toUtf8();
+    const QByteArray cls = QByteArray::number(classId);
+    QByteArray sql = QByteArray(InsertSql);
+    for (int g = 0; g < Group; ++g) {
+        sql += g ? ",(" : "(";
+        for (int c = 1; c <= 12; ++c)
+            sql += (c > 1 ? ",$" : "$") + QByteArray::number(g * 12 + c);
+        sql += ')';
+    }
+    pgCheck(PQexec(conn, "BEGIN"), PGRES_COMMAND_OK);
+    pgCheck(PQprepare(conn, "bare_group", sql.constData(), Group * 12, nullptr), PGRES_COMMAND_OK);
+    QList<QByteArray> amounts;
+    QList<const char *> values(Group * 12);
+    for (int first = 0; first < Rows; first += Group) {
+        amounts.clear();
+        for (int g = 0; g < Group; ++g) {
+            const int i = first + g;
+            amounts << QByteArray::number(price(i));
+            const char *row[12] = {r.codes.at(i).constData(), r.barcodes.at(i).constData(), r.names.at(i).constData(),
+                                   kg.constData(), cls.constData(), state.constData(), unit.constData(),
+                                   amounts.last().constData(), note.constData(), now.constData(), now.constData(),
+                                   man.constData()};
+            std::copy(row, row + 12, values.begin() + g * 12);
+        }
+        PGresult *res = PQexecPrepared(conn, "bare_group", Group * 12, values.constData(), nullptr, nullptr, 0);
+        if (PQresultStatus(res) != PGRES_COMMAND_OK) {
+            const std::string message = PQresultErrorMessage(res);
+            PQclear(res);
+            PQclear(PQexec(conn, "ROLLBACK"));
+            throw std::runtime_error(message);
+        }
+        PQclear(res);
+    }
+    pgCheck(PQexec(conn, "COMMIT"), PGRES_COMMAND_OK);
+    pgCheck(PQexec(conn, "DEALLOCATE bare_group"), PGRES_COMMAND_OK);
+    return Rows;
+}
+
 QByteArray pgConnInfo(const QString &database)
 {
     const Connections::ServerLogin login = BenchSets::pgLogin();
@@ -257,6 +306,11 @@ QByteArray pgConnInfo(const QString &database)
         .toUtf8();
 }
 #endif
+
+QString pgKey(Size size, bool grouped)
+{
+    return QStringLiteral("import/postgres/%1/%2").arg(grouped ? "grouped" : "rows", BenchSets::sizeName(size));
+}
 
 QString pgWritableDatabase(Size size)
 {
@@ -352,7 +406,7 @@ void programImportSqlite(benchmark::State &state, Size size)
     Connections::remove(QStringLiteral("program"));
 }
 
-void bareImportPostgres(benchmark::State &state, Size size)
+void bareImportPostgres(benchmark::State &state, Size size, bool grouped)
 {
 #ifdef VANTREL_BENCH_LIBPQ
     const QString database = pgWritableDatabase(size);
@@ -363,8 +417,8 @@ void bareImportPostgres(benchmark::State &state, Size size)
     if (PQstatus(conn) == CONNECTION_OK) {
         const qlonglong classId = firstClass(db);
         BenchSets::measureWithReset(
-            state, QStringLiteral("import/postgres/") + BenchSets::sizeName(size), Side::Bare,
-            [&] { deleteImported(db); }, [&] { return barePostgresInserts(conn, classId); });
+            state, pgKey(size, grouped), Side::Bare, [&] { deleteImported(db); },
+            [&] { return grouped ? barePostgresGroupInserts(conn, classId) : barePostgresInserts(conn, classId); });
         deleteImported(db);
     } else {
         state.SkipWithError(PQerrorMessage(conn));
@@ -375,10 +429,11 @@ void bareImportPostgres(benchmark::State &state, Size size)
 #else
     state.SkipWithError("built without libpq");
     (void)size;
+    (void)grouped;
 #endif
 }
 
-void programImportPostgres(benchmark::State &state, Size size)
+void programImportPostgres(benchmark::State &state, Size size, bool grouped)
 {
     const QString database = pgWritableDatabase(size);
     if (!BenchSets::pgReadyAs(state, size, database))
@@ -386,8 +441,8 @@ void programImportPostgres(benchmark::State &state, Size size)
     QSqlDatabase db = Connections::openPostgres(QStringLiteral("program"), BenchSets::pgLogin(), database);
     const WorkbookSheet &sheet = sheetRead();
     BenchSets::measureWithReset(
-        state, QStringLiteral("import/postgres/") + BenchSets::sizeName(size), Side::Program,
-        [&] { deleteImported(db); }, [&] { return programImport(db, sheet); });
+        state, pgKey(size, grouped), Side::Program, [&] { deleteImported(db); },
+        [&] { return programImport(db, sheet); });
     deleteImported(db);
     db = QSqlDatabase();
     Connections::remove(QStringLiteral("program"));
@@ -403,8 +458,16 @@ int main(int argc, char **argv)
     BenchSets::registerSized(QStringLiteral("BM_Import10k_QtDriver_SQLite"), qtDriverImportSqlite);
     BenchSets::registerSized(QStringLiteral("BM_Import10k_Program_SQLite"), programImportSqlite);
     if (BenchSets::postgresWanted()) {
-        BenchSets::registerSized(QStringLiteral("BM_Import10k_Bare_PostgreSQL"), bareImportPostgres);
-        BenchSets::registerSized(QStringLiteral("BM_Import10k_Program_PostgreSQL"), programImportPostgres);
+        // The program beside both bare forms: a row per statement, as the
+        // other engine's bare side, and a hundred rows per statement.
+        BenchSets::registerSized(QStringLiteral("BM_Import10k_Bare_PostgreSQL"),
+                                 [](benchmark::State &s, Size size) { bareImportPostgres(s, size, false); });
+        BenchSets::registerSized(QStringLiteral("BM_Import10k_BareGrouped_PostgreSQL"),
+                                 [](benchmark::State &s, Size size) { bareImportPostgres(s, size, true); });
+        BenchSets::registerSized(QStringLiteral("BM_Import10k_Program_PostgreSQL"),
+                                 [](benchmark::State &s, Size size) { programImportPostgres(s, size, false); });
+        BenchSets::registerSized(QStringLiteral("BM_Import10k_ProgramVsGrouped_PostgreSQL"),
+                                 [](benchmark::State &s, Size size) { programImportPostgres(s, size, true); });
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

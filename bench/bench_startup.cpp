@@ -14,7 +14,12 @@
 //
 // The bare side is the engine's share of the opening: connecting with the
 // program's settings and reading the operators and the login row, through
-// the C API. The rest of the figure is building the windows, which has no
+// the C API. Plans (the table holds a handful of operators):
+//   SQLite: SCAN ZlUserInfo, USE TEMP B-TREE FOR ORDER BY; SCAN ZlUserInfo.
+//   PostgreSQL (large set): Sort (Sort Key: lower(usercode), usercode) ->
+//     Seq Scan on zluserinfo (Filter: usestate = 1), 0.03 ms warm; Seq Scan
+//     on zluserinfo (Filter: usestate = 1 AND lower(usercode) = 'admin'),
+//     0.016 ms. The rest of the figure is building the windows, which has no
 // bare counterpart; its x_bare is there to show the engine is not where the
 // time goes.
 #include <benchmark/benchmark.h>
