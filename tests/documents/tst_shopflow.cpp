@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QComboBox>
 #include <QProcess>
@@ -57,7 +58,7 @@ namespace {
 
 const QString Cola = QStringLiteral("可口可乐 330ml罐装");
 const QString Water = QStringLiteral("农夫山泉 550ml瓶装");
-const QString Partner = QStringLiteral("华联超市南山店");
+const QString PartnerName = QStringLiteral("华联超市南山店");
 const QString Handler = QStringLiteral("李晓明");
 
 // Runs 'answer' on the modal window of type T once it is up. Polls, because a
@@ -84,9 +85,16 @@ void whenModal(std::function<void(T *)> answer)
 // Types into the current cell of the grid and leaves it with Enter.
 void typeCell(QTableView *grid, const QModelIndex &index, const QString &text)
 {
+    // Back from a picker the bill window is the active window again.
+    grid->window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(grid->window()))
+        qWarning("the bill window did not become active");
     grid->setFocus();
     grid->setCurrentIndex(index);
-    QTest::keyClicks(QApplication::focusWidget(), text);
+    // Key by key to whatever has the focus, as a keyboard delivers them: the
+    // first key may open the cell's editor.
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 }
 
@@ -252,7 +260,7 @@ void TestShopFlow::enterMasterData()
     TfrmEditCustom partner;
     partner.prepareAdd();
     partner.show();
-    partner.edtName->setText(Partner);
+    partner.edtName->setText(PartnerName);
     partner.edtMan->setText("王经理");
     partner.edtPhone->setText("0755-26881234");
     partner.edtAddr->setText("深圳市南山区科技园路8号");
@@ -406,7 +414,7 @@ void TestShopFlow::aDayInTheShop()
     {
         auto w = newBill(BillKind::StockOut);
         pickHeader(*w, "销售出库");
-        QCOMPARE(w->edtCustomName->text(), Sql::scalar(db(), "SELECT CusCode FROM ZlCustom").toString() + ")" + Partner);
+        QCOMPARE(w->edtCustomName->text(), Sql::scalar(db(), "SELECT CusCode FROM ZlCustom").toString() + ")" + PartnerName);
         pickProducts(*w);
         BillLineModel *m = w->lines();
         QCOMPARE(m->cellText(0, Col::ColPrice), QString("3.50")); // the proposed out-price
@@ -480,10 +488,20 @@ void TestShopFlow::aDayInTheShop()
     QString flat = text;
     flat.remove(QRegularExpression("\\s"));
     QVERIFY2(flat.contains(stockOut), qPrintable(text));
-    QVERIFY2(flat.contains(cola + "330ml×24瓶10.003.5035.00"), qPrintable(text));
-    QVERIFY2(flat.contains(water + "550ml×24瓶5.002.2011.00"), qPrintable(text));
+    // Each line on its row: code, then quantity, price and amount; long
+    // names may wrap inside their cell, so they are looked for apart.
+    const auto row = [&text](const QString &code) {
+        for (const QString &line : text.split(u'\n'))
+            if (line.contains(code))
+                return line.simplified();
+        return QString();
+    };
+    QVERIFY2(row(cola).contains(QRegularExpression("10\\.00 3\\.50 35\\.00")), qPrintable(text));
+    QVERIFY2(row(water).contains(QRegularExpression("5\\.00 2\\.20 11\\.00")), qPrintable(text));
+    QVERIFY2(flat.contains(QString(Cola).remove(u' ')), qPrintable(text));
+    QVERIFY2(flat.contains(QString(Water).remove(u' ')), qPrintable(text));
     QVERIFY2(flat.contains("合计15.0046.00"), qPrintable(text));
-    QVERIFY2(flat.contains(Partner), qPrintable(text));
+    QVERIFY2(flat.contains(PartnerName), qPrintable(text));
 }
 
 void TestShopFlow::refreshShowsTheWaitWindow_data()
