@@ -148,6 +148,7 @@ private:
     // Picks both products through the product picker into the first rows.
     void pickProducts(TfrmBaseBillInput &w);
     std::unique_ptr<TfrmBillList> openList(BillKind kind);
+    void enterStockOut(TfrmBaseBillInput &w, QString *stored);
     QString pdfText(const QString &pdf);
 
     TestDb::TwoBackends m_sets{QStringLiteral("shopflow")};
@@ -175,6 +176,8 @@ void TestShopFlow::initTestCase()
     QVERIFY2(QFile::copy(shipped, reports + "出库单.html"), qPrintable(shipped));
     m_sets.create();
     BillWindows::install();
+    // KEEP_SHOTS=1 keeps the printed bills for a look.
+    m_out.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP_SHOTS"));
 }
 
 void TestShopFlow::cleanupTestCase()
@@ -348,6 +351,24 @@ std::unique_ptr<TfrmBillList> TestShopFlow::openList(BillKind kind)
     return w;
 }
 
+void TestShopFlow::enterStockOut(TfrmBaseBillInput &w, QString *stored)
+{
+    QCOMPARE(w.kind(), BillKind::StockOut);
+    pickHeader(w, "销售出库");
+    QCOMPARE(w.edtCustomName->text(),
+             Sql::scalar(db(), "SELECT CusCode FROM ZlCustom").toString() + ")" + PartnerName);
+    pickProducts(w);
+    BillLineModel *m = w.lines();
+    QCOMPARE(m->cellText(0, Col::ColPrice), QString("3.50")); // the proposed out-price
+    typeCell(w.strGrid, m->index(0, Col::ColQty), "10");
+    typeCell(w.strGrid, m->index(1, Col::ColQty), "5");
+    QCOMPARE(w.edtMoney->text(), QString("46.00"));
+    m_prompt->yesNoAnswers.enqueue(false);
+    w.btnSave->click();
+    QVERIFY2(w.isSaved(), qPrintable(m_prompt->lastText()));
+    *stored = w.edtCode->text();
+}
+
 QString TestShopFlow::pdfText(const QString &pdf)
 {
     const QString tool = QStandardPaths::findExecutable("pdftotext");
@@ -409,26 +430,17 @@ void TestShopFlow::aDayInTheShop()
     QCOMPARE(Sql::scalar(db(), "SELECT InOutType FROM SXCH WHERE BillCode = ?", {stockIn}).toString(),
              QString("采购入库"));
 
-    // Stock-out, stored as a draft, audited from the stock-out list.
-    QString stockOut;
-    {
-        auto w = newBill(BillKind::StockOut);
-        pickHeader(*w, "销售出库");
-        QCOMPARE(w->edtCustomName->text(), Sql::scalar(db(), "SELECT CusCode FROM ZlCustom").toString() + ")" + PartnerName);
-        pickProducts(*w);
-        BillLineModel *m = w->lines();
-        QCOMPARE(m->cellText(0, Col::ColPrice), QString("3.50")); // the proposed out-price
-        typeCell(w->strGrid, m->index(0, Col::ColQty), "10");
-        typeCell(w->strGrid, m->index(1, Col::ColQty), "5");
-        QCOMPARE(w->edtMoney->text(), QString("46.00"));
-        m_prompt->yesNoAnswers.enqueue(false);
-        w->btnSave->click();
-        QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
-        stockOut = w->edtCode->text();
-        w->close();
-    }
+    // Stock-out, opened from the stock-out list and stored as a draft; the
+    // list then stands on it and audits it.
     auto outList = openList(BillKind::StockOut);
-    QVERIFY(outList->selectBill(stockOut));
+    QString stockOut;
+    whenModal<TfrmBaseBillInput>([&](TfrmBaseBillInput *w) {
+        enterStockOut(*w, &stockOut);
+        w->close();
+    });
+    outList->btnAdd->click();
+    QVERIFY(!stockOut.isEmpty());
+    QCOMPARE(outList->currentBillCode(), stockOut);
     outList->btnSh->click();
     QCOMPARE(m_prompt->lastText(), QString("单据审核成功。"));
     QVERIFY(outList->bills()->field("IsSH").toBool());
@@ -454,7 +466,7 @@ void TestShopFlow::aDayInTheShop()
 
     // The stock-out is taken back from its list.
     outList->btnRefresh->click();
-    QVERIFY(outList->selectBill(stockOut));
+    QCOMPARE(outList->currentBillCode(), stockOut);
     outList->btnNoSh->click();
     QCOMPARE(m_prompt->lastText(), QString("单据去审核成功。"));
     QVERIFY(!outList->bills()->field("IsSH").toBool());
@@ -479,7 +491,7 @@ void TestShopFlow::aDayInTheShop()
         });
         dialog->btnYes->click();
     });
-    QVERIFY(outList->selectBill(stockOut));
+    QCOMPARE(outList->currentBillCode(), stockOut);
     outList->btnPrint->click();
     QVERIFY2(QFile::exists(pdf), qPrintable(m_prompt->lastText()));
     const QString text = pdfText(pdf);
