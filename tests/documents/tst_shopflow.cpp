@@ -441,6 +441,17 @@ void TestShopFlow::aDayInTheShop()
     outList->btnAdd->click();
     QVERIFY(!stockOut.isEmpty());
     QCOMPARE(outList->currentBillCode(), stockOut);
+    QCOMPARE(outList->lines()->rowCount(), 2);
+    QCOMPARE(outList->lines()->value(1, "SpName").toString(), Water);
+    // A look at it from the list, in the window that cannot change it.
+    int viewedLines = -1;
+    whenModal<TfrmBaseBillInput>([&viewedLines, &stockOut](TfrmBaseBillInput *w) {
+        if (w->mode() == TfrmBaseBillInput::otView && w->edtCode->text() == stockOut)
+            viewedLines = int(w->lines()->filledLines().size());
+        w->close();
+    });
+    outList->btnView->click();
+    QCOMPARE(viewedLines, 2);
     outList->btnSh->click();
     QCOMPARE(m_prompt->lastText(), QString("单据审核成功。"));
     QVERIFY(outList->bills()->field("IsSH").toBool());
