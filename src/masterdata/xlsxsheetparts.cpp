@@ -1,0 +1,575 @@
+#include "masterdata/xlsxsheetparts.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include <QRegularExpression>
+
+#include "masterdata/xlsxworkbook.h"
+
+namespace XlsxParts {
+
+namespace {
+
+// A number as QString::toDouble reads it; plain decimals ("12.5", "-3",
+// "1E-3", the form the writers use) without its locale machinery.
+// 'asWritten' tells a text that WorkbookText::numberText gives back
+// unchanged: an integer of at most 15 digits, or a decimal of at most 15
+// significant digits without trailing zeros that is not shown with an
+// exponent.
+double plainNumber(QStringView text, bool &ok, bool &asWritten)
+{
+    bool integral = false;
+    asWritten = false;
+    char buffer[64];
+    const qsizetype n = text.size();
+    bool plain = n > 0 && n < qsizetype(sizeof buffer);
+    qsizetype i = 0;
+    if (plain && text[0] == u'-')
+        ++i;
+    const qsizetype digitsFrom = i;
+    while (plain && i < n && text[i] >= u'0' && text[i] <= u'9')
+        ++i;
+    const qsizetype intDigits = i - digitsFrom;
+    plain = plain && intDigits > 0;
+    integral = plain && i == n && intDigits <= 15 && (text[digitsFrom] != u'0' || intDigits == 1)
+        && !(digitsFrom == 1 && intDigits == 1 && text[1] == u'0');
+    bool decimal = false;
+    if (plain && i < n && text[i] == u'.') {
+        ++i;
+        const qsizetype from = i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        plain = i > from;
+        if (plain && i == n && text[i - 1] != u'0' && (text[digitsFrom] != u'0' || intDigits == 1)) {
+            qsizetype zeros = 0; // after the point, before the first other digit
+            if (intDigits == 1 && text[digitsFrom] == u'0')
+                while (text[from + zeros] == u'0')
+                    ++zeros;
+            const qsizetype significant =
+                (intDigits == 1 && text[digitsFrom] == u'0' ? 0 : intDigits) + (i - from) - zeros;
+            decimal = significant <= 15 && zeros <= 3;
+        }
+    }
+    if (plain && i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < n && (text[i] == u'-' || text[i] == u'+'))
+            ++i;
+        const qsizetype from = i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9')
+            ++i;
+        plain = i > from;
+    }
+    if (plain && i == n) {
+        for (qsizetype k = 0; k < n; ++k)
+            buffer[k] = char(text[k].unicode());
+        double value = 0;
+        const auto [end, error] = std::from_chars(buffer, buffer + n, value);
+        if (error == std::errc() && end == buffer + n && std::isfinite(value)) {
+            ok = true;
+            asWritten = integral || decimal;
+            return value;
+        }
+    }
+    return text.toDouble(&ok);
+}
+
+} // namespace
+
+// "_x000D_" and the like stand for characters XML cannot carry.
+QString decodeEscapes(QString text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        out += QChar(m.captured(1).toUShort(nullptr, 16));
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+// Column (from 0) and row (from 1) of a reference such as "AB12"; the row
+// is 0 when the reference has none.
+bool parseReference(QStringView ref, int &column, int &row)
+{
+    qsizetype i = 0;
+    column = 0;
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        column = column * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
+        if (column > MaxColumns)
+            return false;
+        ++i;
+    }
+    if (i == 0)
+        return false;
+    --column;
+    row = 0;
+    if (i == ref.size())
+        return true;
+    bool ok = false;
+    row = ref.mid(i).toInt(&ok);
+    return ok && row >= 1 && row <= MaxRows;
+}
+
+bool SheetBuilder::cell(QStringView ref, QStringView type, QStringView styleText, const QString &value, bool hasValue)
+{
+    int column = m_nextColumn;
+    int refRow = 0;
+    if (!ref.isEmpty() && !parseReference(ref, column, refRow))
+        return false;
+    if (column >= MaxColumns)
+        return false;
+    m_nextColumn = column + 1;
+    if (!hasValue)
+        return true;
+    const int style = styleText.toInt();
+
+    WorkbookCell cell;
+    cell.column = column;
+    if (type == QLatin1String("s")) {
+        bool isIndex = false;
+        const int i = QStringView(value).trimmed().toInt(&isIndex);
+        if (!isIndex || i < 0 || i >= m_sharedStrings.size())
+            return false;
+        cell.kind = WorkbookCell::Kind::Text;
+        cell.text = m_sharedStrings.at(i);
+    } else if (type == QLatin1String("inlineStr") || type == QLatin1String("e")) {
+        cell.kind = WorkbookCell::Kind::Text;
+        cell.text = value;
+    } else if (type == QLatin1String("str")) {
+        cell.kind = WorkbookCell::Kind::Text;
+        cell.text = decodeEscapes(value);
+    } else if (type == QLatin1String("b")) {
+        cell.kind = WorkbookCell::Kind::Text;
+        cell.text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    } else if (type == QLatin1String("d")) {
+        QDateTime moment = QDateTime::fromString(value.trimmed(), Qt::ISODate);
+        if (!moment.isValid())
+            moment = QDateTime(QDate::fromString(value.trimmed(), Qt::ISODate), QTime(0, 0));
+        if (moment.isValid()) {
+            cell.kind = WorkbookCell::Kind::Date;
+            cell.dateTime = QDateTime(moment.date(), moment.time(), Qt::UTC);
+            cell.hasTime = moment.time() != QTime(0, 0);
+        } else {
+            cell.kind = WorkbookCell::Kind::Text;
+            cell.text = value;
+        }
+    } else {
+        const QStringView trimmed = QStringView(value).trimmed();
+        bool isNumber = false;
+        bool asWritten = false;
+        const double number = plainNumber(trimmed, isNumber, asWritten);
+        if (!isNumber)
+            return trimmed.isEmpty();
+        std::optional<QDateTime> moment;
+        if (style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style))
+            moment = XlsxFormats::fromSerial(number, m_date1904, &cell.hasTime);
+        if (moment) {
+            cell.kind = WorkbookCell::Kind::Date;
+            cell.dateTime = *moment;
+        } else {
+            cell.kind = WorkbookCell::Kind::Number;
+            cell.number = number;
+            // Most numbers are written in their shortest form already.
+            cell.text = asWritten && trimmed.size() == value.size() ? value : WorkbookText::numberText(number);
+        }
+    }
+    if (cell.kind == WorkbookCell::Kind::Date)
+        cell.text = cell.dateTime.toString(cell.hasTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                                        : QStringLiteral("yyyy-MM-dd"));
+    m_row.cells.append(std::move(cell));
+    return true;
+}
+
+
+
+// Control characters, malformed UTF-8 and the non-characters U+FFFE and U+FFFF are left to the
+// stream reader.
+bool SheetScanner::cleanBytes(const char *p, const char *end)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    const auto *e = reinterpret_cast<const unsigned char *>(end);
+    while (u < e) {
+        const unsigned char c = *u;
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                return false;
+            ++u;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F; // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (e - u < length || u[1] < low || u[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i)
+            if (u[i] < 0x80 || u[i] > 0xBF)
+                return false;
+        if (c == 0xEF && u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF))
+            return false;
+        u += length;
+    }
+    return true;
+}
+
+// An optional byte order mark and XML declaration of version 1.0 in UTF-8.
+bool SheetScanner::declaration()
+{
+    if (m_end - m_p >= 3 && QByteArrayView(m_p, 3) == "\xEF\xBB\xBF")
+        m_p += 3;
+    if (!QByteArrayView(m_p, m_end - m_p).startsWith("<?"))
+        return true;
+    const qsizetype close = QByteArrayView(m_p, m_end - m_p).indexOf("?>");
+    if (close < 0 || close > 200)
+        return false;
+    static const QRegularExpression pattern(QStringLiteral(
+        "^<\\?xml[ \\t\\n]+version[ \\t\\n]*=[ \\t\\n]*(['\"])1\\.0\\1"
+        "([ \\t\\n]+encoding[ \\t\\n]*=[ \\t\\n]*(['\"])[Uu][Tt][Ff]-8\\3)?"
+        "([ \\t\\n]+standalone[ \\t\\n]*=[ \\t\\n]*(['\"])(yes|no)\\5)?[ \\t\\n]*\\?>$"));
+    if (!pattern.match(QLatin1StringView(m_p, close + 2)).hasMatch())
+        return false;
+    m_p += close + 2;
+    return true;
+}
+
+bool SheetScanner::name(QByteArrayView &out)
+{
+    const char *begin = m_p;
+    if (m_p >= m_end || !(std::isalpha(static_cast<unsigned char>(*m_p)) || *m_p == '_'))
+        return false;
+    ++m_p;
+    while (m_p < m_end) {
+        const char c = *m_p;
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':')
+            ++m_p;
+        else
+            break;
+    }
+    out = QByteArrayView(begin, m_p - begin);
+    return true;
+}
+
+// The tag after its '<'.
+bool SheetScanner::tag(Tag &t)
+{
+    if (m_p < m_end && *m_p == '/') {
+        ++m_p;
+        t.end = true;
+        if (!name(t.name))
+            return false;
+        skipSpace();
+        if (m_p >= m_end || *m_p != '>')
+            return false;
+        ++m_p;
+        return true;
+    }
+    if (!name(t.name))
+        return false;
+    while (true) {
+        const char *before = m_p;
+        skipSpace();
+        if (m_p >= m_end)
+            return false;
+        if (*m_p == '>') {
+            ++m_p;
+            return true;
+        }
+        if (*m_p == '/') {
+            if (m_end - m_p < 2 || m_p[1] != '>')
+                return false;
+            m_p += 2;
+            t.empty = true;
+            return true;
+        }
+        Attribute a;
+        if (m_p == before || !name(a.name))
+            return false;
+        skipSpace();
+        if (m_p >= m_end || *m_p != '=')
+            return false;
+        ++m_p;
+        skipSpace();
+        if (m_p >= m_end || (*m_p != '"' && *m_p != '\''))
+            return false;
+        const char quote = *m_p++;
+        const char *value = m_p;
+        while (m_p < m_end && *m_p != quote) {
+            // Entities and white space the parser would replace.
+            if (*m_p == '<' || *m_p == '&' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r')
+                return false;
+            ++m_p;
+        }
+        if (m_p >= m_end)
+            return false;
+        a.value = QByteArrayView(value, m_p - value);
+        ++m_p;
+        // A repeated name, also under another prefix, is left to the parser.
+        const QByteArrayView local = a.name.sliced(a.name.lastIndexOf(':') + 1);
+        for (const Attribute &other : t.attributes)
+            if (other.name.sliced(other.name.lastIndexOf(':') + 1) == local)
+                return false;
+        t.attributes.append(a);
+    }
+}
+
+// The text up to the next '<' (or the end), entities resolved, appended to
+// 'out' when given.
+bool SheetScanner::text(QString *out, bool blankOnly)
+{
+    const char *begin = m_p;
+    while (m_p < m_end && *m_p != '<')
+        ++m_p;
+    const QByteArrayView raw(begin, m_p - begin);
+    if (raw.isEmpty())
+        return true;
+    if (blankOnly) {
+        for (const char c : raw)
+            if (!isSpace(c))
+                return false;
+        return true;
+    }
+    if (raw.contains("]]>"))
+        return false;
+    qsizetype from = 0;
+    while (from < raw.size()) {
+        const qsizetype amp = raw.indexOf('&', from);
+        const qsizetype plainEnd = amp < 0 ? raw.size() : amp;
+        if (out && plainEnd > from) {
+            const QByteArrayView plain = raw.sliced(from, plainEnd - from);
+            if (plain.contains('\r')) {
+                // Line ends as the parser gives them; a "&#13;" stays.
+                QString lines = QString::fromUtf8(plain);
+                lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+                out->append(lines);
+            } else {
+                out->append(QString::fromUtf8(plain));
+            }
+        }
+        if (amp < 0)
+            break;
+        const qsizetype semi = raw.indexOf(';', amp);
+        if (semi < 0 || semi - amp > 12)
+            return false;
+        const QByteArrayView entity = raw.sliced(amp + 1, semi - amp - 1);
+        char32_t c = 0;
+        if (entity == "lt")
+            c = '<';
+        else if (entity == "gt")
+            c = '>';
+        else if (entity == "amp")
+            c = '&';
+        else if (entity == "quot")
+            c = '"';
+        else if (entity == "apos")
+            c = '\'';
+        else if (entity.startsWith('#')) {
+            const bool hex = entity.size() > 1 && entity.at(1) == 'x';
+            const QByteArrayView digits = entity.sliced(hex ? 2 : 1);
+            bool ok = !digits.isEmpty();
+            for (const char d : digits)
+                ok = ok && (hex ? std::isxdigit(static_cast<unsigned char>(d)) : std::isdigit(static_cast<unsigned char>(d)));
+            const uint value = ok ? digits.toByteArray().toUInt(&ok, hex ? 16 : 10) : 0;
+            const bool valid = ok
+                && (value == 0x9 || value == 0xA || value == 0xD || (value >= 0x20 && value <= 0xD7FF)
+                    || (value >= 0xE000 && value <= 0xFFFD) || (value >= 0x10000 && value <= 0x10FFFF));
+            if (!valid)
+                return false;
+            c = char32_t(value);
+        } else {
+            return false;
+        }
+        if (out)
+            out->append(QString::fromUcs4(&c, 1));
+        from = semi + 1;
+    }
+    return true;
+}
+
+bool SheetScanner::start(const Tag &t, int depth)
+{
+    switch (m_mode) {
+    case Mode::Outside:
+        if (m_strings) {
+            if (t.name == "si") {
+                m_rich.clear();
+                if (t.empty) {
+                    m_strings->append(QString());
+                } else {
+                    m_mode = Mode::Rich;
+                    m_childDepth = depth;
+                }
+            }
+        } else if (t.name == "row") {
+            if (!m_builder->rowStarts(QString::fromUtf8(t.value("r"))))
+                return false;
+        } else if (t.name == "c" && m_builder->inRow()) {
+            m_ref = QString::fromUtf8(t.value("r"));
+            m_type = QString::fromUtf8(t.value("t"));
+            m_style = QString::fromUtf8(t.value("s"));
+            m_value.clear();
+            m_hasValue = false;
+            if (t.empty)
+                return m_builder->cell(m_ref, m_type, m_style, m_value, false);
+            m_mode = Mode::Cell;
+            m_cellDepth = depth;
+        }
+        return true;
+    case Mode::Cell:
+        if (t.name == "v" || t.name == "is") {
+            m_value.clear();
+            m_rich.clear();
+            m_hasValue = true;
+            if (!t.empty) {
+                m_mode = t.name == "v" ? Mode::Value : Mode::Rich;
+                m_childDepth = depth;
+            }
+        } else if (!t.empty) {
+            m_mode = Mode::Skip;
+            m_childDepth = depth;
+        }
+        return true;
+    case Mode::Rich:
+        if (!t.empty && (t.name == "t" || t.name == "rPh")) {
+            m_mode = t.name == "t" ? Mode::RichText : Mode::RichSkip;
+            m_innerDepth = depth;
+        }
+        return true;
+    case Mode::Skip:
+    case Mode::Value:
+    case Mode::RichText:
+    case Mode::RichSkip:
+        return true;
+    }
+    return true;
+}
+
+bool SheetScanner::end(QByteArrayView name, int depth)
+{
+    switch (m_mode) {
+    case Mode::Outside:
+        if (!m_strings && name == "row")
+            m_builder->rowEnds();
+        return true;
+    case Mode::Cell:
+        if (depth != m_cellDepth)
+            return true;
+        m_mode = Mode::Outside;
+        return m_builder->cell(m_ref, m_type, m_style, m_value, m_hasValue);
+    case Mode::Skip:
+    case Mode::Value:
+        if (depth == m_childDepth)
+            m_mode = Mode::Cell;
+        return true;
+    case Mode::Rich:
+        if (depth == m_childDepth) {
+            if (m_strings) {
+                m_strings->append(decodeEscapes(m_rich));
+                m_mode = Mode::Outside;
+            } else {
+                m_value = decodeEscapes(m_rich);
+                m_mode = Mode::Cell;
+            }
+        }
+        return true;
+    case Mode::RichText:
+    case Mode::RichSkip:
+        if (depth == m_innerDepth)
+            m_mode = Mode::Rich;
+        return true;
+    }
+    return true;
+}
+
+std::optional<bool> SheetScanner::run()
+{
+    if (!cleanBytes(m_p, m_end) || !declaration())
+        return std::nullopt;
+    QVarLengthArray<QByteArrayView, 32> open;
+    bool rootSeen = false;
+    while (true) {
+        QString *collect = m_mode == Mode::Value ? &m_value : m_mode == Mode::RichText ? &m_rich : nullptr;
+        if (!text(collect, open.isEmpty()))
+            return std::nullopt;
+        if (m_p >= m_end)
+            break;
+        ++m_p; // '<'
+        if (m_p >= m_end || *m_p == '!' || *m_p == '?')
+            return std::nullopt;
+        Tag t;
+        if (!tag(t) || t.name.contains(':'))
+            return std::nullopt;
+        if (t.end) {
+            if (open.isEmpty() || open.last() != t.name)
+                return std::nullopt;
+            if (!end(t.name, int(open.size())))
+                return false;
+            open.removeLast();
+            continue;
+        }
+        if (open.isEmpty()) {
+            if (rootSeen)
+                return std::nullopt;
+            rootSeen = true;
+        }
+        for (const Attribute &a : t.attributes) {
+            const qsizetype colon = a.name.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArrayView prefix = a.name.first(colon);
+            if (prefix == "xmlns") {
+                if (!open.isEmpty() || colon + 1 == a.name.size() || a.value.isEmpty())
+                    return std::nullopt;
+                m_prefixes.append(a.name.sliced(colon + 1));
+            }
+        }
+        for (const Attribute &a : t.attributes) {
+            const qsizetype colon = a.name.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArrayView prefix = a.name.first(colon);
+            if (prefix != "xmlns" && prefix != "xml" && !m_prefixes.contains(prefix))
+                return std::nullopt;
+            if (a.name.indexOf(':', colon + 1) >= 0 || colon + 1 == a.name.size())
+                return std::nullopt;
+        }
+        open.append(t.name);
+        // A damaged cell ends the reading, as it does in the stream reader.
+        if (!start(t, int(open.size())))
+            return false;
+        if (t.empty) {
+            if (!end(t.name, int(open.size())))
+                return false;
+            open.removeLast();
+        }
+    }
+    if (!rootSeen || !open.isEmpty())
+        return std::nullopt;
+    if (m_builder)
+        m_builder->finish();
+    return true;
+}
+
+} // namespace XlsxParts

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
+#include <QVector>
+
+#include "masterdata/workbook.h"
+
+// The cells of the worksheet parts of an .xlsx workbook: what its <row> and
+// <c> elements mean, whichever parser reads them, and a quick scanner of
+// parts held whole beside XlsxWorkbook's stream reader.
+namespace XlsxParts {
+
+constexpr int MaxRows = 1048576;
+constexpr int MaxColumns = 16384;
+// A part held whole for the quick scanner; larger ones stream.
+constexpr qsizetype QuickScanMaxBytes = qsizetype(64) << 20;
+
+// "_x000D_" and the like stand for characters XML cannot carry.
+QString decodeEscapes(QString text);
+// Column (from 0) and row (from 1) of a reference such as "AB12"; the row
+// is 0 when the reference has none.
+bool parseReference(QStringView ref, int &column, int &row);
+
+// Builds the rows of a worksheet from its <row> and <c> elements, whichever
+// parser reads them.
+class SheetBuilder
+{
+public:
+    SheetBuilder(const QStringList &sharedStrings, const QVector<bool> &dateStyles, bool date1904,
+                 QList<WorkbookRow> &rows)
+        : m_sharedStrings(sharedStrings)
+        , m_dateStyles(dateStyles)
+        , m_date1904(date1904)
+        , m_rows(rows)
+    {
+    }
+
+    bool rowStarts(QStringView r)
+    {
+        flush();
+        m_rowNumber = r.isEmpty() ? m_rowNumber + 1 : r.toInt();
+        if (m_rowNumber < 1 || m_rowNumber > MaxRows)
+            return false;
+        m_row.number = m_rowNumber;
+        m_nextColumn = 0;
+        return true;
+    }
+    void rowEnds() { flush(); }
+    // Cells count only inside a row.
+    bool inRow() const { return m_rowNumber != 0; }
+
+    // One <c> element; false when it is damaged.
+    bool cell(QStringView ref, QStringView type, QStringView style, const QString &value, bool hasValue);
+
+    void finish() { flush(); }
+
+private:
+    void flush()
+    {
+        if (!m_row.cells.isEmpty())
+            m_rows.append(std::move(m_row));
+        m_row = WorkbookRow();
+    }
+
+    const QStringList &m_sharedStrings;
+    const QVector<bool> &m_dateStyles;
+    const bool m_date1904;
+    QList<WorkbookRow> &m_rows;
+    WorkbookRow m_row;
+    int m_rowNumber = 0;
+    int m_nextColumn = 0;
+};
+
+// Reads a worksheet part held whole, in UTF-8, several times quicker than
+// QXmlStreamReader: the same <row> and <c> elements with the same meaning
+// (or, given a list, the <si> items of the shared strings part).
+// It takes on the well-formed parts the usual writers produce and answers
+// nothing for anything else (comments, CDATA, other encodings, prefixed
+// elements, an entity in an attribute, anything not well formed), which the
+// stream reader then decides.
+class SheetScanner
+{
+public:
+    SheetScanner(const QByteArray &data, SheetBuilder &builder)
+        : m_p(data.constData())
+        , m_end(data.constData() + data.size())
+        , m_builder(&builder)
+    {
+    }
+    SheetScanner(const QByteArray &data, QStringList &sharedStrings)
+        : m_p(data.constData())
+        , m_end(data.constData() + data.size())
+        , m_strings(&sharedStrings)
+    {
+    }
+
+    // The outcome as the stream reader gives it; nothing when not decided.
+    std::optional<bool> run();
+
+private:
+    struct Attribute
+    {
+        QByteArrayView name;
+        QByteArrayView value;
+    };
+    struct Tag
+    {
+        QByteArrayView name;
+        QVarLengthArray<Attribute, 8> attributes;
+        bool end = false;
+        bool empty = false; // <name/>
+
+        // By local name, as the stream reader matches them; namespace
+        // declarations are no attributes.
+        QByteArrayView value(const char *localName) const
+        {
+            for (const Attribute &a : attributes) {
+                const qsizetype colon = a.name.indexOf(':');
+                if (a.name.sliced(colon + 1) == localName && !(colon >= 0 && a.name.first(colon) == "xmlns"))
+                    return a.value;
+            }
+            return {};
+        }
+    };
+    enum class Mode { Outside, Cell, Skip, Value, Rich, RichText, RichSkip };
+
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool cleanBytes(const char *p, const char *end);
+    bool declaration();
+    void skipSpace()
+    {
+        while (m_p < m_end && isSpace(*m_p))
+            ++m_p;
+    }
+    bool name(QByteArrayView &out);
+    bool tag(Tag &tag);
+    bool text(QString *out, bool blankOnly);
+    bool start(const Tag &tag, int depth);
+    bool end(QByteArrayView name, int depth);
+
+    const char *m_p;
+    const char *m_end;
+    SheetBuilder *m_builder = nullptr;
+    QStringList *m_strings = nullptr;
+    QVarLengthArray<QByteArrayView, 16> m_prefixes; // declared on the root
+    Mode m_mode = Mode::Outside;
+    int m_cellDepth = 0;
+    int m_childDepth = 0;
+    int m_innerDepth = 0;
+    QString m_ref, m_type, m_style, m_value, m_rich;
+    bool m_hasValue = false;
+};
+
+} // namespace XlsxParts
