@@ -124,11 +124,13 @@ BareSheet bareSheetOf(LoadedGrid &loaded)
     }
     for (int r = 0; r < loaded.data->rowCount(); ++r) {
         std::vector<Cell> row;
-        for (const int f : fields) {
-            const QVariant v = loaded.data->index(r, f).data(Qt::EditRole);
+        for (qsizetype c = 0; c < fields.size(); ++c) {
+            const QVariant v = loaded.data->index(r, fields.at(c)).data(Qt::EditRole);
+            // PostgreSQL's numeric comes as text; the amount columns are
+            // numbers in both files.
             if (v.isNull())
                 row.emplace_back();
-            else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int
+            else if (sheet.numeric.at(c) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int
                      || v.typeId() == QMetaType::LongLong)
                 row.emplace_back(v.toDouble());
             else
