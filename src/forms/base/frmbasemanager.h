@@ -55,20 +55,6 @@ protected:
     void addToolSeparator();
     void finishToolBar();
 
-    // The buttons the list toolbars start with (add to print), with their
-    // hints; the print button is the last.
-    struct RecordButtons
-    {
-        QToolButton *add, *mod, *del, *view, *refresh, *excel, *print;
-    };
-    RecordButtons addRecordButtons(const QString &addCaption);
-    // The navigation buttons, hidden, moving the current row of the grid
-    // that 'grid' returns when clicked.
-    struct NavigationButtons
-    {
-        QToolButton *first, *up, *next, *last;
-    };
-    NavigationButtons addNavigationButtons(std::function<DataGrid *()> grid);
     QToolButton *addColumnsButton(const QString &name, std::function<DataGrid *()> grid);
     QToolButton *addCloseButton(const QString &hint);
     QFrame *toolBar() const { return m_toolBar; }
