@@ -19,15 +19,8 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(QWidget *parent)
     btnPrint->hide();
     connect(btnRefresh, &QToolButton::clicked, this, [this] { RefreshRecord(WhereCondition()); });
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *panelLayout = new QVBoxLayout(Panel1);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    DBGrid = createGrid(QStringLiteral("DBGrid"), Panel1);
+    DBGrid = addRecordGrid(QStringLiteral("DBGrid"), this, mainLayout(), 1);
     DBGrid->setFooterVisible(true);
-    panelLayout->addWidget(DBGrid);
-    mainLayout()->addWidget(Panel1, 1);
-    setRecordGrid(DBGrid);
 
     // Each entry acts like its button, only while the button is enabled and shown.
     N1 = addMenuEntry(QStringLiteral("N1"), QStringLiteral("新增记录"), btnAdd, QKeySequence(Qt::CTRL | Qt::Key_A));

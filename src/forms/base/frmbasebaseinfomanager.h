@@ -15,7 +15,6 @@ public:
 
     QToolButton *ToolButton1 = nullptr;
 
-    QWidget *Panel1 = nullptr;
     DataGrid *DBGrid = nullptr;
 
     QAction *N1 = nullptr;

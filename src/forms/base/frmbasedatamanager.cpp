@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "forms/base/datagrid.h"
 #include "forms/base/formtools.h"
@@ -34,16 +33,9 @@ TfrmBaseDataManager::TfrmBaseDataManager(QWidget *parent)
     Panel22->setObjectName(QStringLiteral("Panel22"));
     auto *outer = new QHBoxLayout(Panel22);
     outer->setContentsMargins(0, 0, 0, 0);
-    Panel1 = new QWidget(Panel22);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *inner = new QVBoxLayout(Panel1);
-    inner->setContentsMargins(0, 0, 0, 0);
-    DBGridMain = createGrid(QStringLiteral("DBGridMain"), Panel1);
+    DBGridMain = addRecordGrid(QStringLiteral("DBGridMain"), Panel22, outer, 0);
     DBGridMain->setOddRowColor(QColor(0xF5, 0xF5, 0xF5));
-    inner->addWidget(DBGridMain);
-    outer->addWidget(Panel1);
     mainLayout()->addWidget(Panel22, 1);
-    setRecordGrid(DBGridMain);
 
     // Each entry acts like its button while the button is enabled; the
     // hidden navigation buttons still navigate from here.

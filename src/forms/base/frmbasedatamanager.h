@@ -17,7 +17,6 @@ public:
     QFrame *ToolButton1 = nullptr; // the hidden separator before the navigation
 
     QWidget *Panel22 = nullptr;
-    QWidget *Panel1 = nullptr;
     DataGrid *DBGridMain = nullptr;
 
     QAction *N1 = nullptr;

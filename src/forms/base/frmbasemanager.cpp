@@ -145,6 +145,17 @@ DataGrid *TfrmBaseManager::createGrid(const QString &name, QWidget *parent)
     return grid;
 }
 
+DataGrid *TfrmBaseManager::createGridPanel(const QString &name, QWidget *parent)
+{
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    DataGrid *grid = createGrid(name, panel);
+    layout->addWidget(grid);
+    return grid;
+}
+
 void TfrmBaseManager::navigate(DataGrid *grid, Move move)
 {
     if (!grid || grid->isDataEmpty())

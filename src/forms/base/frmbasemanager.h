@@ -61,6 +61,9 @@ protected:
 
     // A list grid with the program's settings (font size).
     DataGrid *createGrid(const QString &name, QWidget *parent);
+    // The same grid alone in a panel "Panel1" made in 'parent' (the grid's
+    // parent widget).
+    DataGrid *createGridPanel(const QString &name, QWidget *parent);
 
     enum class Move { First, Prior, Next, Last };
     // Moves the grid's current row when there is a row to move to.

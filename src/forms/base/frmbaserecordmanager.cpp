@@ -1,6 +1,7 @@
 #include "forms/base/frmbaserecordmanager.h"
 
 #include <QMenu>
+#include <QBoxLayout>
 #include <QToolButton>
 
 #include "data/programvars.h"
@@ -60,8 +61,12 @@ void TfrmBaseRecordManager::addNavigationButtons()
     }
 }
 
-void TfrmBaseRecordManager::setRecordGrid(DataGrid *grid)
+DataGrid *TfrmBaseRecordManager::addRecordGrid(const QString &name, QWidget *parent, QBoxLayout *into, int stretch)
 {
+    DataGrid *grid = createGridPanel(name, parent);
+    Panel1 = grid->parentWidget();
+    into->addWidget(Panel1, stretch);
+
     m_grid = grid;
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this,
@@ -70,6 +75,7 @@ void TfrmBaseRecordManager::setRecordGrid(DataGrid *grid)
         if (FormTools::buttonMayFire(btnView, m_needVisible))
             ViewRecord();
     });
+    return grid;
 }
 
 QAction *TfrmBaseRecordManager::addMenuEntry(const QString &name, const QString &caption, QAbstractButton *button,

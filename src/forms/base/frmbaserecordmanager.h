@@ -6,6 +6,7 @@
 
 class QAbstractButton;
 class QAction;
+class QBoxLayout;
 class QMenu;
 
 // The base of the lists whose toolbar works on the records of one grid (the
@@ -31,6 +32,7 @@ public:
     QToolButton *btnLast = nullptr;
     QToolButton *btnClose = nullptr;
 
+    QWidget *Panel1 = nullptr; // holds the grid
     QMenu *PopupMenu = nullptr;
 
     // The operations the toolbar and the popup menu run; empty here. The
@@ -52,9 +54,10 @@ protected:
     void addRecordButtons(const QString &addCaption);
     // The navigation buttons, hidden, moving the record grid's current row.
     void addNavigationButtons();
-    // The grid the buttons work on; it gets the popup menu (filled by the
-    // list) and opens the current record on a double click.
-    void setRecordGrid(DataGrid *grid);
+    // The grid the buttons work on, alone in "Panel1" (made in 'parent' and
+    // added to 'into'); it gets the popup menu (filled by the list) and
+    // opens the current record on a double click.
+    DataGrid *addRecordGrid(const QString &name, QWidget *parent, QBoxLayout *into, int stretch);
     DataGrid *recordGrid() const { return m_grid; }
     // A popup entry acting like 'button'.
     QAction *addMenuEntry(const QString &name, const QString &caption, QAbstractButton *button,
