@@ -40,7 +40,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void periodAndAuditState_data();
     void periodAndAuditState();
@@ -85,11 +84,6 @@ void TestBillLists::initTestCase()
     vars().AppPath = m_folder->path();
     SysSettings::loadSettings(vars().AppPath);
     m_sets.create();
-}
-
-void TestBillLists::cleanupTestCase()
-{
-    dm = nullptr;
 }
 
 void TestBillLists::init()

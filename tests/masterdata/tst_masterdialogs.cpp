@@ -48,7 +48,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void productAddWithAutomaticCodes();
     void productEditAndView();
@@ -94,11 +93,6 @@ void TestMasterDialogs::initTestCase()
     SysSettings::loadSettings(vars().AppPath);
     m_sets.create();
     m_dataModuleCode = FormSeams::autoCode();
-}
-
-void TestMasterDialogs::cleanupTestCase()
-{
-    dm = nullptr;
 }
 
 void TestMasterDialogs::init()

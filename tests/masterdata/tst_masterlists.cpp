@@ -127,7 +127,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void productListLimitAndOrder();
     void productListClassFilter_data();
@@ -208,11 +207,6 @@ void TestMasterLists::cleanup()
     m_prompt.reset();
     for (SharedDataset *ds : dm->datasets())
         ds->close();
-}
-
-void TestMasterLists::cleanupTestCase()
-{
-    dm = nullptr;
 }
 
 void TestMasterLists::productListLimitAndOrder()
