@@ -18,7 +18,6 @@
 #include "data/dberror.h"
 #include "data/programvars.h"
 #include "data/shareddataset.h"
-#include "data/syssettings.h"
 #include "data/tdm.h"
 #include "documents/frmbilllist.h"
 #include "forms/base/datagrid.h"
@@ -81,8 +80,7 @@ void TestBillLists::initTestCase()
 {
     QIcon::setThemeName("Adwaita");
     m_folder = std::make_unique<TestDb::ProgramFolder>();
-    vars().AppPath = m_folder->path();
-    SysSettings::loadSettings(vars().AppPath);
+    m_folder->useForProgram();
     m_sets.create();
 }
 

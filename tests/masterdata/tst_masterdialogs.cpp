@@ -89,8 +89,7 @@ void TestMasterDialogs::initTestCase()
 {
     QIcon::setThemeName("Adwaita");
     m_folder = std::make_unique<TestDb::ProgramFolder>();
-    vars().AppPath = m_folder->path();
-    SysSettings::loadSettings(vars().AppPath);
+    m_folder->useForProgram();
     m_sets.create();
     m_dataModuleCode = FormSeams::autoCode();
 }
