@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -191,6 +193,19 @@ QPushButton *PickerForm::createButton(const QString &name, const QString &captio
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
+}
+
+QLabel *PickerForm::addHintRow(QBoxLayout *layout, const QString &hint, const QList<QPushButton *> &buttons)
+{
+    auto *label = new QLabel(hint, this);
+    label->setObjectName(QStringLiteral("lblHint"));
+    auto *row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addStretch(1);
+    for (QPushButton *b : buttons)
+        row->addWidget(b);
+    layout->addLayout(row);
+    return label;
 }
 
 bool PickerForm::menuEntryEnabled(const QString &mainMenuEntry)

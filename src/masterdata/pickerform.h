@@ -9,6 +9,7 @@
 
 class DataGrid;
 class QBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class SharedDataset;
@@ -66,6 +67,9 @@ protected:
     // grid, Enter runs searchEntered().
     QLineEdit *createSearchBox(const QString &name, const QString &hint);
     QPushButton *createButton(const QString &name, const QString &caption);
+    // Adds the bottom row to 'layout': the hint "lblHint" on the left,
+    // 'buttons' on the right. Returns the hint.
+    QLabel *addHintRow(QBoxLayout *layout, const QString &hint, const QList<QPushButton *> &buttons);
     // Whether the main window's menu entry is enabled (the operator's right).
     static bool menuEntryEnabled(const QString &mainMenuEntry);
 
