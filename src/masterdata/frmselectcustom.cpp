@@ -15,9 +15,7 @@ TfrmSelectCustom::TfrmSelectCustom(QWidget *parent)
     setObjectName(QStringLiteral("frmSelectCustom"));
     setWindowTitle(QStringLiteral("往来单位选择"));
     setEmptyWarning(QStringLiteral("没有往来单位信息。"));
-    SelectBuilder query(QStringLiteral("*"), QStringLiteral("ZlCustom"));
-    query.orderBy(QStringLiteral("CusCode"));
-    setBaseQuery(query, MasterQueries::activePartners());
+    setBaseQuery(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), MasterQueries::activePartners());
     gdGrid->setColumns({
         {QStringLiteral("CusCode"), QStringLiteral("客户编码"), true, 90},
         {QStringLiteral("CusName"), QStringLiteral("客户名称"), true, 200},

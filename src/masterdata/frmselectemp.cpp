@@ -20,9 +20,7 @@ TfrmSelectEmp::TfrmSelectEmp(QWidget *parent)
     setObjectName(QStringLiteral("frmSelectEmp"));
     setWindowTitle(QStringLiteral("员工选择"));
     setEmptyWarning(QStringLiteral("没有经手人信息。"));
-    SelectBuilder query(QStringLiteral("*"), QStringLiteral("ZlEmployee"));
-    query.orderBy(QStringLiteral("EmpCode"));
-    setBaseQuery(query, MasterQueries::activeEmployees());
+    setBaseQuery(QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"), MasterQueries::activeEmployees());
     gdGrid->setColumns({
         {QStringLiteral("EmpCode"), QStringLiteral("工号"), true, 80},
         {QStringLiteral("EmpName"), QStringLiteral("姓名"), true, 100},

@@ -67,9 +67,7 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent)
     setWindowTitle(QStringLiteral("商品选择"));
     setEmptyWarning(QStringLiteral("没有商品信息。"));
     setMultipleChoice(true);
-    SelectBuilder query(QStringLiteral("*"), QStringLiteral("ZlSpInfo"));
-    query.orderBy(QStringLiteral("SpCode"));
-    setBaseQuery(query, MasterQueries::activeProducts());
+    setBaseQuery(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), MasterQueries::activeProducts());
     gdGrid->setColumns(productColumns());
     DBGridEhSum(gdGrid, QStringLiteral("库存数量"), FooterKind::Sum);
 

@@ -71,10 +71,11 @@ QString PickerForm::chosenText(const QString &field) const
     return m_chosen.isEmpty() ? QString() : m_chosen.first().value(field).toString().trimmed();
 }
 
-void PickerForm::setBaseQuery(const SelectBuilder &query, const WhereCondition &fixed)
+void PickerForm::setBaseQuery(const QString &table, const QString &orderColumn, const WhereCondition &fixed)
 {
+    SelectBuilder query(QStringLiteral("*"), table);
+    query.orderBy(orderColumn);
     m_data->setQuery(query);
-    m_data->query().clearWhere();
     m_fixed = fixed;
     applyFixed(true);
 }

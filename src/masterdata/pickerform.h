@@ -58,8 +58,9 @@ public slots:
     void cancel();
 
 protected:
-    // The query behind the grid and the rows the picker may ever offer.
-    void setBaseQuery(const SelectBuilder &query, const WhereCondition &fixed);
+    // The table behind the grid, every column in the order of
+    // 'orderColumn', and the rows the picker may ever offer.
+    void setBaseQuery(const QString &table, const QString &orderColumn, const WhereCondition &fixed);
     void setEmptyWarning(const QString &text) { m_emptyWarning = text; }
     void setMultipleChoice(bool multiple);
 
