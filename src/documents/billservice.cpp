@@ -735,16 +735,6 @@ BillResult BillService::remove(const QString &billCode)
     }
 }
 
-BillResult BillService::audit(const QString &billCode)
-{
-    return changeAuditState(billCode, true);
-}
-
-BillResult BillService::unaudit(const QString &billCode)
-{
-    return changeAuditState(billCode, false);
-}
-
 BillResult BillService::changeAuditState(const QString &billCode, bool audit)
 {
     const QString code = billCode.trimmed();
@@ -780,16 +770,6 @@ BillResult BillService::changeAuditState(const QString &billCode, bool audit)
     } catch (const DbError &e) {
         return databaseError(e, code);
     }
-}
-
-BillResult BillService::settle(const QString &billCode)
-{
-    return changeSettledState(billCode, true);
-}
-
-BillResult BillService::unsettle(const QString &billCode)
-{
-    return changeSettledState(billCode, false);
 }
 
 BillResult BillService::changeSettledState(const QString &billCode, bool settle)

@@ -19,18 +19,7 @@ public:
     QWidget *Panel22 = nullptr;
     DataGrid *DBGridMain = nullptr;
 
-    QAction *N1 = nullptr;
-    QAction *N2 = nullptr;
-    QAction *N3 = nullptr;
-    QAction *N4 = nullptr;
-    QAction *N5 = nullptr;
-    QAction *N6 = nullptr;
-    QAction *N7 = nullptr;
-    QAction *N8 = nullptr;
-    QAction *N9 = nullptr;
-    QAction *N10 = nullptr;
-    QAction *N11 = nullptr;
-    QAction *N12 = nullptr;
+    // The popup entries after the navigation (audit, un-audit, close).
     QAction *N13 = nullptr;
     QAction *N14 = nullptr;
     QAction *N15 = nullptr;
@@ -38,6 +27,7 @@ public:
     QAction *N17 = nullptr;
     QAction *N18 = nullptr;
 
+    // Re-queries the bills; empty here.
     virtual void RefreshRecord() {}
     // Audits the current bill.
     virtual void ConfirRecord() {}

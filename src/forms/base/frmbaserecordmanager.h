@@ -34,6 +34,20 @@ public:
 
     QWidget *Panel1 = nullptr; // holds the grid
     QMenu *PopupMenu = nullptr;
+    // The popup menu's first entries, in menu order; what each is, is the
+    // list's.
+    QAction *N1 = nullptr;
+    QAction *N2 = nullptr;
+    QAction *N3 = nullptr;
+    QAction *N4 = nullptr;
+    QAction *N5 = nullptr;
+    QAction *N6 = nullptr;
+    QAction *N7 = nullptr;
+    QAction *N8 = nullptr;
+    QAction *N9 = nullptr;
+    QAction *N10 = nullptr;
+    QAction *N11 = nullptr;
+    QAction *N12 = nullptr;
 
     // The operations the toolbar and the popup menu run; empty here. The
     // refresh button is the list's own: its condition differs per list.
