@@ -95,12 +95,17 @@ QString TwoBackends::connectionName(bool postgres) const
     return m_tag + (postgres ? QStringLiteral("-pg") : QStringLiteral("-lite"));
 }
 
-Tdm &TwoBackends::useDataModule()
+Tdm &TwoBackends::useDataModule(ModuleConnection connection)
 {
     std::unique_ptr<Tdm> &module = m_modules[m_postgres ? 1 : 0];
     if (!module) {
+        QString name = connectionName();
+        if (connection == ModuleConnection::Own) {
+            name += QStringLiteral("-dm");
+            openConnection(name);
+        }
         module = std::make_unique<Tdm>();
-        module->useConnection(connectionName());
+        module->useConnection(name);
     }
     dm = module.get();
     return *module;

@@ -60,9 +60,11 @@ public:
     bool hasPostgres() const { return !m_pgName.isEmpty(); }
 
     // Makes the program's data module `dm` the one on the current set; each
-    // is made on first use over the set's own connection and lives as long
-    // as the fixture.
-    Tdm &useDataModule();
+    // is made on first use and lives as long as the fixture. It works on
+    // the set's connection, or on one of its own (the program's view of the
+    // data apart from what the test reads and writes).
+    enum class ModuleConnection { Shared, Own };
+    Tdm &useDataModule(ModuleConnection connection = ModuleConnection::Shared);
 
     // Opens a further connection 'name' to the current set, for an object
     // that owns its connection (a data module).
