@@ -2,8 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QItemSelectionModel>
 #include <QBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>

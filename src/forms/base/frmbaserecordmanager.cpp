@@ -1,7 +1,7 @@
 #include "forms/base/frmbaserecordmanager.h"
 
-#include <QMenu>
 #include <QBoxLayout>
+#include <QMenu>
 #include <QToolButton>
 
 #include "data/programvars.h"

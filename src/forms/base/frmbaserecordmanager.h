@@ -72,7 +72,6 @@ protected:
     // added to 'into'); it gets the popup menu (filled by the list) and
     // opens the current record on a double click.
     DataGrid *addRecordGrid(const QString &name, QWidget *parent, QBoxLayout *into, int stretch);
-    DataGrid *recordGrid() const { return m_grid; }
     // A popup entry acting like 'button'.
     QAction *addMenuEntry(const QString &name, const QString &caption, QAbstractButton *button,
                           const QKeySequence &shortcut = {});
