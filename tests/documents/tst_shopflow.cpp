@@ -153,7 +153,6 @@ private:
 
     TestDb::TwoBackends m_sets{QStringLiteral("shopflow")};
     std::unique_ptr<TestDb::ProgramFolder> m_folder;
-    std::map<bool, std::unique_ptr<Tdm>> m_dms;
     std::unique_ptr<ScriptedPrompter> m_prompt;
     QTemporaryDir m_out;
 };
@@ -183,20 +182,12 @@ void TestShopFlow::initTestCase()
 void TestShopFlow::cleanupTestCase()
 {
     dm = nullptr;
-    m_dms.clear();
 }
 
 void TestShopFlow::init()
 {
     VANTREL_USE_BACKEND(m_sets);
-    std::unique_ptr<Tdm> &module = m_dms[m_sets.isPostgres()];
-    if (!module) {
-        const QString name = m_sets.connectionName() + "-dm";
-        m_sets.openConnection(name);
-        module = std::make_unique<Tdm>();
-        module->useConnection(name);
-    }
-    dm = module.get();
+    m_sets.useDataModule(TestDb::TwoBackends::ModuleConnection::Own);
     // The administrator, with the rights rows the seed gives.
     vars().LoginUserCode = "admin";
     vars().LoginUserName = "系统管理员";
