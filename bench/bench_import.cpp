@@ -120,14 +120,15 @@ const WorkbookSheet &sheetRead()
 }
 
 // The import as the window runs it, with the boxes set to the sheet's
-// columns and the set's first class.
-int programImport(QSqlDatabase db, const WorkbookSheet &sheet)
+// columns and the set's first class (the class list is filled when the
+// window opens, outside the measured time).
+int programImport(QSqlDatabase db, const WorkbookSheet &sheet, const QString &classEntry)
 {
     MasterImport import(db, ImportTarget::Products);
     const QStringList boxes{"cbbSpCode", "cbbSpSn", "cbbSpName", "cbbSpKg", "cbbSpDw", "cbbSpOutPrice", "cbbSpNote"};
     for (int i = 0; i < boxes.size(); ++i)
         import.setBox(boxes.at(i), sheet.columns.at(i));
-    import.setBox("cbbSpClass", MasterImport::productClassEntries(db).first());
+    import.setBox("cbbSpClass", classEntry);
     const MasterImport::Outcome out = import.run(sheet, Operator, QDateTime::currentDateTime());
     if (out.status != MasterImport::Status::Written)
         throw std::runtime_error(out.message.toStdString());
@@ -398,9 +399,10 @@ void programImportSqlite(benchmark::State &state, Size size)
 {
     QSqlDatabase db = Connections::openSqlite(QStringLiteral("program"), sqliteSet(size));
     const WorkbookSheet &sheet = sheetRead();
+    const QString classEntry = MasterImport::productClassEntries(db).first();
     BenchSets::measureWithReset(
         state, QStringLiteral("import/sqlite/") + BenchSets::sizeName(size), Side::Program,
-        [&] { deleteImported(db); }, [&] { return programImport(db, sheet); });
+        [&] { deleteImported(db); }, [&] { return programImport(db, sheet, classEntry); });
     deleteImported(db);
     db = QSqlDatabase();
     Connections::remove(QStringLiteral("program"));
@@ -440,9 +442,10 @@ void programImportPostgres(benchmark::State &state, Size size, bool grouped)
         return;
     QSqlDatabase db = Connections::openPostgres(QStringLiteral("program"), BenchSets::pgLogin(), database);
     const WorkbookSheet &sheet = sheetRead();
+    const QString classEntry = MasterImport::productClassEntries(db).first();
     BenchSets::measureWithReset(
         state, pgKey(size, grouped), Side::Program, [&] { deleteImported(db); },
-        [&] { return programImport(db, sheet); });
+        [&] { return programImport(db, sheet, classEntry); });
     deleteImported(db);
     db = QSqlDatabase();
     Connections::remove(QStringLiteral("program"));
