@@ -8,31 +8,33 @@
 // Bill lists show June 2026 (the generated bills run from 2024 to 2026); the
 // picker searches a pinyin key of two letters that many products share.
 //
-// Plans on the large set (20,000 products, 2,000 partners, 184,433 bills):
+// Plans on the large set (20,000 products, 2,000 partners, 184,433 bills;
+// SQLite EXPLAIN QUERY PLAN, PostgreSQL EXPLAIN ANALYZE):
 // ProductList  SELECT * FROM ZlSpInfo ORDER BY SpCode LIMIT 50
 //   SQLite: SCAN ZlSpInfo USING INDEX sqlite_autoindex_ZlSpInfo_1
-//   PostgreSQL: Limit -> Index Scan using zlspinfo_pkey (50 rows read)
+//   PostgreSQL: Limit -> Index Scan using zlspinfo_pkey (rows=50)
 // PartnerList  SELECT * FROM ZlCustom ORDER BY CusCode
 //   SQLite: SCAN ZlCustom USING INDEX sqlite_autoindex_ZlCustom_1
-//   PostgreSQL: Sort -> Seq Scan on zlcustom (every partner is the result)
+//   PostgreSQL: Index Scan using zlcustom_pkey (rows=2000)
 // StockOutList SELECT * FROM SXCH WHERE BillType = 1 AND dDate >= ? AND
 //   dDate < ? ORDER BY dDate DESC, BillCode DESC LIMIT 20
 //   SQLite: SEARCH SXCH USING INDEX ix_sxch_billtype_ddate (BillType=? AND
 //   dDate>? AND dDate<?); USE TEMP B-TREE FOR RIGHT PART OF ORDER BY
-//   PostgreSQL: Limit -> Incremental Sort (presorted dDate) -> Index Scan
-//   Backward using ix_sxch_billtype_ddate
-// StockInList  the same for BillType 2 without a limit
-//   SQLite: SEARCH SXCH USING INDEX ix_sxch_billtype_ddate; TEMP B-TREE
-//   PostgreSQL: Sort -> Index Scan using ix_sxch_billtype_ddate
+//   PostgreSQL: Limit -> Incremental Sort (Presorted Key: ddate) -> Index
+//   Scan Backward using ix_sxch_ddate, Filter billtype = 1 (rows=82)
+// StockInList  the same for BillType 2 without the limit: the same plans,
+//   PostgreSQL reading the month's 5,064 bills for its 1,959
 // CountList    SELECT * FROM KCPD WHERE dDate >= ? AND dDate < ?
 //   ORDER BY dDate DESC, BillCode DESC
-//   SQLite: SEARCH KCPD USING INDEX ix_kcpd_ddate; TEMP B-TREE
-//   PostgreSQL: Sort -> Index Scan (or Bitmap Heap Scan) on ix_kcpd_ddate
+//   SQLite: SEARCH KCPD USING INDEX ix_kcpd_ddate (dDate>? AND dDate<?);
+//   USE TEMP B-TREE FOR RIGHT PART OF ORDER BY
+//   PostgreSQL: Incremental Sort -> Index Scan Backward using ix_kcpd_ddate
 // PickerPinyin SELECT * FROM ZlSpInfo WHERE SpState = ? AND (SpCode LIKE ?
 //   OR ... OR SpColor LIKE ?) ORDER BY SpCode (ILIKE on PostgreSQL)
 //   SQLite: SCAN ZlSpInfo USING INDEX sqlite_autoindex_ZlSpInfo_1
-//   PostgreSQL: Index Scan using zlspinfo_pkey, Filter on the seven columns
-//   A "contains" key can use no index: every product is read, on both sides.
+//   PostgreSQL: Sort -> Seq Scan on zlspinfo, Filter on the seven columns
+//   (rows=1608, removed 18392). A "contains" key can use no index: every
+//   product is read, on both sides.
 #include <memory>
 
 #include <benchmark/benchmark.h>

@@ -14,23 +14,30 @@
 // NUMERIC columns need no rounding and the day statistics group by the date
 // before formatting it; on SQLite the REAL sums keep their rounding.
 //
-// Plans on the large set (184,433 bills, 922,363 stock lines; a month holds
-// about 3,100 stock-out bills, a year 37,000):
+// Plans on the large set (184,433 bills, 922,363 stock lines; June 2026
+// holds 3,105 stock-out bills with 15,379 lines, 2026 37,728 with 188,760):
 // DaySale/MonthSale/YearSale, PartnerSum, HandlerSum, ProductSum
 //   SQLite: SEARCH a USING INDEX ix_sxch_billtype_ddate (BillType=? AND
 //   dDate>? AND dDate<?); SEARCH b USING INDEX sqlite_autoindex_SXCH_2_1
-//   (BillCode=?); USE TEMP B-TREE FOR GROUP BY (and ORDER BY)
-//   PostgreSQL month: GroupAggregate/Sort <- Nested Loop (Index Scan on
-//   ix_sxch_billtype_ddate, Index Only Scan on ix_sxch_2_billcode_lines);
-//   year: Hash Join of a Bitmap Heap Scan on ix_sxch_billtype_ddate with a
-//   Seq Scan of sxch_2 (a third of all lines: the planner's cheaper choice)
-// OutLines/InLines: the same joins and SEARCH c USING INDEX
-//   sqlite_autoindex_ZlSpInfo_1 (SpCode=?); PostgreSQL adds a Hash Join on
-//   zlspinfo
+//   (BillCode=?); USE TEMP B-TREE FOR GROUP BY
+//   PostgreSQL, month: GroupAggregate <- Incremental Sort (Presorted Key:
+//   ddate) <- Nested Loop (Index Scan using ix_sxch_ddate, Filter billtype;
+//   Index Only Scan using ix_sxch_2_billcode_lines, Heap Fetches: 0).
+//   Year: Hash Join of a Parallel Seq Scan on sxch_2 with the year's bills
+//   by ix_sxch_ddate. A fifth of all lines: forcing the nested loop over
+//   the index gives the same time (about 0.35 s for the partner sum).
+// OutLines/InLines: the same, and SEARCH c USING INDEX
+//   sqlite_autoindex_ZlSpInfo_1 (SpCode=?); USE TEMP B-TREE FOR RIGHT PART
+//   OF ORDER BY. PostgreSQL: Sort <- Hash Join (Seq Scan on zlspinfo) <-
+//   Nested Loop as above.
 // YsGetCount: SQLite SEARCH SXCH USING INDEX ix_sxch_ddate (dDate>? AND
-//   dDate<?); PostgreSQL Index Scan using ix_sxch_ddate
-// YsSum: SEARCH SXCH USING INDEX ix_sxch_billtype_ddate; TEMP B-TREE FOR
-//   GROUP BY; PostgreSQL Sort <- Index Scan on ix_sxch_billtype_ddate
+//   dDate<?); USE TEMP B-TREE FOR RIGHT PART OF ORDER BY. PostgreSQL:
+//   Incremental Sort <- Index Scan using ix_sxch_ddate (month 18 ms; with
+//   only the (BillType, dDate) index a Parallel Seq Scan of every bill,
+//   218 ms)
+// YsSum: SQLite SEARCH SXCH USING INDEX ix_sxch_billtype_ddate; USE TEMP
+//   B-TREE FOR GROUP BY. PostgreSQL: Sort <- HashAggregate <- Index Scan
+//   using ix_sxch_ddate
 #include <algorithm>
 #include <cstdio>
 #include <memory>

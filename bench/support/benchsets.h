@@ -40,7 +40,8 @@ QString pgPrepare(Size size);
 bool pgReady(benchmark::State &state, Size size);
 
 // One run of 'sql' with its "?" values bound, every row stepped through;
-// the number of rows. Dates bind as ISO text, as the Qt drivers send them.
+// the number of rows. The connection keeps the engine's default page cache
+// and memory map, as the program's connections do. Dates bind as ISO text, as the Qt drivers send them.
 // Throws std::runtime_error with the engine's message.
 struct BareSqlite
 {
