@@ -186,6 +186,7 @@ void TestBillWindows::init()
               "VALUES ('C001', '华联超市南山店', '深圳市南山区科技园路8号', '0755-26881234', '王经理', '启用')");
 
     vars().LoginUserName = Operator;
+    vars().LoginUserCode.clear(); // no rights rows: nothing is denied
     vars().DefaultEmp = QStringLiteral("李晓明");
     vars().CountSet = vars().PriceSet = vars().MoneySet = QStringLiteral("0.00");
     vars().NotOutStock = vars().SaveAndSh = vars().SavedPopPrint = 0;
@@ -530,13 +531,17 @@ void TestBillWindows::saveFlow()
     QFETCH(bool, audited);
     vars().SaveAndSh = branch == 1 ? 1 : 0;
     vars().SavedPopPrint = 1;
-    auto w = open(kind);
     if (branch == 0) {
-        // As the rights step leaves it when the window is shown.
-        w->hide();
-        w->btnSh->setEnabled(false);
-        w->show();
+        // A clerk holds every right but auditing, as the rights window stores it.
+        Sql::exec(db(), "DELETE FROM ZlUserModule WHERE UserCode = 'clerk'");
+        Sql::exec(db(),
+                  "INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                  "SELECT 'clerk', MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, "
+                  "CASE WHEN ModuleEnName = 'btnSh' THEN 0 ELSE 1 END FROM ZlFunModule");
+        vars().LoginUserCode = "clerk";
     }
+    auto w = open(kind);
+    QCOMPARE(w->btnSh->isEnabled(), branch != 0);
     header(*w);
     pick(*w, 0, {"S004"});
     w->lines()->setData(w->lines()->index(0, Col::ColQty), "2");
