@@ -46,6 +46,7 @@
 #include "benchsets.h"
 #include "common/dates.h"
 #include "data/dialect.h"
+#include "data/frmprocess.h"
 #include "data/programvars.h"
 #include "data/shareddataset.h"
 #include "data/tdm.h"
@@ -159,6 +160,8 @@ BenchSets::ProgramFn billListWindow()
         auto window = std::make_shared<Window>();
         const TSearchObj s = monthSearch();
         return [module, window, s] {
+            // As RefreshRecord, whose period is always today's month.
+            ProcessWait wait(window.get());
             window->SearchRecord(s.FBeginDate, s.FEndDate, QString(), QString(), false, bsAll);
             return window->bills()->recordCount();
         };
