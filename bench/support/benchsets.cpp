@@ -32,10 +32,17 @@ AccountSetGenerator::Options optionsFor(Size size)
     return options;
 }
 
-QHash<QString, double> &bareMeans()
+// Every bare run of a key (all repetitions): total time and runs.
+struct BareTotal
 {
-    static QHash<QString, double> means;
-    return means;
+    double nanos = 0;
+    qint64 runs = 0;
+};
+
+QHash<QString, BareTotal> &bareTotals()
+{
+    static QHash<QString, BareTotal> totals;
+    return totals;
 }
 
 bool isNumber(const QVariant &value)
@@ -321,9 +328,12 @@ void measure(benchmark::State &state, const QString &key, Side side, const std::
         return;
     const double mean = double(nanos) / double(runs);
     if (side == Side::Bare) {
-        bareMeans().insert(key, mean);
-    } else if (bareMeans().contains(key)) {
-        state.counters["x_bare"] = mean / bareMeans().value(key);
+        BareTotal &total = bareTotals()[key];
+        total.nanos += double(nanos);
+        total.runs += runs;
+    } else if (bareTotals().contains(key)) {
+        const BareTotal &total = bareTotals()[key];
+        state.counters["x_bare"] = mean / (total.nanos / double(total.runs));
     }
 }
 

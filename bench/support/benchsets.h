@@ -67,9 +67,10 @@ struct BarePostgres
 void registerSized(const QString &name, const std::function<void(benchmark::State &, Size)> &fn);
 
 // Runs 'body' once per iteration (it returns the rows it read: counter
-// "rows"). A bare case keeps its mean time under 'key'; the program's case
-// of the same key, registered after it, reports its mean over the bare one
-// as the counter "x_bare". An exception ends the case with its message.
+// "rows"). A bare case keeps its mean time (over all its repetitions) under
+// 'key'; the program's case of the same key, registered after it, reports its
+// mean over the bare one as the counter "x_bare". An exception ends the case
+// with its message.
 enum class Side { Bare, Program };
 void measure(benchmark::State &state, const QString &key, Side side, const std::function<int()> &body);
 
