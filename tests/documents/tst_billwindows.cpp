@@ -80,7 +80,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void kinds_data();
     void fillFromPicker_data() { kinds_data(); }
@@ -126,7 +125,6 @@ private:
 
     TestDb::TwoBackends m_sets{QStringLiteral("billwin")};
     std::unique_ptr<TestDb::ProgramFolder> m_folder;
-    std::map<bool, std::unique_ptr<Tdm>> m_dms;
     std::unique_ptr<ScriptedPrompter> m_prompt;
     QQueue<QStringList> m_picks;
     QList<BillDialogs::ProductRequest> m_requests;
@@ -146,12 +144,6 @@ void TestBillWindows::initTestCase()
     m_sets.create();
 }
 
-void TestBillWindows::cleanupTestCase()
-{
-    dm = nullptr;
-    m_dms.clear();
-}
-
 void TestBillWindows::kinds_data()
 {
     QTest::addColumn<BillKind>("kind");
@@ -163,15 +155,7 @@ void TestBillWindows::kinds_data()
 void TestBillWindows::init()
 {
     VANTREL_USE_BACKEND(m_sets);
-    std::unique_ptr<Tdm> &module = m_dms[m_sets.isPostgres()];
-    if (!module) {
-        const QString name = m_sets.connectionName() + "-dm";
-        m_sets.openConnection(name);
-        module = std::make_unique<Tdm>();
-        module->useConnection(name);
-        module->setClock([] { return Today; });
-    }
-    dm = module.get();
+    m_sets.useDataModule(TestDb::TwoBackends::ModuleConnection::Own).setClock([] { return Today; });
     clear(db());
     Sql::exec(db(), "DELETE FROM ZlCustom");
     const SqlDialect &d = m_sets.dialect();
