@@ -313,9 +313,9 @@ void TestQueries::receivablesStatement()
 
 void TestQueries::receivablesStatementByDateIndex_data()
 {
-    backends();
+    QTest::addColumn<QString>("backend");
     QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgres") << "postgres";
+    QTest::newRow("postgresql") << "postgresql";
 }
 
 // The statement takes bills of every kind by date; without an index on the
