@@ -1,53 +1,76 @@
-// The statistics and bill-line windows on a generated account set of
-// 1,000,000 lines, for a month and for a year, each beside the plainest SQL
-// that gives the same answer, run bare on the same engine.
+// The statistics, bill-line and receivables windows for a month (June 2026)
+// and a year (2026) on the generated sets, each beside the best hand-written
+// statement for the same rows run through the engine's own C API. The
+// program's side is what the window does: its statement built from the
+// window's opening choices, the shared dataset opened and every row fetched.
 //
-// Before the benchmarks run, the plan of every window's statement is checked:
-// the bills are found through the index on SXCH (BillType, dDate) and their
-// lines through the index on SXCH_2 (BillCode, ...); a plan without them ends
-// the program with status 1.
+// Before the benchmarks run, the plans of the windows' statements on the
+// large set are checked: the bills are found through the date
+// indexes and their lines through the bill-number index; a plan without
+// them ends the program with status 1.
 //
-//   bench_statqueries [benchmark options]
-// Environment:
-//   VANTREL_BENCH_SQLITE  the SQLite set (default /tmp/vantrel-bench/large.db),
-//                         generated when missing
-//   VANTREL_BENCH_PG      a PostgreSQL database name; generated when missing.
-//                         PGHOST, PGPORT and PGUSER say where. Unset: SQLite only.
+// The hand-written statements differ from the program's where the engine
+// allows a cheaper form of the same result: on PostgreSQL the sums of the
+// NUMERIC columns need no rounding and the day statistics group by the date
+// before formatting it; on SQLite the REAL sums keep their rounding.
+//
+// Plans on the large set (184,433 bills, 922,363 stock lines; June 2026
+// holds 3,105 stock-out bills with 15,379 lines, 2026 37,728 with 188,760):
+// DaySale/MonthSale/YearSale, PartnerSum, HandlerSum, ProductSum
+//   SQLite: SEARCH a USING INDEX ix_sxch_billtype_ddate (BillType=? AND
+//   dDate>? AND dDate<?); SEARCH b USING INDEX sqlite_autoindex_SXCH_2_1
+//   (BillCode=?); USE TEMP B-TREE FOR GROUP BY
+//   PostgreSQL, month: GroupAggregate <- Incremental Sort (Presorted Key:
+//   ddate) <- Nested Loop (Index Scan using ix_sxch_ddate, Filter billtype;
+//   Index Only Scan using ix_sxch_2_billcode_lines, Heap Fetches: 0).
+//   Year: Hash Join of a Parallel Seq Scan on sxch_2 with the year's bills
+//   by ix_sxch_ddate. A fifth of all lines: forcing the nested loop over
+//   the index gives the same time (about 0.35 s for the partner sum).
+// OutLines/InLines: the same, and SEARCH c USING INDEX
+//   sqlite_autoindex_ZlSpInfo_1 (SpCode=?); USE TEMP B-TREE FOR RIGHT PART
+//   OF ORDER BY. PostgreSQL: Sort <- Hash Join (Seq Scan on zlspinfo) <-
+//   Nested Loop as above.
+// YsGetCount: SQLite SEARCH SXCH USING INDEX ix_sxch_ddate (dDate>? AND
+//   dDate<?); USE TEMP B-TREE FOR RIGHT PART OF ORDER BY. PostgreSQL:
+//   Incremental Sort <- Index Scan using ix_sxch_ddate (month 18 ms; with
+//   only the (BillType, dDate) index a Parallel Seq Scan of every bill,
+//   218 ms)
+// YsSum: SQLite SEARCH SXCH USING INDEX ix_sxch_billtype_ddate; USE TEMP
+//   B-TREE FOR GROUP BY. PostgreSQL: Sort <- HashAggregate <- Index Scan
+//   using ix_sxch_ddate
+#include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "accountsetgenerator.h"
+#include "benchsets.h"
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/dialect.h"
 #include "data/shareddataset.h"
 #include "queries/statquery.h"
+#include "queries/ysgetcount.h"
+#include "queries/yssum.h"
 
+using BenchSets::Engine;
+using BenchSets::Size;
+using BenchSets::Statement;
 using namespace StatQueries;
 
 namespace {
 
-// The generated bills cover 2024 to 2026.
-const DayRange Month{QDate(2025, 6, 1), QDate(2025, 6, 30)};
-const DayRange Year{QDate(2025, 1, 1), QDate(2025, 12, 31)};
+const DayRange Month{QDate(2026, 6, 1), QDate(2026, 6, 30)};
+const DayRange Year{QDate(2026, 1, 1), QDate(2026, 12, 31)};
 
-struct Window
+const SqlDialect &dialectOf(Engine engine)
 {
-    const char *name;
-    // The statement as the window builds it, with the window's opening choices.
-    std::function<SelectBuilder(const SqlDialect &, const DayRange &)> build;
-    // The same answer in the plainest SQL: no rounding, no order, exact
-    // comparisons, the bound values written in.
-    std::function<QString(const SqlDialect &, const DayRange &)> bare;
-};
+    return engine == Engine::SQLite ? SqlDialect::sqlite() : SqlDialect::postgresql();
+}
 
 Filter opening(const DayRange &range, int billType, AuditFilter audit)
 {
@@ -58,94 +81,147 @@ Filter opening(const DayRange &range, int billType, AuditFilter audit)
     return f;
 }
 
-QString literal(const QDate &date)
+struct Window
 {
-    return u'\'' + date.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+    const char *name;
+    // The statement as the window builds it, with the window's opening choices.
+    std::function<SelectBuilder(const SqlDialect &, const DayRange &)> build;
+    // The same rows written by hand for the engine; the period's bounds are
+    // its two first values.
+    std::function<QString(Engine)> bare;
+};
+
+// A sum as the engine needs it for the same result: SQLite's REAL sums are
+// rounded to the four stored decimals as the program rounds them.
+QString sum(Engine e, const char *column)
+{
+    return e == Engine::SQLite ? QStringLiteral("ROUND(SUM(%1), 4)").arg(QLatin1String(column))
+                               : QStringLiteral("SUM(%1)").arg(QLatin1String(column));
 }
 
-// FROM and WHERE of the bare statements.
-QString bareFrom(const SqlDialect &d, const DayRange &r, int billType, const char *audit = nullptr,
-                 bool products = false)
+QString audited(Engine e, const char *column = "a.IsSH")
 {
-    QString s = QStringLiteral(" FROM SXCH a JOIN SXCH_2 b ON b.BillCode = a.BillCode");
-    if (products)
-        s += QStringLiteral(" JOIN ZlSpInfo c ON c.SpCode = b.SpCode");
-    s += QStringLiteral(" WHERE a.BillType = %1 AND a.dDate >= %2 AND a.dDate < %3")
-             .arg(billType)
-             .arg(literal(r.from), literal(r.dayAfterTo()));
-    if (audit)
-        s += QStringLiteral(" AND a.IsSH = ") + (d.isSQLite() ? QStringLiteral("1") : QStringLiteral("TRUE"));
-    return s;
+    return QStringLiteral(" AND %1 = %2").arg(QLatin1String(column),
+                                              e == Engine::SQLite ? QStringLiteral("1") : QStringLiteral("TRUE"));
 }
 
-QString barePeriod(const SqlDialect &d, const DayRange &r, const QString &period)
+// The bills of one kind in the period with their lines.
+QString headersAndLines(int billType)
 {
-    return QStringLiteral("SELECT %1, b.SpCode, b.SpName, b.SpKg, b.SpDW, SUM(b.SpMoney), SUM(b.SpQty)").arg(period)
-        + bareFrom(d, r, StockOut) + QStringLiteral(" GROUP BY %1, b.SpCode, b.SpName, b.SpKg, b.SpDW").arg(period);
+    return QStringLiteral(" FROM SXCH a JOIN SXCH_2 b ON b.BillCode = a.BillCode"
+                          " WHERE a.BillType = %1 AND a.dDate >= ? AND a.dDate < ?")
+        .arg(billType);
+}
+
+QString periodSaleBare(Engine e, Period period)
+{
+    const QString products = QStringLiteral("b.SpCode, b.SpName, b.SpKg, b.SpDW");
+    QString shown;
+    QString group;
+    if (e == Engine::SQLite) {
+        const int length = period == Period::Day ? 10 : period == Period::Month ? 7 : 4;
+        shown = group = QStringLiteral("substr(a.dDate, 1, %1)").arg(length);
+    } else if (period == Period::Day) {
+        // Formatted once per group, ordered as the date.
+        shown = QStringLiteral("to_char(a.dDate, 'YYYY-MM-DD')");
+        group = QStringLiteral("a.dDate");
+    } else {
+        shown = group = QStringLiteral("to_char(a.dDate, '%1')")
+                            .arg(period == Period::Month ? QStringLiteral("YYYY-MM") : QStringLiteral("YYYY"));
+    }
+    return QStringLiteral("SELECT %1, %2, %3, %4").arg(shown, products, sum(e, "b.SpMoney"), sum(e, "b.SpQty"))
+        + headersAndLines(StockOut) + QStringLiteral(" GROUP BY %1, %2 ORDER BY %1, %2").arg(group, products);
+}
+
+QString lineBare(Engine e, int billType)
+{
+    return QStringLiteral("SELECT a.BillCode, a.dDate, a.InOutType, a.UnitCode, a.TheUnit, a.SXMan, a.DBillCode, "
+                          "c.SpClass, a.IsSH, a.BillType, b.SpCode, b.SpName, b.SpKg, b.SpDW, b.SpQty, b.SpPrice, "
+                          "b.SpMoney, b.SpNote FROM SXCH a JOIN SXCH_2 b ON b.BillCode = a.BillCode "
+                          "JOIN ZlSpInfo c ON c.SpCode = b.SpCode "
+                          "WHERE a.BillType = %1 AND a.dDate >= ? AND a.dDate < ?")
+               .arg(billType)
+        + audited(e) + QStringLiteral(" ORDER BY a.dDate, a.BillCode, b.SH");
 }
 
 QList<Window> windows()
 {
-    const QString lineColumns = QStringLiteral(
-        "SELECT a.BillCode, a.dDate, a.InOutType, a.UnitCode, a.TheUnit, a.SXMan, a.DBillCode, c.SpClass, a.IsSH, "
-        "a.BillType, b.SpCode, b.SpName, b.SpKg, b.SpDW, b.SpQty, b.SpPrice, b.SpMoney, b.SpNote");
     return {
-        {"day",
+        {"DaySale",
          [](const SqlDialect &d, const DayRange &r) {
              return periodSale(d, Period::Day, opening(r, StockOut, AuditFilter::All));
          },
-         [](const SqlDialect &d, const DayRange &r) { return barePeriod(d, r, QStringLiteral("a.dDate")); }},
-        {"month",
+         [](Engine e) { return periodSaleBare(e, Period::Day); }},
+        {"MonthSale",
          [](const SqlDialect &d, const DayRange &r) {
              return periodSale(d, Period::Month, opening(r, StockOut, AuditFilter::All));
          },
-         [](const SqlDialect &d, const DayRange &r) {
-             return barePeriod(d, r, d.isSQLite() ? QStringLiteral("substr(a.dDate, 1, 7)")
-                                                  : QStringLiteral("date_trunc('month', a.dDate)"));
-         }},
-        {"year",
+         [](Engine e) { return periodSaleBare(e, Period::Month); }},
+        {"YearSale",
          [](const SqlDialect &d, const DayRange &r) {
              return periodSale(d, Period::Year, opening(r, StockOut, AuditFilter::All));
          },
-         [](const SqlDialect &d, const DayRange &r) {
-             return barePeriod(d, r, d.isSQLite() ? QStringLiteral("substr(a.dDate, 1, 4)")
-                                                  : QStringLiteral("date_trunc('year', a.dDate)"));
-         }},
-        {"partner",
+         [](Engine e) { return periodSaleBare(e, Period::Year); }},
+        {"PartnerSum",
          [](const SqlDialect &d, const DayRange &r) {
              return partnerSum(d, opening(r, StockOut, AuditFilter::Audited));
          },
-         [](const SqlDialect &d, const DayRange &r) {
-             return QStringLiteral("SELECT a.UnitCode, a.TheUnit, a.InOutType, SUM(b.SpQty), SUM(b.SpMoney)")
-                 + bareFrom(d, r, StockOut, "audited") + QStringLiteral(" GROUP BY a.UnitCode, a.TheUnit, a.InOutType");
+         [](Engine e) {
+             return QStringLiteral("SELECT a.UnitCode, a.TheUnit, a.InOutType, %1, %2")
+                        .arg(sum(e, "b.SpQty"), sum(e, "b.SpMoney"))
+                 + headersAndLines(StockOut) + audited(e)
+                 + QStringLiteral(" GROUP BY a.UnitCode, a.TheUnit, a.InOutType"
+                                  " ORDER BY a.UnitCode, a.TheUnit, a.InOutType");
          }},
-        {"handler",
+        {"HandlerSum",
          [](const SqlDialect &d, const DayRange &r) { return handlerSum(d, opening(r, StockOut, AuditFilter::All)); },
-         [](const SqlDialect &d, const DayRange &r) {
-             return QStringLiteral("SELECT a.SXMan, a.InOutType, SUM(b.SpQty), SUM(b.SpMoney)") + bareFrom(d, r, StockOut)
-                 + QStringLiteral(" GROUP BY a.SXMan, a.InOutType");
+         [](Engine e) {
+             return QStringLiteral("SELECT a.SXMan, a.InOutType, %1, %2").arg(sum(e, "b.SpQty"), sum(e, "b.SpMoney"))
+                 + headersAndLines(StockOut)
+                 + QStringLiteral(" GROUP BY a.SXMan, a.InOutType ORDER BY a.SXMan, a.InOutType");
          }},
-        {"product",
+        {"ProductSum",
          [](const SqlDialect &d, const DayRange &r) {
              return productSum(d, opening(r, StockOut, AuditFilter::Audited));
          },
-         [](const SqlDialect &d, const DayRange &r) {
-             return QStringLiteral("SELECT b.SpCode, b.SpName, b.SpKg, b.SpDW, SUM(b.SpQty), SUM(b.SpMoney)")
-                 + bareFrom(d, r, StockOut, "audited") + QStringLiteral(" GROUP BY b.SpCode, b.SpName, b.SpKg, b.SpDW");
+         [](Engine e) {
+             const QString products = QStringLiteral("b.SpCode, b.SpName, b.SpKg, b.SpDW");
+             return QStringLiteral("SELECT %1, %2, %3").arg(products, sum(e, "b.SpQty"), sum(e, "b.SpMoney"))
+                 + headersAndLines(StockOut) + audited(e)
+                 + QStringLiteral(" GROUP BY %1 ORDER BY %1").arg(products);
          }},
-        {"outLines",
+        {"OutLines",
          [](const SqlDialect &d, const DayRange &r) {
              return lineDetail(d, opening(r, StockOut, AuditFilter::Audited));
          },
-         [lineColumns](const SqlDialect &d, const DayRange &r) {
-             return lineColumns + bareFrom(d, r, StockOut, "audited", true);
-         }},
-        {"inLines",
+         [](Engine e) { return lineBare(e, StockOut); }},
+        {"InLines",
          [](const SqlDialect &d, const DayRange &r) {
              return lineDetail(d, opening(r, StockIn, AuditFilter::Audited));
          },
-         [lineColumns](const SqlDialect &d, const DayRange &r) {
-             return lineColumns + bareFrom(d, r, StockIn, "audited", true);
+         [](Engine e) { return lineBare(e, StockIn); }},
+        {"YsGetCount",
+         [](const SqlDialect &d, const DayRange &r) {
+             YsGetCount::Filter f;
+             f.period = r;
+             return YsGetCount::query(d, f);
+         },
+         [](Engine e) {
+             return QStringLiteral("SELECT *, COALESCE(YsMoney, 0) - COALESCE(GetedMoney, 0) AS NoGet FROM SXCH "
+                                   "WHERE dDate >= ? AND dDate < ?")
+                 + audited(e, "IsSH")
+                 + QStringLiteral(" AND COALESCE(YsMoney, 0) <> COALESCE(GetedMoney, 0) ORDER BY dDate, BillCode");
+         }},
+        {"YsSum",
+         [](const SqlDialect &d, const DayRange &r) {
+             return YsSum::query(d, YsSum::Dates::period(r.from, r.to));
+         },
+         [](Engine e) {
+             return QStringLiteral("SELECT UnitCode, TheUnit, SUM(COALESCE(BillMoney, 0)), "
+                                   "SUM(COALESCE(GetedMoney, 0)), "
+                                   "SUM(COALESCE(BillMoney, 0)) - SUM(COALESCE(GetedMoney, 0)) FROM SXCH "
+                                   "WHERE BillType = 1 AND dDate >= ? AND dDate < ?")
+                 + audited(e, "IsSH") + QStringLiteral(" GROUP BY UnitCode, TheUnit ORDER BY UnitCode, TheUnit");
          }},
     };
 }
@@ -194,10 +270,10 @@ struct PlanCase
 {
     QString name;
     SelectBuilder query;
-    QStringList needs; // index names the plan must mention
+    QStringList needs; // index names the plan must mention ("a|b": either)
 };
 
-// Every window for a month and a year: the bills by the date index and,
+// Every window for a month and a year: the bills by a date index and,
 // where the planner does not find a scan of the line table cheaper (a year
 // on PostgreSQL, where it is), their lines by the bill-number index. A
 // partner or product filter finds its rows by the code index.
@@ -205,23 +281,33 @@ QList<PlanCase> planCases(const QSqlDatabase &db)
 {
     const SqlDialect &d = SqlDialect::forDriver(db.driverName());
     const bool sqlite = d.isSQLite();
-    const QString dateIndex = QStringLiteral("ix_sxch_billtype_ddate");
+    // PostgreSQL may take the bills of one kind by the plain date index
+    // and drop the other kind's: the same few pages, as the bills are
+    // stored in date order.
+    const QString dateIndex = sqlite ? QStringLiteral("ix_sxch_billtype_ddate")
+                                     : QStringLiteral("ix_sxch_billtype_ddate|ix_sxch_ddate");
     const QString lineIndex = sqlite ? QStringLiteral("sqlite_autoindex_SXCH_2_1") : QStringLiteral("ix_sxch_2_billcode_lines");
     QList<PlanCase> cases;
     for (const Window &w : windows()) {
-        cases.append({QStringLiteral("%1 month").arg(QLatin1String(w.name)), w.build(d, Month), {dateIndex, lineIndex}});
+        const QLatin1String name(w.name);
+        if (name == QLatin1String("YsGetCount") || name == QLatin1String("YsSum")) {
+            const QString index = name == QLatin1String("YsSum") ? dateIndex : QStringLiteral("ix_sxch_ddate");
+            cases.append({name + QStringLiteral(" month"), w.build(d, Month), {index}});
+            continue;
+        }
+        cases.append({name + QStringLiteral(" month"), w.build(d, Month), {dateIndex, lineIndex}});
         QStringList yearNeeds{dateIndex};
         if (sqlite)
             yearNeeds << lineIndex;
-        cases.append({QStringLiteral("%1 year").arg(QLatin1String(w.name)), w.build(d, Year), yearNeeds});
+        cases.append({name + QStringLiteral(" year"), w.build(d, Year), yearNeeds});
     }
     Filter partner = opening(Year, StockOut, AuditFilter::Audited);
     partner.unitCode = Sql::scalar(db, QStringLiteral("SELECT UnitCode FROM SXCH WHERE BillType = 1 LIMIT 1")).toString();
-    cases.append({QStringLiteral("partner year, one partner"), partnerSum(d, partner),
+    cases.append({QStringLiteral("PartnerSum year, one partner"), partnerSum(d, partner),
                   {sqlite ? QStringLiteral("ix_sxch_unitcode") : QStringLiteral("ix_sxch_lower_unitcode")}});
     Filter product = opening(Year, StockOut, AuditFilter::Audited);
     product.spCode = Sql::scalar(db, QStringLiteral("SELECT SpCode FROM SXCH_2 LIMIT 1")).toString();
-    cases.append({QStringLiteral("product year, one product"), productSum(d, product),
+    cases.append({QStringLiteral("ProductSum year, one product"), productSum(d, product),
                   {sqlite ? QStringLiteral("ix_sxch_2_spcode") : QStringLiteral("ix_sxch_2_lower_spcode")}});
     return cases;
 }
@@ -233,106 +319,60 @@ bool plansUseIndexes(const QSqlDatabase &db, const QString &engine)
         const QString plan = planOf(db, c.query);
         QStringList missing;
         for (const QString &index : c.needs) {
-            if (!plan.contains(index, Qt::CaseInsensitive))
+            const QStringList either = index.split(u'|');
+            if (std::none_of(either.begin(), either.end(),
+                             [&](const QString &name) { return plan.contains(name, Qt::CaseInsensitive); }))
                 missing << index;
         }
-        std::fprintf(stderr, "%s %s: %s\n%s\n\n", qPrintable(engine), qPrintable(c.name),
-                     missing.isEmpty() ? "indexes used" : qPrintable(QStringLiteral("NOT USED: ") + missing.join(u' ')),
-                     qPrintable(plan));
+        if (!missing.isEmpty())
+            std::fprintf(stderr, "%s %s: NOT USED: %s\n%s\n\n", qPrintable(engine), qPrintable(c.name),
+                         qPrintable(missing.join(u' ')), qPrintable(plan));
         ok = ok && missing.isEmpty();
     }
     return ok;
 }
 
-// --- benchmarks ----------------------------------------------------------------------
-
-void runWindow(benchmark::State &state, const QString &connection, const Window &w, const DayRange &range)
+// The plans on the large set of each engine, when it is chosen; on the
+// smaller sets the planners rightly scan what is small anyway.
+bool checkPlans()
 {
-    const QSqlDatabase db = QSqlDatabase::database(connection);
-    SharedDataset ds(QStringLiteral("bench"));
-    ds.setDatabase(db);
-    ds.setQuery(w.build(SqlDialect::forDriver(db.driverName()), range));
-    int rows = 0;
-    for (auto _ : state) {
-        ds.close();
-        ds.open();
-        rows = ds.recordCount();
-    }
-    state.counters["rows"] = rows;
-}
-
-void runBare(benchmark::State &state, const QString &connection, const Window &w, const DayRange &range)
-{
-    const QSqlDatabase db = QSqlDatabase::database(connection);
-    const QString sql = w.bare(SqlDialect::forDriver(db.driverName()), range);
-    int rows = 0;
-    for (auto _ : state) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(sql)) {
-            state.SkipWithError(qPrintable(q.lastError().text()));
-            return;
+    const Size size = Size::Large;
+    if (!BenchSets::sizes().contains(size))
+        return true;
+    bool ok = true;
+    const QString name = QStringLiteral("plans");
+    for (const Engine engine : BenchSets::engines()) {
+        if (engine == Engine::SQLite) {
+            Connections::openSqlite(name, BenchSets::sqliteFile(size));
+        } else {
+            const QString error = BenchSets::pgPrepare(size);
+            if (!error.isEmpty())
+                throw DbError(error);
+            Connections::openPostgres(name, BenchSets::pgLogin(), BenchSets::pgDatabase(size));
         }
-        rows = 0;
-        while (q.next()) {
-            benchmark::DoNotOptimize(q.value(0));
-            ++rows;
-        }
+        ok = plansUseIndexes(QSqlDatabase::database(name), BenchSets::engineName(engine)) && ok;
+        Connections::remove(name);
     }
-    state.counters["rows"] = rows;
+    return ok;
 }
 
-void registerEngine(const QString &engine, const QString &connection)
+void registerWindow(const Window &w, const char *periodName, const DayRange &range)
 {
-    for (const Window &w : windows()) {
-        for (const auto &[periodName, range] : {std::pair{"month", Month}, std::pair{"year", Year}}) {
-            const std::string base = engine.toStdString() + '/' + w.name + '/' + periodName;
-            benchmark::RegisterBenchmark((base + "/window").c_str(), [=](benchmark::State &s) {
-                runWindow(s, connection, w, range);
-            })->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((base + "/bare").c_str(), [=](benchmark::State &s) {
-                runBare(s, connection, w, range);
-            })->Unit(benchmark::kMillisecond);
-        }
-    }
-}
-
-QString sqliteSet()
-{
-    const QString path = qEnvironmentVariable("VANTREL_BENCH_SQLITE", QStringLiteral("/tmp/vantrel-bench/large.db"));
-    if (!QFileInfo::exists(path)) {
-        std::fprintf(stderr, "generating %s ...\n", qPrintable(path));
-        QDir().mkpath(QFileInfo(path).path());
-        AccountSetGenerator::Options options;
-        options.counts = AccountSetGenerator::countsFor(AccountSetGenerator::Size::Large);
-        AccountSetGenerator::writeSqlite(path, QStringLiteral(VANTREL_BENCH_TEMPLATE), options);
-    }
-    return path;
-}
-
-bool openPostgresSet(const QString &connection)
-{
-    const QString name = qEnvironmentVariable("VANTREL_BENCH_PG");
-    if (name.isEmpty())
-        return false;
-    Connections::ServerLogin login;
-    login.host = qEnvironmentVariable("PGHOST");
-    login.port = qEnvironmentVariable("PGPORT", QStringLiteral("5432")).toInt();
-    login.user = qEnvironmentVariable("PGUSER", qEnvironmentVariable("USER"));
-    try {
-        Connections::openPostgres(connection, login, name);
-    } catch (const DbError &) {
-        std::fprintf(stderr, "generating PostgreSQL database %s ...\n", qPrintable(name));
-        AccountSetGenerator::Options options;
-        options.counts = AccountSetGenerator::countsFor(AccountSetGenerator::Size::Large);
-        AccountSetGenerator::writePostgres(login, name, QStringLiteral(VANTREL_BENCH_SQL_DIR), options);
-        Connections::openPostgres(connection, login, name);
-    }
-    // As autovacuum does on a server in use after a bulk load.
-    QSqlQuery analyze(QSqlDatabase::database(connection));
-    if (!analyze.exec(QStringLiteral("VACUUM ANALYZE")))
-        throw DbError(QString(), analyze.lastError());
-    return true;
+    BenchSets::registerCase(
+        QLatin1String(w.name) + QLatin1String(periodName),
+        [w, range](Engine e, Size) {
+            return Statement{w.bare(e), {dialectOf(e).date(range.from), dialectOf(e).date(range.dayAfterTo())}};
+        },
+        [w, range](const QString &connection, Engine e, Size) -> std::function<int()> {
+            auto ds = std::make_shared<SharedDataset>(QStringLiteral("bench"));
+            ds->setDatabase(QSqlDatabase::database(connection));
+            return [ds, w, range, e] {
+                ds->close();
+                ds->setQuery(w.build(dialectOf(e), range));
+                ds->open();
+                return ds->recordCount();
+            };
+        });
 }
 
 } // namespace
@@ -341,23 +381,18 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    bool plansOk = true;
     try {
-        Connections::openSqlite(QStringLiteral("lite"), sqliteSet());
-        plansOk = plansUseIndexes(QSqlDatabase::database(QStringLiteral("lite")), QStringLiteral("sqlite"));
-        registerEngine(QStringLiteral("sqlite"), QStringLiteral("lite"));
-        if (openPostgresSet(QStringLiteral("pg"))) {
-            plansOk = plansUseIndexes(QSqlDatabase::database(QStringLiteral("pg")), QStringLiteral("postgresql"))
-                      && plansOk;
-            registerEngine(QStringLiteral("postgresql"), QStringLiteral("pg"));
+        if (!checkPlans()) {
+            std::fprintf(stderr, "bench_statqueries: a plan does not use the indexes\n");
+            return 1;
         }
     } catch (const DbError &e) {
         std::fprintf(stderr, "bench_statqueries: %s\n", qPrintable(e.message()));
         return 2;
     }
-    if (!plansOk) {
-        std::fprintf(stderr, "bench_statqueries: a plan does not use the indexes\n");
-        return 1;
+    for (const Window &w : windows()) {
+        registerWindow(w, "Month", Month);
+        registerWindow(w, "Year", Year);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -32,10 +32,17 @@ AccountSetGenerator::Options optionsFor(Size size)
     return options;
 }
 
-QHash<QString, double> &bareMeans()
+// Every bare run of a key (all repetitions): total time and runs.
+struct BareTotal
 {
-    static QHash<QString, double> means;
-    return means;
+    double nanos = 0;
+    qint64 runs = 0;
+};
+
+QHash<QString, BareTotal> &bareTotals()
+{
+    static QHash<QString, BareTotal> totals;
+    return totals;
 }
 
 bool isNumber(const QVariant &value)
@@ -115,10 +122,10 @@ Connections::ServerLogin pgLogin()
 
 QString pgDatabase(Size size)
 {
-    return QStringLiteral("vantrel_bench_%1").arg(sizeName(size));
+    return qEnvironmentVariable("VANTREL_BENCH_PG_PREFIX", QStringLiteral("vantrel_bench_")) + sizeName(size);
 }
 
-bool pgReady(benchmark::State &state, Size size)
+QString pgPrepare(Size size)
 {
     static QHash<int, QString> outcome; // empty: ready
     auto it = outcome.find(int(size));
@@ -138,9 +145,15 @@ bool pgReady(benchmark::State &state, Size size)
         }
         it = outcome.insert(int(size), error);
     }
-    if (!it->isEmpty())
-        state.SkipWithError(qPrintable(*it));
-    return it->isEmpty();
+    return *it;
+}
+
+bool pgReady(benchmark::State &state, Size size)
+{
+    const QString error = pgPrepare(size);
+    if (!error.isEmpty())
+        state.SkipWithError(qPrintable(error));
+    return error.isEmpty();
 }
 
 BareSqlite::BareSqlite(const QString &file)
@@ -199,6 +212,19 @@ int BareSqlite::run(const QString &sql, const QVariantList &values)
     if (rc != SQLITE_DONE)
         throw std::runtime_error(sqlite3_errmsg(handle));
     return rows;
+}
+
+QVariant BareSqlite::value(const QString &sql)
+{
+    auto *handle = static_cast<sqlite3 *>(db);
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(handle));
+    QVariant result;
+    if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+        result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return result;
 }
 
 #ifdef VANTREL_BENCH_LIBPQ
@@ -302,10 +328,88 @@ void measure(benchmark::State &state, const QString &key, Side side, const std::
         return;
     const double mean = double(nanos) / double(runs);
     if (side == Side::Bare) {
-        bareMeans().insert(key, mean);
-    } else if (bareMeans().contains(key)) {
-        state.counters["x_bare"] = mean / bareMeans().value(key);
+        BareTotal &total = bareTotals()[key];
+        total.nanos += double(nanos);
+        total.runs += runs;
+    } else if (bareTotals().contains(key)) {
+        const BareTotal &total = bareTotals()[key];
+        state.counters["x_bare"] = mean / (total.nanos / double(total.runs));
     }
+}
+
+QList<Engine> engines()
+{
+    QList<Engine> result{Engine::SQLite};
+    if (postgresWanted())
+        result.append(Engine::PostgreSQL);
+    return result;
+}
+
+QString engineName(Engine engine)
+{
+    return engine == Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+}
+
+namespace {
+
+QString caseKey(const QString &name, Engine engine, Size size)
+{
+    return name + u'/' + engineName(engine) + u'/' + sizeName(size);
+}
+
+void registerProgram(const QString &name, const QString &label, Engine engine, const ProgramFn &program)
+{
+    registerSized(label + u'_' + engineName(engine), [name, engine, program](benchmark::State &state, Size size) {
+        if (engine == Engine::PostgreSQL && !pgReady(state, size))
+            return;
+        const QString connection = QStringLiteral("bench-program");
+        try {
+            if (engine == Engine::SQLite)
+                Connections::openSqlite(connection, sqliteFile(size));
+            else
+                Connections::openPostgres(connection, pgLogin(), pgDatabase(size));
+            // The body (and whatever window or module it holds) goes before
+            // the connection does.
+            std::function<int()> body = program(connection, engine, size);
+            measure(state, caseKey(name, engine, size), Side::Program, body);
+        } catch (const DbError &e) {
+            state.SkipWithError(qPrintable(e.message()));
+        }
+        Connections::remove(connection);
+    });
+}
+
+} // namespace
+
+void registerCase(const QString &name, const BareFn &bare, const ProgramFn &program)
+{
+    for (const Engine engine : engines()) {
+        registerSized(name + QStringLiteral("Bare_") + engineName(engine),
+                      [name, engine, bare](benchmark::State &state, Size size) {
+                          if (engine == Engine::PostgreSQL && !pgReady(state, size))
+                              return;
+                          const Statement s = bare(engine, size);
+                          const QString key = caseKey(name, engine, size);
+                          try {
+                              if (engine == Engine::SQLite) {
+                                  BareSqlite db(sqliteFile(size));
+                                  measure(state, key, Side::Bare, [&] { return db.run(s.sql, s.values); });
+                              } else {
+                                  BarePostgres db(pgDatabase(size));
+                                  measure(state, key, Side::Bare, [&] { return db.run(s.sql, s.values); });
+                              }
+                          } catch (const std::exception &e) {
+                              state.SkipWithError(e.what());
+                          }
+                      });
+        registerProgram(name, name, engine, program);
+    }
+}
+
+void registerVariant(const QString &name, const QString &variant, const ProgramFn &program)
+{
+    for (const Engine engine : engines())
+        registerProgram(name, name + variant, engine, program);
 }
 
 } // namespace BenchSets

@@ -17,8 +17,8 @@
 //
 // SQLite sets are generated once into $VANTREL_BENCH_DIR (default
 // /tmp/vantrel-bench) as <size>-1.db. PostgreSQL runs when PGHOST names a
-// server; the databases vantrel_bench_<size> are generated there once and
-// kept. $VANTREL_BENCH_SIZES ("small,medium,large" by default) picks the
+// server; the databases vantrel_bench_<size> ($VANTREL_BENCH_PG_PREFIX
+// replaces "vantrel_bench_") are generated there once and kept. $VANTREL_BENCH_SIZES ("small,medium,large" by default) picks the
 // sizes a run registers.
 namespace BenchSets {
 
@@ -33,18 +33,23 @@ QString sqliteFile(Size size);
 bool postgresWanted();
 Connections::ServerLogin pgLogin();
 QString pgDatabase(Size size);
-// Generates the set on the server on first use; false (with the reason on
-// 'state') when there is no server or generating failed.
+// Generates the set on the server on first use; empty when it is ready,
+// else why not (no server, generating failed).
+QString pgPrepare(Size size);
+// pgPrepare(), the reason ending 'state' when the set is not ready.
 bool pgReady(benchmark::State &state, Size size);
 
 // One run of 'sql' with its "?" values bound, every row stepped through;
-// the number of rows. Dates bind as ISO text, as the Qt drivers send them.
+// the number of rows. The connection keeps the engine's default page cache
+// and memory map, as the program's connections do. Dates bind as ISO text, as the Qt drivers send them.
 // Throws std::runtime_error with the engine's message.
 struct BareSqlite
 {
     explicit BareSqlite(const QString &file);
     ~BareSqlite();
     int run(const QString &sql, const QVariantList &values);
+    // The first column of the first row (null when there is none).
+    QVariant value(const QString &sql);
     void *db = nullptr;
 };
 
@@ -62,11 +67,41 @@ struct BarePostgres
 void registerSized(const QString &name, const std::function<void(benchmark::State &, Size)> &fn);
 
 // Runs 'body' once per iteration (it returns the rows it read: counter
-// "rows"). A bare case keeps its mean time under 'key'; the program's case
-// of the same key, registered after it, reports its mean over the bare one
-// as the counter "x_bare". An exception ends the case with its message.
+// "rows"). A bare case keeps its mean time (over all its repetitions) under
+// 'key'; the program's case of the same key, registered after it, reports its
+// mean over the bare one as the counter "x_bare". An exception ends the case
+// with its message.
 enum class Side { Bare, Program };
 void measure(benchmark::State &state, const QString &key, Side side, const std::function<int()> &body);
+
+// --- cases with a bare and a program side on every size and back end ---
+
+enum class Engine { SQLite, PostgreSQL };
+// SQLite always; PostgreSQL when postgresWanted().
+QList<Engine> engines();
+QString engineName(Engine engine); // "SQLite", "PostgreSQL"
+
+// A hand-written statement and its "?" values.
+struct Statement
+{
+    QString sql;
+    QVariantList values;
+};
+
+// The bare side of a case: the best statement for the same result on that
+// engine, run through its C API.
+using BareFn = std::function<Statement(Engine, Size)>;
+// The program's side: prepared once on the open connection (its name, as
+// Tdm::useConnection takes it), then the returned body runs per iteration
+// and answers the rows it read.
+using ProgramFn = std::function<std::function<int()>(const QString &connection, Engine, Size)>;
+
+// Registers "<name>Bare_<engine>/<size>" and after it "<name>_<engine>/<size>"
+// (with x_bare) for every engine and size.
+void registerCase(const QString &name, const BareFn &bare, const ProgramFn &program);
+// A further program side of the case 'name' ("<name><variant>_<engine>/<size>"),
+// compared with the same bare run; register it after the case.
+void registerVariant(const QString &name, const QString &variant, const ProgramFn &program);
 
 } // namespace BenchSets
 

@@ -309,6 +309,9 @@ CREATE INDEX ix_sxch_2_billcode_lines ON SXCH_2 (BillCode, SH)
     INCLUDE (SpCode, SpName, SpKg, SpDW, SpQty, SpPrice, SpMoney, SpNote);
 CREATE INDEX ix_sxch_lower_unitcode ON SXCH (lower(UnitCode));
 CREATE INDEX ix_sxch_2_lower_spcode ON SXCH_2 (lower(SpCode));
+-- The receivables statement takes bills of every kind by date alone, which
+-- the (BillType, dDate) index cannot serve without reading every bill.
+CREATE INDEX ix_sxch_ddate ON SXCH (dDate);
 
 -- Codes are unique without regard to case, as in the SQLite flavour, where
 -- the key columns compare with NOCASE. These indexes also serve lookups

@@ -307,3 +307,6 @@ CREATE INDEX ix_kcpd_2_spcode ON KCPD_2 (SpCode);
 -- ix_sxch_billtype_ddate and their lines by bill number through the key of
 -- SXCH_2; a partner filter finds the partner's bills directly.
 CREATE INDEX ix_sxch_unitcode ON SXCH (UnitCode);
+-- The receivables statement takes bills of every kind by date alone, which
+-- the (BillType, dDate) index cannot serve without reading every bill.
+CREATE INDEX ix_sxch_ddate ON SXCH (dDate);

@@ -47,6 +47,8 @@ private slots:
     void periodSummary();
     void receivablesStatement_data();
     void receivablesStatement();
+    void receivablesStatementByDateIndex_data();
+    void receivablesStatementByDateIndex();
     void receivablesLedger_data();
     void receivablesLedger();
 
@@ -307,6 +309,37 @@ void TestQueries::receivablesStatement()
     QFETCH(Rows, expected);
     YsGetCount::Filter f{{March1, March31}, YsGetCount::partnerCode(unit), man};
     QCOMPARE(rows(db, YsGetCount::query(SqlDialect::forDriver(db.driverName()), f), {"BillCode", "#NoGet"}), expected);
+}
+
+void TestQueries::receivablesStatementByDateIndex_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgresql") << "postgresql";
+}
+
+// The statement takes bills of every kind by date; without an index on the
+// date alone it reads every bill ever written to show one month.
+void TestQueries::receivablesStatementByDateIndex()
+{
+    FIXTURE(db);
+    if (backend == QLatin1String("sqlite")) {
+        const SelectBuilder q = YsGetCount::query(SqlDialect::sqlite(), {{March1, March31}, QString(), QString()});
+        QSqlQuery plan(db);
+        QVERIFY(plan.prepare("EXPLAIN QUERY PLAN " + q.sql()));
+        for (const QVariant &v : q.values())
+            plan.addBindValue(v);
+        Sql::exec(plan);
+        QString steps;
+        while (plan.next())
+            steps += plan.value(plan.record().indexOf("detail")).toString() + u'\n';
+        QVERIFY2(steps.contains("USING INDEX ix_sxch_ddate"), qPrintable(steps));
+    } else {
+        // A table this small is scanned whatever the indexes; the index must exist.
+        const QVariant definition = Sql::scalar(
+            db, "SELECT indexdef FROM pg_indexes WHERE tablename = 'sxch' AND indexname = 'ix_sxch_ddate'");
+        QVERIFY(definition.toString().endsWith("(ddate)"));
+    }
 }
 
 void TestQueries::receivablesLedger_data()
