@@ -3,23 +3,32 @@
 #include <QAbstractItemModel>
 #include <QSet>
 
+#include "queries/billlinesjoin.h"
+
 namespace InOutSum {
 
 // Audited lines only, ungrouped: the period condition outside is pushed into
 // each part (a grouped part would have to carry it inside).
-static QString lines()
+static QString lines(const SqlDialect &dialect)
 {
+    const QString sxchLines = QStringLiteral("SpCode, SpName, SpKg, SpDw, SpQty, SpMoney");
+    const auto join = [&](const char *header, const char *h, const char *lines, const char *l, const QString &columns) {
+        return BillLinesJoin::from(dialect, QLatin1String(header), QLatin1String(h), QLatin1String(lines),
+                                   QLatin1String(l), columns);
+    };
     return QStringLiteral(
-        "(SELECT b.SpCode AS code, b.SpName AS name, b.SpKg AS kg, b.SpDw AS dw, a.dDate AS day, "
-        "COALESCE(b.SpQty, 0) AS inqty, COALESCE(b.SpMoney, 0) AS inmoney, 0 AS outqty, 0 AS outmoney, 0 AS diff "
-        "FROM SXCH a CROSS JOIN SXCH_2 b WHERE b.BillCode = a.BillCode AND a.BillType = 2 AND a.IsSH = TRUE "
-        "UNION ALL "
-        "SELECT d.SpCode, d.SpName, d.SpKg, d.SpDw, c.dDate, 0, 0, COALESCE(d.SpQty, 0), COALESCE(d.SpMoney, 0), 0 "
-        "FROM SXCH c CROSS JOIN SXCH_2 d WHERE d.BillCode = c.BillCode AND c.BillType = 1 AND c.IsSH = TRUE "
-        "UNION ALL "
-        "SELECT n.SpCode, n.SpName, n.SpKg, n.SpDw, m.dDate, 0, 0, 0, 0, COALESCE(n.SpQty, 0) "
-        "FROM KCPD m CROSS JOIN KCPD_2 n WHERE n.BillCode = m.BillCode AND m.IsSH = TRUE"
-        ") T JOIN ZlSpInfo S ON S.SpCode = T.code");
+               "(SELECT b.SpCode AS code, b.SpName AS name, b.SpKg AS kg, b.SpDw AS dw, a.dDate AS day, "
+               "COALESCE(b.SpQty, 0) AS inqty, COALESCE(b.SpMoney, 0) AS inmoney, 0 AS outqty, 0 AS outmoney, 0 AS diff "
+               "FROM %1 WHERE a.BillType = 2 AND a.IsSH = TRUE "
+               "UNION ALL "
+               "SELECT d.SpCode, d.SpName, d.SpKg, d.SpDw, c.dDate, 0, 0, COALESCE(d.SpQty, 0), COALESCE(d.SpMoney, 0), 0 "
+               "FROM %2 WHERE c.BillType = 1 AND c.IsSH = TRUE "
+               "UNION ALL "
+               "SELECT n.SpCode, n.SpName, n.SpKg, n.SpDw, m.dDate, 0, 0, 0, 0, COALESCE(n.SpQty, 0) "
+               "FROM %3 WHERE m.IsSH = TRUE"
+               ") T JOIN ZlSpInfo S ON S.SpCode = T.code")
+        .arg(join("SXCH", "a", "SXCH_2", "b", sxchLines), join("SXCH", "c", "SXCH_2", "d", sxchLines),
+             join("KCPD", "m", "KCPD_2", "n", QStringLiteral("SpCode, SpName, SpKg, SpDw, SpQty")));
 }
 
 SelectBuilder query(const SqlDialect &dialect, const Filter &filter)
@@ -32,7 +41,7 @@ SelectBuilder query(const SqlDialect &dialect, const Filter &filter)
                         "SUM(T.outqty) AS \"出库总数量\", SUM(T.outmoney) AS \"出库总金额\", "
                         "SUM(T.inqty + T.diff) - SUM(T.outqty) AS \"本期库存量\", "
                         "MAX(COALESCE(S.SpCount, 0)) AS \"现有库存量\""),
-                    lines());
+                    lines(dialect));
     q.where(QStringLiteral("T.day >= ? AND T.day < ?"),
             {dialect.date(filter.period.from), dialect.date(filter.period.dayAfterTo())});
     const std::pair<QString, QString> texts[] = {{QStringLiteral("T.code"), filter.spCode},
