@@ -309,3 +309,74 @@ void measure(benchmark::State &state, const QString &key, Side side, const std::
 }
 
 } // namespace BenchSets
+
+namespace BenchSets {
+
+QString sqliteCopy(Size size, const QString &dir)
+{
+    const QString copy = QDir(dir).filePath(sizeName(size) + QStringLiteral("-copy.db"));
+    QFile::remove(copy);
+    if (!QFile::copy(sqliteFile(size), copy))
+        throw std::runtime_error("cannot copy the SQLite set");
+    // The cached sets may be read-only files.
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return copy;
+}
+
+QString pgWritableDatabase(Size size)
+{
+    return qEnvironmentVariable("VANTREL_BENCH_PG_WRITABLE", QStringLiteral("vantrel_bench_w")) + QLatin1Char('_')
+           + sizeName(size);
+}
+
+bool pgWritableReady(benchmark::State &state, Size size)
+{
+    static QHash<int, QString> outcome; // empty: ready
+    auto it = outcome.find(int(size));
+    if (it == outcome.end()) {
+        QString error;
+        if (!postgresWanted()) {
+            error = QStringLiteral("PGHOST not set");
+        } else {
+            try {
+                AccountSetGenerator::writePostgres(pgLogin(), pgWritableDatabase(size),
+                                                   QStringLiteral(VANTREL_BENCH_SQL_DIR), optionsFor(size));
+            } catch (const DbError &e) {
+                if (!e.message().contains(QStringLiteral("exists already")))
+                    error = e.message();
+            }
+        }
+        it = outcome.insert(int(size), error);
+    }
+    if (!it->isEmpty())
+        state.SkipWithError(qPrintable(*it));
+    return it->isEmpty();
+}
+
+void measureOwnTime(benchmark::State &state, const QString &key, Side side, const std::function<qint64()> &body)
+{
+    qint64 nanos = 0;
+    qint64 runs = 0;
+    try {
+        for (auto _ : state) {
+            nanos += body();
+            ++runs;
+        }
+    } catch (const DbError &e) {
+        state.SkipWithError(qPrintable(e.message()));
+        return;
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    if (runs == 0)
+        return;
+    const double mean = double(nanos) / double(runs);
+    state.counters["timed_ms"] = mean / 1e6;
+    if (side == Side::Bare)
+        bareMeans().insert(key, mean);
+    else if (bareMeans().contains(key))
+        state.counters["x_bare"] = mean / bareMeans().value(key);
+}
+
+} // namespace BenchSets

@@ -69,3 +69,20 @@ enum class Side { Bare, Program };
 void measure(benchmark::State &state, const QString &key, Side side, const std::function<int()> &body);
 
 } // namespace BenchSets
+
+namespace BenchSets {
+
+// Writing benchmarks work on sets of their own: a copy of the SQLite set in
+// 'dir', and on PostgreSQL the databases <prefix>_<size> (prefix from
+// $VANTREL_BENCH_PG_WRITABLE, "vantrel_bench_w" by default), generated on
+// first use like the read-only ones and changed by the runs.
+QString sqliteCopy(Size size, const QString &dir);
+QString pgWritableDatabase(Size size);
+bool pgWritableReady(benchmark::State &state, Size size);
+
+// As measure(), for a body that times only its own part of each run (a
+// write, then the untimed step that undoes it, paused on 'state'): 'body'
+// returns the nanoseconds of its timed part.
+void measureOwnTime(benchmark::State &state, const QString &key, Side side, const std::function<qint64()> &body);
+
+} // namespace BenchSets

@@ -1,7 +1,5 @@
 #include "queries/inoutdetail.h"
 
-#include "queries/billlinesjoin.h"
-
 namespace InOutDetail {
 
 // The period and the other conditions stand outside the union; both engines
@@ -16,7 +14,7 @@ static QString movements(const SqlDialect &dialect)
                               "%2.SpCode AS \"货品编码\", %2.SpName AS \"货品名称\", %2.SpKg AS \"规格型号\" "
                               "FROM %7%8")
             .arg(h, l, inOut, kind, state.arg(h), change,
-                 BillLinesJoin::from(dialect, header, h, lines, l, QStringLiteral("SpCode, SpName, SpKg, SpQty")),
+                 dialect.headerLinesJoin(header, h, lines, l, QStringLiteral("SpCode, SpName, SpKg, SpQty")),
                  where);
     };
     return QStringLiteral("(")

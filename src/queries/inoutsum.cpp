@@ -3,8 +3,6 @@
 #include <QAbstractItemModel>
 #include <QSet>
 
-#include "queries/billlinesjoin.h"
-
 namespace InOutSum {
 
 // Audited lines only, ungrouped: the period condition outside is pushed into
@@ -13,7 +11,7 @@ static QString lines(const SqlDialect &dialect)
 {
     const QString sxchLines = QStringLiteral("SpCode, SpName, SpKg, SpDw, SpQty, SpMoney");
     const auto join = [&](const char *header, const char *h, const char *lines, const char *l, const QString &columns) {
-        return BillLinesJoin::from(dialect, QLatin1String(header), QLatin1String(h), QLatin1String(lines),
+        return dialect.headerLinesJoin(QLatin1String(header), QLatin1String(h), QLatin1String(lines),
                                    QLatin1String(l), columns);
     };
     return QStringLiteral(
