@@ -1,18 +1,34 @@
-// The query windows' statements on the generated sets, each beside the same
-// statement run through the engine's own C API: the stock view, the movement
-// summary and the movement detail of one month (June 2026). The program's
+// The query windows' statements on the generated sets, each beside a
+// hand-written statement of the same rows run through the engine's own C
+// API: the stock view, the movement summary and the movement detail of one
+// month (June 2026). The program's
 // side is what a window does: the shared dataset opened and every row fetched.
 //
-// Plans on the large set (1,000,000 lines):
-// ViewStock, SQLite EXPLAIN QUERY PLAN: SCAN ZlSpInfo; the class and unit
-//   names by primary key. PostgreSQL: Seq Scan on zlspinfo with hashed
-//   lookups. Both read every product, which is the result.
-// InOutSum (one month), SQLite: the three kinds' headers by
-//   ix_<kind>_ddate (DDate range), their lines by the bill code key, a temp
-//   b-tree for the GROUP BY, the products by primary key.
-//   PostgreSQL EXPLAIN ANALYZE: Bitmap Index Scan on the headers' date index,
-//   Nested Loop into the lines' bill code index, HashAggregate.
-// InOutDetail (one month): the same joins without the aggregate.
+// The bare side is written by hand for each engine (below); its plans on
+// the large set (1,000,000 lines; June 2026: 26,517 audited lines of 5,323
+// bills):
+// ViewStock, SQLite EXPLAIN QUERY PLAN: SCAN ZlSpInfo USING INDEX
+//   sqlite_autoindex_ZlSpInfo_1. PostgreSQL EXPLAIN ANALYZE: Index Scan
+//   using zlspinfo_pkey, 20,000 rows. Both read every product: the result.
+// InOutSum, SQLite: MATERIALIZE g / CO-ROUTINE t / COMPOUND QUERY of
+//   SEARCH h USING INDEX ix_sxch_billtype_ddate (BillType=? AND dDate>? AND
+//   dDate<?), SEARCH l USING INDEX sqlite_autoindex_SXCH_2_1 (BillCode=?)
+//   (twice) and SEARCH h USING INDEX ix_kcpd_ddate, SEARCH l USING INDEX
+//   sqlite_autoindex_KCPD_2_1 (BillCode=?); USE TEMP B-TREE FOR GROUP BY;
+//   SCAN g, SEARCH s USING INDEX sqlite_autoindex_ZlSpInfo_1 (SpCode=?).
+//   PostgreSQL: Merge Join (12,999 rows) of GroupAggregate over Sort over
+//   Append of Nested Loops: Bitmap Index Scan on ix_sxch_billtype_ddate
+//   (1,914 and 2,987 bills) into Index Only Scan using
+//   ix_sxch_2_billcode_lines (5 rows a loop, no heap fetches); Index Scan on
+//   ix_kcpd_ddate (422) into Index Scan using ix_kcpd_2_billcode; the other
+//   side Index Scan using zlspinfo_pkey.
+// InOutDetail, SQLite: MERGE (UNION ALL) of the same three index searches,
+//   each with a temp b-tree for its part of the ORDER BY. PostgreSQL: Sort
+//   over Append of the same three Nested Loops.
+// The program's statements plan alike: the period's bills drive the join on
+// both engines (see SqlDialect::headerLinesJoin), so the cost follows the
+// month's lines, and the summary groups the lines before it looks up each
+// product's stock.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
