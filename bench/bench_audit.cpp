@@ -20,11 +20,14 @@
 //     SEARCH SXCH_2 USING INDEX sqlite_autoindex_SXCH_2_1 (BillCode=?)
 //   UPDATE ZlSpInfo ... WHERE SpCode = ? COLLATE NOCASE
 //     SEARCH ZlSpInfo USING INDEX sqlite_autoindex_ZlSpInfo_1 (SpCode=?)
-// PostgreSQL EXPLAIN ANALYZE
-//   Update on sxch -> Index Scan using sxch_pkey (billcode = $2), 0.05 ms
-//   Index Only Scan using ix_sxch_2_billcode_lines (billcode = $1), 50 rows
+// PostgreSQL EXPLAIN ANALYZE (load 13; each under 1 ms)
+//   Update on sxch -> Index Scan using sxch_pkey (billcode = $3),
+//     Filter: NOT COALESCE(issh, false) AND billtype = 2
+//   Index Only Scan using ix_sxch_2_billcode_lines (billcode = $1)
 //   Update on zlspinfo -> Index Scan using ux_zlspinfo_spcode
-//     (lower(spcode) = lower($4)), 0.03 ms each
+//     (lower(spcode) = lower($3))
+// The program's own audit prepares its product update once per bill too;
+// prepared for every line, each preparation was a round trip to the server.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>

@@ -22,10 +22,14 @@
 //   SCAN t; USE TEMP B-TREE FOR GROUP BY
 // The headers drive the join; started from the lines' product index (what
 // the planner may pick without the CROSS JOIN) it costs several times more.
-// PostgreSQL 15, EXPLAIN ANALYZE: Finalize HashAggregate over Gather of
-// Partial HashAggregate over a Parallel Append of Parallel Hash Joins
-// (Parallel Seq Scan sxch_2 with the hashed audited sxch rows; kcpd_2 with
-// kcpd): every audited line is the work, so reading all of them is right.
+// PostgreSQL 15, EXPLAIN: Finalize GroupAggregate over Gather Merge of Sort
+// over Partial HashAggregate over a Parallel Append of a Parallel Hash Join
+// (Parallel Seq Scan sxch_2 with the Parallel Hash of the audited sxch rows)
+// and a Hash Join of kcpd_2 with kcpd: every audited line is the work, so
+// reading all of them is right. The program's UPDATE ... FROM runs the same
+// aggregate without parallel workers (PostgreSQL plans no parallel query for
+// a statement that writes): 1.33 s instead of 0.79 s on the large set, and
+// writing 20,000 product rows with their index entries adds about 1 s.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
