@@ -586,6 +586,11 @@ void TfrmMain::endProgram(const QString &program, const QStringList &arguments)
     m_plainClose = true;
     close();
     m_plainClose = false;
+    leaveFor(program, arguments);
+}
+
+void TfrmMain::leaveFor(const QString &program, const QStringList &arguments)
+{
     if (dm)
         dm->closeConnection();
     if (!program.isEmpty() && !m_hooks.startDetached(program, arguments))
@@ -598,12 +603,7 @@ void TfrmMain::restartProgram()
     // Declining the exit question keeps the program running as it was.
     if (!close())
         return;
-    if (dm)
-        dm->closeConnection();
-    const QString self = QCoreApplication::applicationFilePath();
-    if (!m_hooks.startDetached(self, {}))
-        ShowError(QStringLiteral("不能启动程序“%1”。").arg(self));
-    m_hooks.quit();
+    leaveFor(QCoreApplication::applicationFilePath(), {});
 }
 
 // --- the entries the window handles itself ----------------------------------------

@@ -125,6 +125,9 @@ private:
     // Closes the window without the exit question and the exit backup, then
     // starts 'program' (when given) and ends the process.
     void endProgram(const QString &program, const QStringList &arguments);
+    // After the window has closed: lets go of the account set, starts
+    // 'program' (when given) and ends the process.
+    void leaveFor(const QString &program, const QStringList &arguments);
     void exitBackup();
 
     WindowRegistry m_registry;

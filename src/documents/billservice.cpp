@@ -626,6 +626,15 @@ BillResult notFound(const QString &billCode)
                    billCode);
 }
 
+// A conditional change that touched no row: the bill is gone, or it is not in
+// the state the change starts from.
+BillResult unchanged(const BillTables &tables, const QString &billCode, Status status, const QString &message)
+{
+    if (!tables.state(billCode))
+        return notFound(billCode);
+    return failure(status, message, billCode);
+}
+
 } // namespace
 
 BillResult BillService::saveNew(BillDocument &doc)
@@ -684,11 +693,8 @@ BillResult BillService::saveEdit(BillDocument &doc)
         const auto header = tables.headerColumns(doc, m_operator, now, false);
         QVariantList setValues;
         const QString sets = tables.setList(header, &setValues);
-        if (tables.switchFlag(code, "IsSH", false, setValues, sets) != 1) {
-            if (!tables.state(code))
-                return notFound(code);
-            return failure(Status::AlreadyAudited, QStringLiteral("已审核的单据不能修改，请去审后再修改。"), code);
-        }
+        if (tables.switchFlag(code, "IsSH", false, setValues, sets) != 1)
+            return unchanged(tables, code, Status::AlreadyAudited, QStringLiteral("已审核的单据不能修改，请去审后再修改。"));
 
         const QSet<int> stored = tables.storedLineNumbers(code);
         QSet<int> kept;
@@ -731,27 +737,14 @@ BillResult BillService::remove(const QString &billCode)
                                               QStringLiteral("DELETE FROM %1 WHERE %2 AND COALESCE(IsSH, FALSE) = ?")
                                                   .arg(tables.headerTable(), tables.billCondition()),
                                               tables.billValues(code) << tables.dialect().boolean(false));
-        if (removed != 1) {
-            if (!tables.state(code))
-                return notFound(code);
-            return failure(Status::AlreadyAudited, QStringLiteral("单据已审核不能删除，请去审后再删除。"), code);
-        }
+        if (removed != 1)
+            return unchanged(tables, code, Status::AlreadyAudited, QStringLiteral("单据已审核不能删除，请去审后再删除。"));
         Sql::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE BillCode = ?").arg(tables.lineTable()), {code});
         tx.commit();
         return success(code);
     } catch (const DbError &e) {
         return databaseError(e, code);
     }
-}
-
-BillResult BillService::audit(const QString &billCode)
-{
-    return changeAuditState(billCode, true);
-}
-
-BillResult BillService::unaudit(const QString &billCode)
-{
-    return changeAuditState(billCode, false);
 }
 
 BillResult BillService::changeAuditState(const QString &billCode, bool audit)
@@ -766,12 +759,11 @@ BillResult BillService::changeAuditState(const QString &billCode, bool audit)
         const int switched = tables.switchFlag(code, "IsSH", !audit,
                                                {tables.dialect().boolean(audit), m_operator},
                                                QStringLiteral("IsSH = ?, SHMan = ?"));
-        if (switched != 1) {
-            if (!tables.state(code))
-                return notFound(code);
-            return audit ? failure(Status::AlreadyAudited, QStringLiteral("单据已经处于审核状态，不需执行此操作。"), code)
-                         : failure(Status::NotAudited, QStringLiteral("单据已经处于未审核状态，不需执行此操作。"), code);
-        }
+        if (switched != 1)
+            return audit ? unchanged(tables, code, Status::AlreadyAudited,
+                                     QStringLiteral("单据已经处于审核状态，不需执行此操作。"))
+                         : unchanged(tables, code, Status::NotAudited,
+                                     QStringLiteral("单据已经处于未审核状态，不需执行此操作。"));
         for (const auto &[key, movement] : tables.movements(code)) {
             const StockEffect effect = audit ? movement.effect : movement.effect.negated();
             if (movement.spCode.isEmpty() || !tables.moveProduct(movement.spCode, effect)) {
@@ -792,16 +784,6 @@ BillResult BillService::changeAuditState(const QString &billCode, bool audit)
     }
 }
 
-BillResult BillService::settle(const QString &billCode)
-{
-    return changeSettledState(billCode, true);
-}
-
-BillResult BillService::unsettle(const QString &billCode)
-{
-    return changeSettledState(billCode, false);
-}
-
 BillResult BillService::changeSettledState(const QString &billCode, bool settle)
 {
     const QString code = billCode.trimmed();
@@ -812,10 +794,10 @@ BillResult BillService::changeSettledState(const QString &billCode, bool settle)
         if (tables.switchFlag(code, "IsOver", !settle, {tables.dialect().boolean(settle)}, QStringLiteral("IsOver = ?"))
             == 1)
             return success(code);
-        if (!tables.state(code))
-            return notFound(code);
-        return settle ? failure(Status::AlreadySettled, QStringLiteral("单据已经处于结算状态，不需执行此操作。"), code)
-                      : failure(Status::NotSettled, QStringLiteral("单据已经处于反结算状态，不需执行此操作。"), code);
+        return settle ? unchanged(tables, code, Status::AlreadySettled,
+                                  QStringLiteral("单据已经处于结算状态，不需执行此操作。"))
+                      : unchanged(tables, code, Status::NotSettled,
+                                  QStringLiteral("单据已经处于反结算状态，不需执行此操作。"));
     } catch (const DbError &e) {
         return databaseError(e, code);
     }

@@ -100,12 +100,12 @@ public:
     // Deletes an unaudited bill with its lines.
     BillResult remove(const QString &billCode);
 
-    BillResult audit(const QString &billCode);
-    BillResult unaudit(const QString &billCode);
+    BillResult audit(const QString &billCode) { return changeAuditState(billCode, true); }
+    BillResult unaudit(const QString &billCode) { return changeAuditState(billCode, false); }
 
     // IsOver of stock-out and stock-in bills; independent of the audit.
-    BillResult settle(const QString &billCode);
-    BillResult unsettle(const QString &billCode);
+    BillResult settle(const QString &billCode) { return changeSettledState(billCode, true); }
+    BillResult unsettle(const QString &billCode) { return changeSettledState(billCode, false); }
 
     // Reads a bill with its lines in line-number order.
     BillResult load(const QString &billCode, BillDocument *doc) const;

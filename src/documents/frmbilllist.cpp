@@ -1,6 +1,5 @@
 #include "documents/frmbilllist.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QLayout>
@@ -9,6 +8,7 @@
 
 #include "common/messages.h"
 #include "data/dberror.h"
+#include "data/frmprocess.h"
 #include "data/programvars.h"
 #include "data/shareddataset.h"
 #include "data/tdm.h"
@@ -253,10 +253,9 @@ void TfrmBillList::reread(const QString &billCode)
 
 void TfrmBillList::RefreshRecord()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ProcessWait wait(this);
     FSearchObj = BillPeriod::initialSearch(QDate::currentDate());
     runSearch();
-    QApplication::restoreOverrideCursor();
 }
 
 void TfrmBillList::openWindow(BillWindowMode mode, const QString &billCode)

@@ -1,7 +1,5 @@
 #include "masterdata/frmselectcustom.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,9 +15,7 @@ TfrmSelectCustom::TfrmSelectCustom(QWidget *parent)
     setObjectName(QStringLiteral("frmSelectCustom"));
     setWindowTitle(QStringLiteral("往来单位选择"));
     setEmptyWarning(QStringLiteral("没有往来单位信息。"));
-    SelectBuilder query(QStringLiteral("*"), QStringLiteral("ZlCustom"));
-    query.orderBy(QStringLiteral("CusCode"));
-    setBaseQuery(query, MasterQueries::activePartners());
+    setBaseQuery(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), MasterQueries::activePartners());
     gdGrid->setColumns({
         {QStringLiteral("CusCode"), QStringLiteral("客户编码"), true, 90},
         {QStringLiteral("CusName"), QStringLiteral("客户名称"), true, 200},
@@ -33,22 +29,13 @@ TfrmSelectCustom::TfrmSelectCustom(QWidget *parent)
 
     edtCustom = createSearchBox(QStringLiteral("edtCustom"), KeyHint);
     edtCustom->setMinimumHeight(28);
-    lblHint = new QLabel(QStringLiteral("双击可选中往来单位信息"), this);
-    lblHint->setObjectName(QStringLiteral("lblHint"));
     btnSelect = createButton(QStringLiteral("btnSelect"), QStringLiteral("确定(&Y)"));
     btnAddUnit = createButton(QStringLiteral("btnAddUnit"), QStringLiteral("新增(&A)"));
     btnClose = createButton(QStringLiteral("btnClose"), QStringLiteral("取消(&C)"));
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(lblHint);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSelect);
-    buttons->addWidget(btnAddUnit);
-    buttons->addWidget(btnClose);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(edtCustom);
     layout->addWidget(gdGrid, 1);
-    layout->addLayout(buttons);
+    lblHint = addHintRow(layout, QStringLiteral("双击可选中往来单位信息"), {btnSelect, btnAddUnit, btnClose});
     resize(900, 520);
 
     connect(btnSelect, &QPushButton::clicked, this, &PickerForm::confirm);

@@ -20,9 +20,7 @@ TfrmSelectEmp::TfrmSelectEmp(QWidget *parent)
     setObjectName(QStringLiteral("frmSelectEmp"));
     setWindowTitle(QStringLiteral("员工选择"));
     setEmptyWarning(QStringLiteral("没有经手人信息。"));
-    SelectBuilder query(QStringLiteral("*"), QStringLiteral("ZlEmployee"));
-    query.orderBy(QStringLiteral("EmpCode"));
-    setBaseQuery(query, MasterQueries::activeEmployees());
+    setBaseQuery(QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"), MasterQueries::activeEmployees());
     gdGrid->setColumns({
         {QStringLiteral("EmpCode"), QStringLiteral("工号"), true, 80},
         {QStringLiteral("EmpName"), QStringLiteral("姓名"), true, 100},
@@ -57,22 +55,13 @@ TfrmSelectEmp::TfrmSelectEmp(QWidget *parent)
     search->addWidget(edtCustom, 1);
     search->addWidget(btnFind);
 
-    lblHint = new QLabel(QStringLiteral("双击可选中经手人信息"), this);
-    lblHint->setObjectName(QStringLiteral("lblHint"));
     btnSelect = createButton(QStringLiteral("btnSelect"), QStringLiteral("选中(&S)"));
     btnAddUnit = createButton(QStringLiteral("btnAddUnit"), QStringLiteral("增加员工"));
     btnClose = createButton(QStringLiteral("btnClose"), QStringLiteral("返回(&C)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(lblHint);
-    buttons->addStretch(1);
-    buttons->addWidget(btnSelect);
-    buttons->addWidget(btnAddUnit);
-    buttons->addWidget(btnClose);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(search);
     layout->addWidget(gdGrid, 1);
-    layout->addLayout(buttons);
+    lblHint = addHintRow(layout, QStringLiteral("双击可选中经手人信息"), {btnSelect, btnAddUnit, btnClose});
     resize(820, 480);
 
     connect(btnFind, &QPushButton::clicked, this, &TfrmSelectEmp::btnFindClick);

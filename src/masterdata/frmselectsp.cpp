@@ -1,7 +1,5 @@
 #include "masterdata/frmselectsp.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -69,9 +67,7 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent)
     setWindowTitle(QStringLiteral("商品选择"));
     setEmptyWarning(QStringLiteral("没有商品信息。"));
     setMultipleChoice(true);
-    SelectBuilder query(QStringLiteral("*"), QStringLiteral("ZlSpInfo"));
-    query.orderBy(QStringLiteral("SpCode"));
-    setBaseQuery(query, MasterQueries::activeProducts());
+    setBaseQuery(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), MasterQueries::activeProducts());
     gdGrid->setColumns(productColumns());
     DBGridEhSum(gdGrid, QStringLiteral("库存数量"), FooterKind::Sum);
 
@@ -100,21 +96,12 @@ TfrmSelectSp::TfrmSelectSp(QWidget *parent)
     splitter->setSizes({180, 820});
     splitter->setChildrenCollapsible(false);
 
-    lblHint = new QLabel(QStringLiteral("双击可选中商品信息"), this);
-    lblHint->setObjectName(QStringLiteral("lblHint"));
     btnAddSp = createButton(QStringLiteral("btnAddSp"), QStringLiteral("新商品录入(&A)"));
     btnSelect = createButton(QStringLiteral("btnSelect"), QStringLiteral("确定(&Y)"));
     btnOut = createButton(QStringLiteral("btnOut"), QStringLiteral("取消(&E)"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(lblHint);
-    buttons->addStretch(1);
-    buttons->addWidget(btnAddSp);
-    buttons->addWidget(btnSelect);
-    buttons->addWidget(btnOut);
-
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);
-    layout->addLayout(buttons);
+    lblHint = addHintRow(layout, QStringLiteral("双击可选中商品信息"), {btnAddSp, btnSelect, btnOut});
     resize(1100, 620);
 
     btnAddSp->setEnabled(menuEntryEnabled(QStringLiteral("mmSpInfo")));

@@ -165,15 +165,8 @@ bool MasterEntryDialog::prepareEdit(const QString &code)
     if (code.trimmed().isEmpty())
         return false;
     TfrmBaseBaseInfoInput::EditRecord(code);
-    try {
-        if (!loadRecord(code)) {
-            ShowWarning(RecordGoneText);
-            return false;
-        }
-    } catch (const DbError &e) {
-        ShowError(e.message());
+    if (!loadShown(code))
         return false;
-    }
     edtName->setFocus(Qt::OtherFocusReason);
     btn1->setVisible(true);
     return true;
@@ -184,16 +177,19 @@ bool MasterEntryDialog::prepareView(const QString &code)
     if (code.trimmed().isEmpty())
         return false;
     TfrmBaseBaseInfoInput::ViewRecord(code);
+    return loadShown(code);
+}
+
+bool MasterEntryDialog::loadShown(const QString &code)
+{
     try {
-        if (!loadRecord(code)) {
-            ShowWarning(RecordGoneText);
-            return false;
-        }
+        if (loadRecord(code))
+            return true;
+        ShowWarning(RecordGoneText);
     } catch (const DbError &e) {
         ShowError(e.message());
-        return false;
     }
-    return true;
+    return false;
 }
 
 void MasterEntryDialog::AddRecord()

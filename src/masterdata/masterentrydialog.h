@@ -61,6 +61,8 @@ protected:
 
     // Fills the inputs from the stored record; false when there is none.
     virtual bool loadRecord(const QString &code) = 0;
+    // loadRecord, telling the operator why when it fails.
+    bool loadShown(const QString &code);
     // Hands the inputs to the store: a new record (under a drawn code when
     // 'autoCode') or the edited one.
     virtual MasterStore::SaveResult storeRecord(bool isNew, bool autoCode) = 0;

@@ -172,19 +172,6 @@ QDate parseDateText(QString text)
     return QDate::fromString(datePart, QStringLiteral("yyyy-M-d"));
 }
 
-// The row being checked, for the messages that name it.
-struct RowCheck
-{
-    const WorkbookRow &row;
-    QString error;
-
-    QString refuse(const QString &what)
-    {
-        error = QStringLiteral("EXCEL第%1行%2").arg(row.number).arg(what);
-        return error;
-    }
-};
-
 } // namespace
 
 const ImportDefinition &ImportDefinition::of(ImportTarget target)
@@ -267,6 +254,10 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
         out.sheetRow = sheetRow;
         return out;
     };
+    // A value of the sheet refused, named by row, field and value.
+    auto refusedValue = [&](int sheetRow, const QString &label, const QString &value, const QString &problem) {
+        return refused(QStringLiteral("EXCEL第%1行的%2“%3”%4").arg(sheetRow).arg(label, value, problem), sheetRow);
+    };
 
     const SqlDialect &dialect = SqlDialect::forDriver(m_db.driverName());
     const MasterTable &master = MasterTable::of(m_def.target == ImportTarget::Employees  ? MasterKind::Employee
@@ -342,7 +333,6 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
         // must be complete.
         if (row.isBlank())
             continue;
-        RowCheck check{row, {}};
         QVariantList rowValues;
         QString code;
         QString name;
@@ -370,9 +360,8 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
                     // The same characters the entry dialogs refuse in a code.
                     for (const QChar c : master.forbiddenInCode)
                         if (code.contains(c))
-                            return refused(check.refuse(QStringLiteral("的%1“%2”含有字符“%3”，编码中不能有“%3”。")
-                                                            .arg(f.label, code, QString(c))),
-                                           row.number);
+                            return refusedValue(row.number, f.label, code,
+                                                QStringLiteral("含有字符“%1”，编码中不能有“%1”。").arg(c));
                 }
                 break;
             case ImportRule::Text:
@@ -391,7 +380,7 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
                 Money number;
                 if (cell && cell->kind == WorkbookCell::Kind::Number) {
                     if (std::abs(cell->number) >= 1e14)
-                        return refused(check.refuse(QStringLiteral("的%1“%2”超出范围。").arg(f.label, cell->text)), row.number);
+                        return refusedValue(row.number, f.label, cell->text, QStringLiteral("超出范围。"));
                     number = Money::fromDouble(cell->number);
                 } else if (cell && !cell->isBlank()) {
                     const std::optional<Money> parsed = cell->kind == WorkbookCell::Kind::Text
@@ -405,7 +394,7 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
                             number2 = Money::fromDouble(d);
                     }
                     if (!number2)
-                        return refused(check.refuse(QStringLiteral("的%1“%2”不是数字。").arg(f.label, cell->text)), row.number);
+                        return refusedValue(row.number, f.label, cell->text, QStringLiteral("不是数字。"));
                     number = *number2;
                 }
                 value = dialect.money(number);
@@ -421,7 +410,7 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
                                        : cell->kind == WorkbookCell::Kind::Text ? parseDateText(cell->text)
                                                                                 : QDate();
                     if (!date.isValid())
-                        return refused(check.refuse(QStringLiteral("的%1“%2”不是日期。").arg(f.label, cell->text)), row.number);
+                        return refusedValue(row.number, f.label, cell->text, QStringLiteral("不是日期。"));
                     value = dialect.date(date);
                 }
                 break;
@@ -434,20 +423,17 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
             // need the exact count.
             if (s.width > 0 && value.typeId() == QMetaType::QString && !value.isNull()
                 && value.toString().size() > s.width && !FieldCatalogue::fits(table, f.column, value.toString()))
-                return refused(check.refuse(QStringLiteral("的%1“%2”超过%3个字符，不能导入。")
-                                                .arg(f.label, value.toString())
-                                                .arg(FieldCatalogue::width(table, f.column))),
-                               row.number);
+                return refusedValue(row.number, f.label, value.toString(),
+                                    QStringLiteral("超过%1个字符，不能导入。").arg(FieldCatalogue::width(table, f.column)));
             rowValues << value;
         }
         if (codeField) {
             const QString key = codeKey(code);
             if (existing.contains(key))
-                return refused(check.refuse(QStringLiteral("的%1“%2”在系统中已存在。").arg(codeField->label, code)), row.number);
+                return refusedValue(row.number, codeField->label, code, QStringLiteral("在系统中已存在。"));
             const auto earlier = codesInSheet.constFind(key);
             if (earlier != codesInSheet.cend())
-                return refused(check.refuse(QStringLiteral("的%1“%2”与第%3行重复。").arg(codeField->label, code).arg(*earlier)),
-                               row.number);
+                return refusedValue(row.number, codeField->label, code, QStringLiteral("与第%1行重复。").arg(*earlier));
             codesInSheet.insert(key, row.number);
         }
         rowValues << extra;
@@ -494,8 +480,7 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
                                           .arg(table, dialect.equalsIgnoreCase(codeField->column)),
                                 {code})
                         .isValid())
-                    return refused(QStringLiteral("EXCEL第%1行的%2“%3”在系统中已存在。").arg(sheetRow).arg(codeField->label, code),
-                                   sheetRow);
+                    return refusedValue(sheetRow, codeField->label, code, QStringLiteral("在系统中已存在。"));
             }
             return refused(QStringLiteral("EXCEL第%1行：").arg(sheetRow) + e.message(), sheetRow);
         }

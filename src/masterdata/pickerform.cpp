@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -69,10 +71,11 @@ QString PickerForm::chosenText(const QString &field) const
     return m_chosen.isEmpty() ? QString() : m_chosen.first().value(field).toString().trimmed();
 }
 
-void PickerForm::setBaseQuery(const SelectBuilder &query, const WhereCondition &fixed)
+void PickerForm::setBaseQuery(const QString &table, const QString &orderColumn, const WhereCondition &fixed)
 {
+    SelectBuilder query(QStringLiteral("*"), table);
+    query.orderBy(orderColumn);
     m_data->setQuery(query);
-    m_data->query().clearWhere();
     m_fixed = fixed;
     applyFixed(true);
 }
@@ -191,6 +194,19 @@ QPushButton *PickerForm::createButton(const QString &name, const QString &captio
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
+}
+
+QLabel *PickerForm::addHintRow(QBoxLayout *layout, const QString &hint, const QList<QPushButton *> &buttons)
+{
+    auto *label = new QLabel(hint, this);
+    label->setObjectName(QStringLiteral("lblHint"));
+    auto *row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addStretch(1);
+    for (QPushButton *b : buttons)
+        row->addWidget(b);
+    layout->addLayout(row);
+    return label;
 }
 
 bool PickerForm::menuEntryEnabled(const QString &mainMenuEntry)

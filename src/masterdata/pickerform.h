@@ -9,6 +9,7 @@
 
 class DataGrid;
 class QBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class SharedDataset;
@@ -57,8 +58,9 @@ public slots:
     void cancel();
 
 protected:
-    // The query behind the grid and the rows the picker may ever offer.
-    void setBaseQuery(const SelectBuilder &query, const WhereCondition &fixed);
+    // The table behind the grid, every column in the order of
+    // 'orderColumn', and the rows the picker may ever offer.
+    void setBaseQuery(const QString &table, const QString &orderColumn, const WhereCondition &fixed);
     void setEmptyWarning(const QString &text) { m_emptyWarning = text; }
     void setMultipleChoice(bool multiple);
 
@@ -66,6 +68,9 @@ protected:
     // grid, Enter runs searchEntered().
     QLineEdit *createSearchBox(const QString &name, const QString &hint);
     QPushButton *createButton(const QString &name, const QString &caption);
+    // Adds the bottom row to 'layout': the hint "lblHint" on the left,
+    // 'buttons' on the right. Returns the hint.
+    QLabel *addHintRow(QBoxLayout *layout, const QString &hint, const QList<QPushButton *> &buttons);
     // Whether the main window's menu entry is enabled (the operator's right).
     static bool menuEntryEnabled(const QString &mainMenuEntry);
 

@@ -32,12 +32,10 @@ TfrmBillReport::TfrmBillReport(QWidget *parent)
     // A double-click previews, the output a double-click is expected to give.
     connect(ltvReport, &QTreeWidget::itemDoubleClicked, this, [this] { output(Preview); });
 
-    btnYes = ReportOutput::makeButton(this, QStringLiteral("btnYes"), QStringLiteral("document-print-preview"),
-                                      QStringLiteral("打印预览"));
-    btnPrint = ReportOutput::makeButton(this, QStringLiteral("btnPrint"), QStringLiteral("document-print"),
-                                        QStringLiteral("直接打印"));
-    btnDes = ReportOutput::makeButton(this, QStringLiteral("btnDes"), QStringLiteral("document-edit"),
-                                      QStringLiteral("设计单据"));
+    const ReportOutput::OutputButtons outputs = ReportOutput::makeOutputButtons(this);
+    btnYes = outputs.preview;
+    btnPrint = outputs.print;
+    btnDes = outputs.design;
     BitBtn1 = ReportOutput::makeButton(this, QStringLiteral("BitBtn1"), QStringLiteral("edit-rename"),
                                        QStringLiteral("重命名单据"));
     btnClose = ReportOutput::makeButton(this, QStringLiteral("btnClose"), QStringLiteral("window-close"),

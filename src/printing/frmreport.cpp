@@ -20,12 +20,10 @@ TfrmReport::TfrmReport(QWidget *parent)
 
     ComboBox1 = new PrinterBox(this);
     ltvReport = ReportOutput::makeReportList(this);
-    btnYes = ReportOutput::makeButton(this, QStringLiteral("btnYes"), QStringLiteral("document-print-preview"),
-                                      QStringLiteral("打印预览"));
-    btnPrint = ReportOutput::makeButton(this, QStringLiteral("btnPrint"), QStringLiteral("document-print"),
-                                        QStringLiteral("直接打印"));
-    btnDes = ReportOutput::makeButton(this, QStringLiteral("btnDes"), QStringLiteral("document-edit"),
-                                      QStringLiteral("设计单据"));
+    const ReportOutput::OutputButtons outputs = ReportOutput::makeOutputButtons(this);
+    btnYes = outputs.preview;
+    btnPrint = outputs.print;
+    btnDes = outputs.design;
     btnExit = ReportOutput::makeButton(this, QStringLiteral("btnExit"), QStringLiteral("window-close"),
                                        QStringLiteral("关闭(&C)"));
     for (QPushButton *b : {btnYes, btnPrint, btnDes})

@@ -76,6 +76,14 @@ QPushButton *makeButton(QWidget *parent, const QString &objectName, const QStrin
     return button;
 }
 
+OutputButtons makeOutputButtons(QWidget *parent)
+{
+    return {makeButton(parent, QStringLiteral("btnYes"), QStringLiteral("document-print-preview"),
+                       QStringLiteral("打印预览")),
+            makeButton(parent, QStringLiteral("btnPrint"), QStringLiteral("document-print"), QStringLiteral("直接打印")),
+            makeButton(parent, QStringLiteral("btnDes"), QStringLiteral("document-edit"), QStringLiteral("设计单据"))};
+}
+
 void layOut(QDialog *dialog, PrinterBox *printers, QTreeWidget *list, const QList<QPushButton *> &actions,
             QPushButton *close)
 {

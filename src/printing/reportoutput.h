@@ -44,6 +44,12 @@ QStringList knownColumns(const ReportTable &table, const QStringList &declared);
 // The parts both print dialogs share.
 QTreeWidget *makeReportList(QWidget *parent);
 QPushButton *makeButton(QWidget *parent, const QString &objectName, const QString &icon, const QString &text);
+// The preview, print and design buttons ("btnYes", "btnPrint", "btnDes").
+struct OutputButtons
+{
+    QPushButton *preview, *print, *design;
+};
+OutputButtons makeOutputButtons(QWidget *parent);
 // The printer row on top, the list on the left, the output buttons on the
 // right with the close button at the bottom.
 void layOut(QDialog *dialog, PrinterBox *printers, QTreeWidget *list, const QList<QPushButton *> &actions,

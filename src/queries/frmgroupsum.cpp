@@ -106,6 +106,13 @@ void GroupSumWindow::PrintRecord()
     printLastRun(textsOf(m_dimension).report);
 }
 
+QueryFilterWindow::FilterPair GroupSumWindow::addInOutTypeFilter(const QString &checkName)
+{
+    const FilterPair type = addFilter(checkName, QStringLiteral("出入类型"), QStringLiteral("cbbType"), true);
+    pickInto(type, FormSeams::PickerKind::InOutType, true);
+    return type;
+}
+
 // --- per partner ----------------------------------------------------------------
 
 TfrmKhSum::TfrmKhSum(QWidget *parent)
@@ -116,11 +123,9 @@ TfrmKhSum::TfrmKhSum(QWidget *parent)
     btnUnit = unit.check;
     cbbUnit = unit.box;
     pickInto(unit, FormSeams::PickerKind::Partner);
-    const FilterPair type = addFilter(QStringLiteral("CheckBox1"), QStringLiteral("出入类型"),
-                                      QStringLiteral("cbbType"), true);
+    const FilterPair type = addInOutTypeFilter(QStringLiteral("CheckBox1"));
     CheckBox1 = type.check;
     cbbType = type.box;
-    pickInto(type, FormSeams::PickerKind::InOutType, true);
     finishLeftPage(QStringLiteral("ComboBox2"), true);
     ComboBox2 = kindSelector();
 
@@ -148,11 +153,9 @@ TfrmEmpSum::TfrmEmpSum(QWidget *parent)
     btnMan = man.check;
     cbbMan = man.box;
     pickInto(man, FormSeams::PickerKind::Employee);
-    const FilterPair type = addFilter(QStringLiteral("btnType"), QStringLiteral("出入类型"),
-                                      QStringLiteral("cbbType"), true);
+    const FilterPair type = addInOutTypeFilter(QStringLiteral("btnType"));
     btnType = type.check;
     cbbType = type.box;
-    pickInto(type, FormSeams::PickerKind::InOutType, true);
     // No option ticked at first: the first run counts every bill.
     finishLeftPage(QStringLiteral("ComboBox1"), false);
     ComboBox1 = kindSelector();

@@ -26,6 +26,8 @@ public:
 
 protected:
     GroupSumWindow(Dimension dimension, QWidget *parent);
+    // The in/out type filter "cbbType" of the partner and handler sums.
+    FilterPair addInOutTypeFilter(const QString &checkName);
     // Adds the kind selector and the audit options below the filters.
     void finishLeftPage(const QString &kindName, bool auditedAtStart);
     // The range, the kind and the audit option of the left page.

@@ -62,11 +62,17 @@ QString sumOf(const SqlDialect &d, const QString &column)
 
 const QString ProductColumns = QStringLiteral("b.SpCode, b.SpName, b.SpKg, b.SpDW");
 
-// The two totals of the partner, handler and product sums.
-QString sums(const SqlDialect &d)
+// The partner, handler and product sums: the two totals per 'groups', in
+// that order.
+SelectBuilder groupSums(const SqlDialect &d, const Filter &filter, const QString &groups)
 {
-    return QStringLiteral(", %1 AS SpQty, %2 AS SpMoney")
-        .arg(sumOf(d, QStringLiteral("b.SpQty")), sumOf(d, QStringLiteral("b.SpMoney")));
+    SelectBuilder q = headersAndLines(QStringLiteral("%1, %2 AS SpQty, %3 AS SpMoney")
+                                          .arg(groups, sumOf(d, QStringLiteral("b.SpQty")),
+                                               sumOf(d, QStringLiteral("b.SpMoney"))));
+    addConditions(q, d, filter);
+    q.groupBy(groups);
+    q.orderBy(groups);
+    return q;
 }
 
 } // namespace
@@ -123,31 +129,17 @@ SelectBuilder periodSale(const SqlDialect &d, Period period, const Filter &filte
 
 SelectBuilder partnerSum(const SqlDialect &d, const Filter &filter)
 {
-    const QString groups = QStringLiteral("a.UnitCode, a.TheUnit, a.InOutType");
-    SelectBuilder q = headersAndLines(groups + sums(d));
-    addConditions(q, d, filter);
-    q.groupBy(groups);
-    q.orderBy(groups);
-    return q;
+    return groupSums(d, filter, QStringLiteral("a.UnitCode, a.TheUnit, a.InOutType"));
 }
 
 SelectBuilder handlerSum(const SqlDialect &d, const Filter &filter)
 {
-    const QString groups = QStringLiteral("a.SXMan, a.InOutType");
-    SelectBuilder q = headersAndLines(groups + sums(d));
-    addConditions(q, d, filter);
-    q.groupBy(groups);
-    q.orderBy(groups);
-    return q;
+    return groupSums(d, filter, QStringLiteral("a.SXMan, a.InOutType"));
 }
 
 SelectBuilder productSum(const SqlDialect &d, const Filter &filter)
 {
-    SelectBuilder q = headersAndLines(ProductColumns + sums(d));
-    addConditions(q, d, filter);
-    q.groupBy(ProductColumns);
-    q.orderBy(ProductColumns);
-    return q;
+    return groupSums(d, filter, ProductColumns);
 }
 
 SelectBuilder lineDetail(const SqlDialect &d, const Filter &filter)

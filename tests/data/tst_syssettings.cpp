@@ -4,12 +4,11 @@
 #include <QTest>
 
 #include "common/inifile.h"
-#include "data/connection.h"
 #include "data/dberror.h"
 #include "data/programvars.h"
 #include "data/serverconfig.h"
 #include "data/syssettings.h"
-#include "support/testdb.h"
+#include "support/twobackends.h"
 
 class TestSysSettings : public QObject
 {
@@ -17,7 +16,6 @@ class TestSysSettings : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
 
     void freshInstallation();
@@ -43,30 +41,17 @@ private slots:
 
 private:
     QString writeFile(const QByteArray &text);
-    QSqlDatabase database(const QString &backend);
 
     QTemporaryDir m_dir;
     QString m_appPath;
-    QString m_pgName;
+    TestDb::TwoBackends m_sets{QStringLiteral("syssettings")};
 };
 
 void TestSysSettings::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_appPath = m_dir.path() + u'/';
-    TestDb::createSqlite("lite", m_dir.filePath("set.db"));
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName("syssettings");
-        TestDb::createPostgres("pg", m_pgName);
-    }
-}
-
-void TestSysSettings::cleanupTestCase()
-{
-    Connections::remove("lite");
-    Connections::remove("pg");
-    if (!m_pgName.isEmpty())
-        TestDb::dropPostgres(m_pgName);
+    m_sets.create();
 }
 
 void TestSysSettings::init()
@@ -83,11 +68,6 @@ QString TestSysSettings::writeFile(const QByteArray &text)
     if (f.open(QIODevice::WriteOnly))
         f.write(text);
     return path;
-}
-
-QSqlDatabase TestSysSettings::database(const QString &backend)
-{
-    return QSqlDatabase::database(backend == "postgresql" ? "pg" : "lite");
 }
 
 void TestSysSettings::freshInstallation()
@@ -217,17 +197,15 @@ void TestSysSettings::unwritableFolderStillLoads()
 
 void TestSysSettings::company_data()
 {
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
+    TestDb::TwoBackends::addRows();
 }
 
 void TestSysSettings::company()
 {
     QFETCH(QString, backend);
-    if (backend == "postgresql")
-        VANTREL_REQUIRE_PG();
-    QSqlDatabase db = database(backend);
+    if (!m_sets.select(backend))
+        return;
+    QSqlDatabase db = m_sets.db();
     Sql::exec(db, "DELETE FROM ZlCompany");
     Sql::exec(db,
               "INSERT INTO ZlCompany (CompanyName, CompanyAddr, CompanyPhone, CompanyFax, CompanyMan, "
@@ -253,9 +231,9 @@ void TestSysSettings::emptyCompanyTableKeepsVariables_data()
 void TestSysSettings::emptyCompanyTableKeepsVariables()
 {
     QFETCH(QString, backend);
-    if (backend == "postgresql")
-        VANTREL_REQUIRE_PG();
-    QSqlDatabase db = database(backend);
+    if (!m_sets.select(backend))
+        return;
+    QSqlDatabase db = m_sets.db();
     Sql::exec(db, "DELETE FROM ZlCompany");
 
     ProgramVars fresh;
@@ -278,7 +256,7 @@ void TestSysSettings::failedCompanyQueryThrows()
 
 void TestSysSettings::initVarLoadsBoth()
 {
-    QSqlDatabase db = database("sqlite");
+    QSqlDatabase db = QSqlDatabase::database(m_sets.connectionName(false));
     Sql::exec(db, "DELETE FROM ZlCompany");
     Sql::exec(db, "INSERT INTO ZlCompany (CompanyName) VALUES ('我的公司')");
     SysSettings::initVar(db);

@@ -1,11 +1,11 @@
 // Units of work that nest: only the outermost guard commits, inner guards
 // are savepoints. The same cases on both back ends.
-#include <QTemporaryDir>
 #include <QTest>
 
+#include "data/connection.h"
 #include "data/dberror.h"
 #include "data/transaction.h"
-#include "support/testdb.h"
+#include "support/twobackends.h"
 
 class TestTransaction : public QObject
 {
@@ -15,7 +15,6 @@ private slots:
     void initTestCase_data();
     void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void nesting_data();
     void nesting();
@@ -24,47 +23,26 @@ private slots:
     void depthFollowsTheGuards();
 
 private:
-    QSqlDatabase db() const { return QSqlDatabase::database(m_postgres ? "pg" : "lite", false); }
+    QSqlDatabase db() const { return m_sets.db(); }
     void add(const QString &code) const;
     QStringList stored() const;
 
-    QTemporaryDir m_dir;
-    QString m_pgName;
-    bool m_postgres = false;
+    TestDb::TwoBackends m_sets{QStringLiteral("tx")};
 };
 
 void TestTransaction::initTestCase_data()
 {
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
+    TestDb::TwoBackends::addRows();
 }
 
 void TestTransaction::initTestCase()
 {
-    TestDb::createSqlite("lite", m_dir.filePath("tx.db"));
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName("tx");
-        TestDb::createPostgres("pg", m_pgName);
-    }
-}
-
-void TestTransaction::cleanupTestCase()
-{
-    QSqlDatabase::removeDatabase("lite");
-    if (!m_pgName.isEmpty()) {
-        QSqlDatabase::database("pg", false).close();
-        QSqlDatabase::removeDatabase("pg");
-        TestDb::dropPostgres(m_pgName);
-    }
+    m_sets.create();
 }
 
 void TestTransaction::init()
 {
-    QFETCH_GLOBAL(QString, backend);
-    m_postgres = backend == "postgresql";
-    if (m_postgres)
-        VANTREL_REQUIRE_PG();
+    VANTREL_USE_BACKEND(m_sets);
     Sql::exec(db(), "DELETE FROM ZlCustom");
 }
 
@@ -112,18 +90,9 @@ void TestTransaction::nesting()
         }
         // The inner guard's commit must not have ended the outer unit: a
         // second connection sees nothing yet.
-        if (m_postgres) {
-            const TestDb::PgLogin pg = TestDb::pgLogin();
-            QSqlDatabase other = QSqlDatabase::addDatabase("QPSQL", "observer");
-            other.setHostName(pg.host);
-            other.setPort(pg.port);
-            other.setUserName(pg.user);
-            other.setDatabaseName(m_pgName);
-            QVERIFY(other.open());
-            QCOMPARE(Sql::scalar(other, "SELECT count(*) FROM ZlCustom").toInt(), 0);
-            other.close();
-            other = QSqlDatabase();
-            QSqlDatabase::removeDatabase("observer");
+        if (m_sets.isPostgres()) {
+            QCOMPARE(Sql::scalar(m_sets.openConnection("observer"), "SELECT count(*) FROM ZlCustom").toInt(), 0);
+            Connections::remove("observer");
         }
         add("K3");
         if (outerCommits)

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlDatabase>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -19,13 +18,13 @@
 #include "data/dberror.h"
 #include "data/programvars.h"
 #include "data/shareddataset.h"
-#include "data/syssettings.h"
 #include "data/tdm.h"
 #include "documents/frmbilllist.h"
 #include "forms/base/datagrid.h"
 #include "forms/base/fieldcombobox.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
+#include "support/twobackends.h"
 
 using namespace BillFixture;
 Q_DECLARE_METATYPE(BillKind)
@@ -40,7 +39,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void periodAndAuditState_data();
     void periodAndAuditState();
@@ -68,53 +66,28 @@ private:
     QStringList listed(TfrmBillList &w);
     QString save(BillKind kind, const QList<Line> &lines, const QDate &date = Day, const QString &handler = "李四");
 
-    QTemporaryDir m_dir;
+    TestDb::TwoBackends m_sets{QStringLiteral("billlists")};
     std::unique_ptr<TestDb::ProgramFolder> m_folder;
-    std::unique_ptr<Tdm> m_lite;
-    std::unique_ptr<Tdm> m_pg;
-    QString m_pgName;
     std::unique_ptr<ScriptedPrompter> m_prompt;
 };
 
 void TestBillLists::initTestCase_data()
 {
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
+    TestDb::TwoBackends::addRows();
 }
 
 void TestBillLists::initTestCase()
 {
     QIcon::setThemeName("Adwaita");
     m_folder = std::make_unique<TestDb::ProgramFolder>();
-    vars().AppPath = m_folder->path();
-    SysSettings::loadSettings(vars().AppPath);
-    TestDb::createSqlite("lite", m_dir.filePath("lists.db"));
-    m_lite = std::make_unique<Tdm>();
-    m_lite->useConnection("lite");
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName("billlists");
-        TestDb::createPostgres("pg", m_pgName);
-        m_pg = std::make_unique<Tdm>();
-        m_pg->useConnection("pg");
-    }
-}
-
-void TestBillLists::cleanupTestCase()
-{
-    dm = nullptr;
-    m_lite.reset();
-    m_pg.reset();
-    if (!m_pgName.isEmpty())
-        TestDb::dropPostgres(m_pgName);
+    m_folder->useForProgram();
+    m_sets.create();
 }
 
 void TestBillLists::init()
 {
-    QFETCH_GLOBAL(QString, backend);
-    if (backend == "postgresql")
-        VANTREL_REQUIRE_PG();
-    dm = backend == "postgresql" ? m_pg.get() : m_lite.get();
+    VANTREL_USE_BACKEND(m_sets);
+    m_sets.useDataModule();
     m_prompt = std::make_unique<ScriptedPrompter>();
     vars().LoginUserName = "王审核";
     vars().CountSet = "0.##";

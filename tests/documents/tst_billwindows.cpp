@@ -80,7 +80,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void kinds_data();
     void fillFromPicker_data() { kinds_data(); }
@@ -126,7 +125,6 @@ private:
 
     TestDb::TwoBackends m_sets{QStringLiteral("billwin")};
     std::unique_ptr<TestDb::ProgramFolder> m_folder;
-    std::map<bool, std::unique_ptr<Tdm>> m_dms;
     std::unique_ptr<ScriptedPrompter> m_prompt;
     QQueue<QStringList> m_picks;
     QList<BillDialogs::ProductRequest> m_requests;
@@ -146,12 +144,6 @@ void TestBillWindows::initTestCase()
     m_sets.create();
 }
 
-void TestBillWindows::cleanupTestCase()
-{
-    dm = nullptr;
-    m_dms.clear();
-}
-
 void TestBillWindows::kinds_data()
 {
     QTest::addColumn<BillKind>("kind");
@@ -163,15 +155,7 @@ void TestBillWindows::kinds_data()
 void TestBillWindows::init()
 {
     VANTREL_USE_BACKEND(m_sets);
-    std::unique_ptr<Tdm> &module = m_dms[m_sets.isPostgres()];
-    if (!module) {
-        const QString name = m_sets.connectionName() + "-dm";
-        m_sets.openConnection(name);
-        module = std::make_unique<Tdm>();
-        module->useConnection(name);
-        module->setClock([] { return Today; });
-    }
-    dm = module.get();
+    m_sets.useDataModule(TestDb::TwoBackends::ModuleConnection::Own).setClock([] { return Today; });
     clear(db());
     Sql::exec(db(), "DELETE FROM ZlCustom");
     const SqlDialect &d = m_sets.dialect();
@@ -186,6 +170,7 @@ void TestBillWindows::init()
               "VALUES ('C001', '华联超市南山店', '深圳市南山区科技园路8号', '0755-26881234', '王经理', '启用')");
 
     vars().LoginUserName = Operator;
+    vars().LoginUserCode.clear(); // no rights rows: nothing is denied
     vars().DefaultEmp = QStringLiteral("李晓明");
     vars().CountSet = vars().PriceSet = vars().MoneySet = QStringLiteral("0.00");
     vars().NotOutStock = vars().SaveAndSh = vars().SavedPopPrint = 0;
@@ -530,13 +515,17 @@ void TestBillWindows::saveFlow()
     QFETCH(bool, audited);
     vars().SaveAndSh = branch == 1 ? 1 : 0;
     vars().SavedPopPrint = 1;
-    auto w = open(kind);
     if (branch == 0) {
-        // As the rights step leaves it when the window is shown.
-        w->hide();
-        w->btnSh->setEnabled(false);
-        w->show();
+        // A clerk holds every right but auditing, as the rights window stores it.
+        Sql::exec(db(), "DELETE FROM ZlUserModule WHERE UserCode = 'clerk'");
+        Sql::exec(db(),
+                  "INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                  "SELECT 'clerk', MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, "
+                  "CASE WHEN ModuleEnName = 'btnSh' THEN 0 ELSE 1 END FROM ZlFunModule");
+        vars().LoginUserCode = "clerk";
     }
+    auto w = open(kind);
+    QCOMPARE(w->btnSh->isEnabled(), branch != 0);
     header(*w);
     pick(*w, 0, {"S004"});
     w->lines()->setData(w->lines()->index(0, Col::ColQty), "2");

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -38,6 +37,7 @@
 #include "masterdata/frmgroup.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
+#include "support/twobackends.h"
 
 class TestMasterDialogs : public QObject
 {
@@ -48,7 +48,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void productAddWithAutomaticCodes();
     void productEditAndView();
@@ -75,57 +74,30 @@ private:
     // Answers the next modal dialog by running 'fn' on it.
     void whenModal(std::function<void(QWidget *)> fn);
 
-    QTemporaryDir m_dir;
+    TestDb::TwoBackends m_sets{QStringLiteral("dialogs")};
     std::unique_ptr<TestDb::ProgramFolder> m_folder;
-    std::unique_ptr<Tdm> m_lite;
-    std::unique_ptr<Tdm> m_pg;
-    QString m_pgName;
-    bool m_postgres = false;
     std::unique_ptr<ScriptedPrompter> m_prompt;
     FormSeams::AutoCodeFn m_dataModuleCode;
 };
 
 void TestMasterDialogs::initTestCase_data()
 {
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
+    TestDb::TwoBackends::addRows();
 }
 
 void TestMasterDialogs::initTestCase()
 {
     QIcon::setThemeName("Adwaita");
     m_folder = std::make_unique<TestDb::ProgramFolder>();
-    vars().AppPath = m_folder->path();
-    SysSettings::loadSettings(vars().AppPath);
-    TestDb::createSqlite("lite", m_dir.filePath("dialogs.db"));
-    m_lite = std::make_unique<Tdm>();
-    m_lite->useConnection("lite");
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName("dialogs");
-        TestDb::createPostgres("pg", m_pgName);
-        m_pg = std::make_unique<Tdm>();
-        m_pg->useConnection("pg");
-    }
+    m_folder->useForProgram();
+    m_sets.create();
     m_dataModuleCode = FormSeams::autoCode();
-}
-
-void TestMasterDialogs::cleanupTestCase()
-{
-    dm = nullptr;
-    m_lite.reset();
-    m_pg.reset();
-    if (!m_pgName.isEmpty())
-        TestDb::dropPostgres(m_pgName);
 }
 
 void TestMasterDialogs::init()
 {
-    QFETCH_GLOBAL(QString, backend);
-    m_postgres = backend == "postgresql";
-    if (m_postgres)
-        VANTREL_REQUIRE_PG();
-    dm = m_postgres ? m_pg.get() : m_lite.get();
+    VANTREL_USE_BACKEND(m_sets);
+    m_sets.useDataModule();
     FormSeams::autoCode() = m_dataModuleCode;
     m_prompt = std::make_unique<ScriptedPrompter>();
     vars().AutoSpCode = vars().AutoCusCode = vars().AutoEmpCode = 1;
@@ -303,7 +275,7 @@ void TestMasterDialogs::tabOrderFollowsTheLayout()
 {
     QFETCH(QString, dialog);
     QFETCH(QStringList, order);
-    if (m_postgres)
+    if (m_sets.isPostgres())
         QSKIP("the order does not depend on the back end");
     vars().AutoSpCode = vars().AutoCusCode = vars().AutoEmpCode = 0;
     std::unique_ptr<MasterEntryDialog> w;
@@ -705,7 +677,7 @@ void TestMasterDialogs::lookupButtonsFillTheProduct()
 
 void TestMasterDialogs::menuEntriesOpenTheWindows()
 {
-    if (m_postgres)
+    if (m_sets.isPostgres())
         QSKIP("the menu does not depend on the back end");
     const WindowRegistry registry = WindowRegistry::standard();
     TfrmMain main(registry);

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -40,6 +39,7 @@
 #include "masterfixture.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
+#include "support/twobackends.h"
 
 namespace {
 
@@ -127,7 +127,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void productListLimitAndOrder();
     void productListClassFilter_data();
@@ -158,11 +157,8 @@ private slots:
     void layoutKeptAcrossOpenings();
 
 private:
+    TestDb::TwoBackends m_sets{QStringLiteral("lists")};
     std::unique_ptr<TestDb::ProgramFolder> m_folder;
-    QTemporaryDir m_dir;
-    QString m_pgName;
-    std::unique_ptr<Tdm> m_lite;
-    std::unique_ptr<Tdm> m_pg;
     std::unique_ptr<ScriptedPrompter> m_prompt;
 };
 
@@ -183,39 +179,23 @@ static void addBills(const QSqlDatabase &db)
 
 void TestMasterLists::initTestCase_data()
 {
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
+    TestDb::TwoBackends::addRows();
 }
 
 void TestMasterLists::initTestCase()
 {
     QIcon::setThemeName("Adwaita");
     m_folder = std::make_unique<TestDb::ProgramFolder>();
-    const QSqlDatabase lite = TestDb::createSqlite("lite", m_dir.filePath("lists.db"), true);
-    MasterFixture::fill(lite);
-    addBills(lite);
-    m_lite = std::make_unique<Tdm>();
-    m_lite->useConnection("lite");
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName("lists");
-        const QSqlDatabase pg = TestDb::createPostgres("pg", m_pgName, true);
-        MasterFixture::fill(pg);
-        addBills(pg);
-        m_pg = std::make_unique<Tdm>();
-        m_pg->useConnection("pg");
-    }
+    m_sets.create([](const QSqlDatabase &db) {
+        MasterFixture::fill(db);
+        addBills(db);
+    });
 }
 
 void TestMasterLists::init()
 {
-    QFETCH_GLOBAL(QString, backend);
-    if (backend == "postgresql") {
-        VANTREL_REQUIRE_PG();
-        dm = m_pg.get();
-    } else {
-        dm = m_lite.get();
-    }
+    VANTREL_USE_BACKEND(m_sets);
+    m_sets.useDataModule();
     m_prompt = std::make_unique<ScriptedPrompter>();
     vars().FontSize = 10;
     vars().PriceSet = "0.00";
@@ -227,15 +207,6 @@ void TestMasterLists::cleanup()
     m_prompt.reset();
     for (SharedDataset *ds : dm->datasets())
         ds->close();
-}
-
-void TestMasterLists::cleanupTestCase()
-{
-    dm = nullptr;
-    m_lite.reset();
-    m_pg.reset();
-    if (!m_pgName.isEmpty())
-        TestDb::dropPostgres(m_pgName);
 }
 
 void TestMasterLists::productListLimitAndOrder()

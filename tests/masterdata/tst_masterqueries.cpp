@@ -2,16 +2,14 @@
 // back ends: class subtrees, keywords with quotes, percent signs and
 // lower-case pinyin, barcodes and the rows a picker may offer.
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "data/connection.h"
 #include "data/dberror.h"
 #include "data/dialect.h"
 #include "data/sqlbuilder.h"
 #include "masterdata/masterqueries.h"
 #include "masterfixture.h"
-#include "support/testdb.h"
+#include "support/twobackends.h"
 
 using namespace MasterQueries;
 
@@ -23,7 +21,6 @@ private slots:
     void initTestCase_data();
     void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void classFilterCoversTheSubtree_data();
     void classFilterCoversTheSubtree();
@@ -38,48 +35,22 @@ private slots:
 
 private:
     QStringList codes(const QString &table, const QString &codeColumn, const WhereCondition &where);
-    QSqlDatabase m_db;
-    const SqlDialect *m_dialect = nullptr;
-    QTemporaryDir m_dir;
-    QString m_pgName;
+    TestDb::TwoBackends m_sets{QStringLiteral("masterq"), false};
 };
 
 void TestMasterQueries::initTestCase_data()
 {
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
+    TestDb::TwoBackends::addRows();
 }
 
 void TestMasterQueries::initTestCase()
 {
-    MasterFixture::fill(TestDb::createSqlite("lite", m_dir.filePath("master.db"), false));
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName("masterq");
-        MasterFixture::fill(TestDb::createPostgres("pg", m_pgName, false));
-    }
-}
-
-void TestMasterQueries::cleanupTestCase()
-{
-    m_db = QSqlDatabase();
-    Connections::remove("lite");
-    Connections::remove("pg");
-    if (!m_pgName.isEmpty())
-        TestDb::dropPostgres(m_pgName);
+    m_sets.create(MasterFixture::fill);
 }
 
 void TestMasterQueries::init()
 {
-    QFETCH_GLOBAL(QString, backend);
-    if (backend == "postgresql") {
-        VANTREL_REQUIRE_PG();
-        m_db = QSqlDatabase::database("pg");
-        m_dialect = &SqlDialect::postgresql();
-    } else {
-        m_db = QSqlDatabase::database("lite");
-        m_dialect = &SqlDialect::sqlite();
-    }
+    VANTREL_USE_BACKEND(m_sets);
 }
 
 QStringList TestMasterQueries::codes(const QString &table, const QString &codeColumn, const WhereCondition &where)
@@ -87,7 +58,7 @@ QStringList TestMasterQueries::codes(const QString &table, const QString &codeCo
     SelectBuilder q(codeColumn, table);
     q.orderBy(codeColumn);
     where.applyTo(q);
-    QSqlQuery query = Sql::exec(m_db, q.sql(), q.values());
+    QSqlQuery query = Sql::exec(m_sets.db(), q.sql(), q.values());
     QStringList result;
     while (query.next())
         result << query.value(0).toString();
@@ -134,7 +105,7 @@ void TestMasterQueries::productKeyword()
 {
     QFETCH(QString, key);
     QFETCH(QStringList, expected);
-    QCOMPARE(codes("ZlSpInfo", "SpCode", MasterQueries::productKeyword(*m_dialect, key)), expected);
+    QCOMPARE(codes("ZlSpInfo", "SpCode", MasterQueries::productKeyword(m_sets.dialect(), key)), expected);
 }
 
 void TestMasterQueries::partnerKeyword_data()
@@ -152,7 +123,7 @@ void TestMasterQueries::partnerKeyword()
 {
     QFETCH(QString, key);
     QFETCH(QStringList, expected);
-    QCOMPARE(codes("ZlCustom", "CusCode", MasterQueries::partnerKeyword(*m_dialect, key)), expected);
+    QCOMPARE(codes("ZlCustom", "CusCode", MasterQueries::partnerKeyword(m_sets.dialect(), key)), expected);
 }
 
 void TestMasterQueries::employeeField_data()
@@ -173,16 +144,16 @@ void TestMasterQueries::employeeField()
     QFETCH(QString, caption);
     QFETCH(QString, key);
     QFETCH(QStringList, expected);
-    QCOMPARE(codes("ZlEmployee", "EmpCode", MasterQueries::employeeField(*m_dialect, caption, key)), expected);
+    QCOMPARE(codes("ZlEmployee", "EmpCode", MasterQueries::employeeField(m_sets.dialect(), caption, key)), expected);
 }
 
 void TestMasterQueries::barcodeFindsEveryState()
 {
-    QCOMPARE(codes("ZlSpInfo", "SpCode", barcode(*m_dialect, MasterFixture::SharedBarcode)),
+    QCOMPARE(codes("ZlSpInfo", "SpCode", barcode(m_sets.dialect(), MasterFixture::SharedBarcode)),
              (QStringList{"S00003", "S00004"}));
-    QCOMPARE(codes("ZlSpInfo", "SpCode", barcode(*m_dialect, " " + MasterFixture::InactiveBarcode + " ")),
+    QCOMPARE(codes("ZlSpInfo", "SpCode", barcode(m_sets.dialect(), " " + MasterFixture::InactiveBarcode + " ")),
              QStringList{"S00005"});
-    QCOMPARE(codes("ZlSpInfo", "SpCode", barcode(*m_dialect, "123")), QStringList{});
+    QCOMPARE(codes("ZlSpInfo", "SpCode", barcode(m_sets.dialect(), "123")), QStringList{});
 }
 
 void TestMasterQueries::pickersOfferActiveRowsOnly()
@@ -191,8 +162,8 @@ void TestMasterQueries::pickersOfferActiveRowsOnly()
     QCOMPARE(products.size(), 62);
     QVERIFY(!products.contains("S00005"));
     WhereCondition inactiveByKeyword = activeProducts();
-    inactiveByKeyword.andAlso(MasterQueries::productKeyword(*m_dialect, "jkqb").sql,
-                              MasterQueries::productKeyword(*m_dialect, "jkqb").values);
+    inactiveByKeyword.andAlso(MasterQueries::productKeyword(m_sets.dialect(), "jkqb").sql,
+                              MasterQueries::productKeyword(m_sets.dialect(), "jkqb").values);
     QCOMPARE(codes("ZlSpInfo", "SpCode", inactiveByKeyword), QStringList{});
     QCOMPARE(codes("ZlCustom", "CusCode", activePartners()), (QStringList{"K00001", "K00002"}));
     QCOMPARE(codes("ZlEmployee", "EmpCode", activeEmployees()), (QStringList{"E00001", "E00002"}));

@@ -4,7 +4,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "common/dates.h"
@@ -16,7 +15,7 @@
 #include "masterdata/lookupliststore.h"
 #include "masterdata/partnerstore.h"
 #include "masterdata/productstore.h"
-#include "support/testdb.h"
+#include "support/twobackends.h"
 
 using Status = MasterStore::SaveStatus;
 using Removed = MasterStore::RemoveResult;
@@ -29,7 +28,6 @@ private slots:
     void initTestCase_data();
     void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void productSavedAndRead();
     void partnerAndEmployeeSavedAndRead();
@@ -50,49 +48,28 @@ private slots:
     void lookupLists();
 
 private:
-    QSqlDatabase db() const { return QSqlDatabase::database(m_postgres ? "pg" : "lite"); }
-    const SqlDialect &dialect() const { return SqlDialect::forDriver(db().driverName()); }
+    QSqlDatabase db() const { return m_sets.db(); }
+    const SqlDialect &dialect() const { return m_sets.dialect(); }
     void exec(const QString &sql, const QVariantList &values = {}) { Sql::exec(db(), sql, values); }
     QVariant scalar(const QString &sql, const QVariantList &values = {}) { return Sql::scalar(db(), sql, values); }
     Product product(const QString &code, const QString &name = QStringLiteral("可口可乐500ml")) const;
 
-    QTemporaryDir m_dir;
-    QString m_pgName;
-    bool m_postgres = false;
+    TestDb::TwoBackends m_sets{QStringLiteral("master")};
 };
 
 void TestMasterStores::initTestCase_data()
 {
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgresql") << "postgresql";
+    TestDb::TwoBackends::addRows();
 }
 
 void TestMasterStores::initTestCase()
 {
-    TestDb::createSqlite("lite", m_dir.filePath("master.db"));
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName("master");
-        TestDb::createPostgres("pg", m_pgName);
-    }
-}
-
-void TestMasterStores::cleanupTestCase()
-{
-    QSqlDatabase::removeDatabase("lite");
-    if (!m_pgName.isEmpty()) {
-        QSqlDatabase::database("pg").close();
-        QSqlDatabase::removeDatabase("pg");
-        TestDb::dropPostgres(m_pgName);
-    }
+    m_sets.create();
 }
 
 void TestMasterStores::init()
 {
-    QFETCH_GLOBAL(QString, backend);
-    m_postgres = backend == "postgresql";
-    if (m_postgres)
-        VANTREL_REQUIRE_PG();
+    VANTREL_USE_BACKEND(m_sets);
     for (const char *table : {"ZlSpInfo", "ZlCustom", "ZlEmployee", "SXCH", "SXCH_2", "KCPD", "KCPD_2", "ZlSpColor",
                               "ZlSpPinPai", "ZlKg", "ZlDW", "ZlInOutType"})
         exec(QStringLiteral("DELETE FROM ") + table);

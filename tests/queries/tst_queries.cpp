@@ -24,6 +24,7 @@
 #include "queries/yssum.h"
 #include "queryfixture.h"
 #include "support/testdb.h"
+#include "support/twobackends.h"
 
 using Rows = QList<QStringList>;
 
@@ -59,8 +60,6 @@ private slots:
     void recountWhileAnotherClientAudits();
 
 private:
-    void backends();
-    QSqlDatabase fixture(const QString &backend);
     // A generated history on a fresh set: every bill unaudited and every
     // product at zero.
     QSqlDatabase history(const QString &backend, const QString &tag);
@@ -69,8 +68,8 @@ private:
     QSqlDatabase generated(const QString &backend, const QString &tag, int lines, quint64 seed);
     static Rows rows(const QSqlDatabase &db, const SelectBuilder &q, const QStringList &columns);
 
+    TestDb::TwoBackends m_sets{QStringLiteral("queries")};
     QTemporaryDir m_dir;
-    QString m_pgFixture;
     QStringList m_pgDatabases;
 };
 
@@ -79,13 +78,7 @@ static const QDate March31(2024, 3, 31);
 
 void TestQueries::initTestCase()
 {
-    QSqlDatabase lite = TestDb::createSqlite("q-lite", m_dir.filePath("fixture.db"));
-    QueryFixture::fill(lite);
-    if (TestDb::postgresAvailable()) {
-        m_pgFixture = TestDb::uniqueName("queries");
-        QueryFixture::fill(TestDb::createPostgres("q-pg", m_pgFixture));
-        m_pgDatabases << m_pgFixture;
-    }
+    m_sets.create(QueryFixture::fill);
 }
 
 void TestQueries::cleanupTestCase()
@@ -96,31 +89,12 @@ void TestQueries::cleanupTestCase()
         TestDb::dropPostgres(name);
 }
 
-void TestQueries::backends()
-{
-    QTest::addColumn<QString>("backend");
-}
-
-QSqlDatabase TestQueries::fixture(const QString &backend)
-{
-    if (backend == QLatin1String("postgres")) {
-        if (!TestDb::postgresAvailable()) {
-            QString why;
-            TestDb::postgresAvailable(&why);
-            if (TestDb::postgresRequired())
-                qFatal("PostgreSQL required: %s", qPrintable(why));
-            return {};
-        }
-        return QSqlDatabase::database("q-pg");
-    }
-    return QSqlDatabase::database("q-lite");
-}
-
+// The shared rows on the back end the data row names.
 #define FIXTURE(db)                                                                                   \
     QFETCH(QString, backend);                                                                         \
-    const QSqlDatabase db = fixture(backend);                                                         \
-    if (!db.isValid())                                                                                \
-        QSKIP("PostgreSQL not available");
+    if (!m_sets.select(backend))                                                                      \
+        return;                                                                                       \
+    const QSqlDatabase db = m_sets.db();
 
 Rows TestQueries::rows(const QSqlDatabase &db, const SelectBuilder &q, const QStringList &columns)
 {
@@ -206,9 +180,7 @@ void TestQueries::searchColumnsAndBills()
 
 void TestQueries::viewStock_data()
 {
-    backends();
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgres") << "postgres";
+    TestDb::TwoBackends::addRows();
 }
 
 void TestQueries::viewStock()
@@ -240,7 +212,7 @@ void TestQueries::viewStock()
 
 void TestQueries::movementDetail_data()
 {
-    backends();
+    QTest::addColumn<QString>("backend");
     QTest::addColumn<int>("audit");
     QTest::addColumn<QString>("spCode");
     QTest::addColumn<Rows>("expected");
@@ -252,7 +224,7 @@ void TestQueries::movementDetail_data()
                           {"RK.20240301-00001", "2024-03-01", "入库单", "已审核", "5.0000", "S00001", "采购入库"},
                           {"RK.20240301-00001", "2024-03-01", "入库单", "已审核", "2.0000", "S'04", "采购入库"}};
     const Rows unaudited = {{"CK.20240315-00002", "2024-03-15", "出库单", "未审核", "-1.0000", "S00001", "销售出库"}};
-    for (const char *backend : {"sqlite", "postgres"}) {
+    for (const char *backend : {"sqlite", "postgresql"}) {
         const QString b = QString::fromLatin1(backend);
         QTest::addRow("%s audited", backend) << b << int(InOutDetail::AuditState::Audited) << "" << audited;
         QTest::addRow("%s unaudited", backend) << b << int(InOutDetail::AuditState::Unaudited) << "" << unaudited;
@@ -383,11 +355,11 @@ void TestQueries::periodSummaryOfGeneratedHistory()
 
 void TestQueries::receivablesStatement_data()
 {
-    backends();
+    QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("man");
     QTest::addColumn<Rows>("expected");
-    for (const char *backend : {"sqlite", "postgres"}) {
+    for (const char *backend : {"sqlite", "postgresql"}) {
         const QString b = QString::fromLatin1(backend);
         // Settled, unaudited and out-of-period bills never show; an empty
         // received amount counts as 0.
@@ -411,11 +383,11 @@ void TestQueries::receivablesStatement()
 
 void TestQueries::receivablesLedger_data()
 {
-    backends();
+    QTest::addColumn<QString>("backend");
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
     QTest::addColumn<Rows>("expected");
-    for (const char *backend : {"sqlite", "postgres"}) {
+    for (const char *backend : {"sqlite", "postgresql"}) {
         const QString b = QString::fromLatin1(backend);
         QTest::addRow("%s March", backend) << b << March1 << March31
                                            << Rows{{"K001", "华南商贸", "120.0000", "40.0000", "80.0000"},
@@ -443,7 +415,7 @@ void TestQueries::receivablesLedger()
 QSqlDatabase TestQueries::generated(const QString &backend, const QString &tag, int lines, quint64 seed)
 {
     QSqlDatabase db;
-    if (backend == QLatin1String("postgres")) {
+    if (backend == QLatin1String("postgresql")) {
         if (!TestDb::postgresAvailable())
             return {};
         const QString name = TestDb::uniqueName(tag);
@@ -560,7 +532,7 @@ void TestQueries::failedRecountChangesNothing()
     // A product half-way through the codes refuses to be written. (Not
     // preparable on PostgreSQL: plain text.)
     auto plain = [&db](const QString &sql) { return QSqlQuery(db).exec(sql); };
-    if (backend == QLatin1String("postgres")) {
+    if (backend == QLatin1String("postgresql")) {
         QVERIFY(plain("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ "
                       "LANGUAGE plpgsql"));
         QVERIFY(plain("CREATE TRIGGER refuse BEFORE UPDATE ON ZlSpInfo FOR EACH ROW WHEN (NEW.SpCode = 'S00010') "
@@ -574,7 +546,7 @@ void TestQueries::failedRecountChangesNothing()
     QVERIFY_THROWS_EXCEPTION(DbError, StockRecount::recountCost(db));
     QCOMPARE(figures(db), before);
     // The connection is usable afterwards (no transaction left open).
-    QVERIFY(plain("DROP TRIGGER refuse" + QString(backend == "postgres" ? " ON ZlSpInfo" : "")));
+    QVERIFY(plain("DROP TRIGGER refuse" + QString(backend == "postgresql" ? " ON ZlSpInfo" : "")));
     QVERIFY(StockRecount::recountStock(db) > 0);
     QVERIFY(figures(db) != before);
 }
@@ -582,7 +554,7 @@ void TestQueries::failedRecountChangesNothing()
 void TestQueries::recountWhileAnotherClientAudits()
 {
     VANTREL_REQUIRE_PG();
-    const QSqlDatabase db = history("postgres", "race");
+    const QSqlDatabase db = history("postgresql", "race");
     const QString dbName = db.databaseName();
     const QStringList codes = billCodes(db);
     std::atomic<bool> failed = false;

@@ -29,6 +29,7 @@
 #include "queryfixture.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
+#include "support/twobackends.h"
 
 class TestQueryWindows : public QObject
 {
@@ -38,7 +39,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void classTreeAndZeroStock_data();
     void classTreeAndZeroStock();
@@ -53,28 +53,23 @@ private slots:
     void renderWindows();
 
 private:
-    // Binds the data module to the fixture of 'backend'; false when absent.
+    // Binds the data module to the fixture of 'backend' (SQLite: a copy per
+    // test); false when the back end cannot be used and the test must return.
     bool useFixture(const QString &backend);
     static QStringList column(SharedDataset *ds, const QString &field);
     static QTreeWidgetItem *findClass(QTreeWidget *tree, const QString &name);
 
+    TestDb::TwoBackends m_sets{QStringLiteral("qwin")};
     QTemporaryDir m_dir;
     std::unique_ptr<TestDb::ProgramFolder> m_folder;
     std::unique_ptr<ScriptedPrompter> m_prompt;
-    QString m_pgName;
 };
 
 void TestQueryWindows::initTestCase()
 {
     QIcon::setThemeName("Adwaita");
     m_folder = std::make_unique<TestDb::ProgramFolder>();
-    QueryFixture::fill(TestDb::createSqlite("fixture-build", m_dir.filePath("fixture.db")));
-    Connections::remove("fixture-build");
-    if (TestDb::postgresAvailable()) {
-        m_pgName = TestDb::uniqueName("qwin");
-        QueryFixture::fill(TestDb::createPostgres("fixture-build-pg", m_pgName));
-        Connections::remove("fixture-build-pg");
-    }
+    m_sets.create(QueryFixture::fill);
 }
 
 void TestQueryWindows::init()
@@ -98,25 +93,18 @@ void TestQueryWindows::cleanup()
     FormSeams::openBill() = {};
 }
 
-void TestQueryWindows::cleanupTestCase()
-{
-    if (!m_pgName.isEmpty())
-        TestDb::dropPostgres(m_pgName);
-}
-
 bool TestQueryWindows::useFixture(const QString &backend)
 {
-    if (backend == QLatin1String("postgres")) {
-        if (m_pgName.isEmpty())
-            return false;
-        const TestDb::PgLogin pg = TestDb::pgLogin();
-        Connections::openPostgres("win-pg", {pg.host, pg.port, pg.user, QString()}, m_pgName);
+    if (!m_sets.select(backend))
+        return false;
+    if (m_sets.isPostgres()) {
+        m_sets.openConnection("win-pg");
         dm->useConnection("win-pg");
     } else {
         // Each test works on its own copy.
         const QString copy = m_dir.filePath(QString("copy-%1.db").arg(QTest::currentTestFunction()));
         QFile::remove(copy);
-        QFile::copy(m_dir.filePath("fixture.db"), copy);
+        QFile::copy(m_sets.sqlitePath(), copy);
         Connections::openSqlite("win-lite", copy);
         dm->useConnection("win-lite");
     }
@@ -125,11 +113,8 @@ bool TestQueryWindows::useFixture(const QString &backend)
 }
 
 #define USE_FIXTURE(backend)                                                    \
-    if (!useFixture(backend)) {                                                 \
-        if (TestDb::postgresRequired())                                         \
-            QFAIL("PostgreSQL required");                                       \
-        QSKIP("PostgreSQL not available");                                      \
-    }
+    if (!useFixture(backend))                                                   \
+        return;
 
 QStringList TestQueryWindows::column(SharedDataset *ds, const QString &field)
 {
@@ -153,7 +138,7 @@ void TestQueryWindows::classTreeAndZeroStock_data()
     QTest::addColumn<int>("showZero");
     QTest::addColumn<QString>("node");
     QTest::addColumn<QStringList>("codes");
-    for (const char *backend : {"sqlite", "postgres"}) {
+    for (const char *backend : {"sqlite", "postgresql"}) {
         const QString b = QString::fromLatin1(backend);
         QTest::addRow("%s root", backend) << b << 0 << "所有类别" << QStringList{"S'04", "S00001", "S00002", "S00003"};
         QTest::addRow("%s top level", backend) << b << 0 << "五金" << QStringList{"S00001", "S00002", "S00003"};
@@ -296,9 +281,7 @@ void TestQueryWindows::stockViewErrorsAreShown()
 
 void TestQueryWindows::movementAndSummaryWindows_data()
 {
-    QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << "sqlite";
-    QTest::newRow("postgres") << "postgres";
+    TestDb::TwoBackends::addRows();
 }
 
 void TestQueryWindows::movementAndSummaryWindows()

@@ -9,7 +9,9 @@
 
 #include "data/connection.h"
 #include "data/dberror.h"
+#include "data/programvars.h"
 #include "data/sqlscript.h"
+#include "data/syssettings.h"
 
 namespace TestDb {
 
@@ -160,6 +162,12 @@ ProgramFolder::~ProgramFolder()
 QString ProgramFolder::path() const
 {
     return m_dir.path() + u'/';
+}
+
+void ProgramFolder::useForProgram() const
+{
+    vars().AppPath = path();
+    SysSettings::loadSettings(vars().AppPath);
 }
 
 QString ProgramFolder::addAccountSet(const QString &setName)

@@ -46,6 +46,9 @@ public:
     ProgramFolder();
     ~ProgramFolder();
     QString path() const; // with a trailing "/"
+    // Makes it the running program's folder (AppPath) and reads its
+    // settings file, written with the defaults.
+    void useForProgram() const;
     // Copies the built template into data/ under 'setName'.db.
     QString addAccountSet(const QString &setName);
     bool isValid() const { return m_dir.isValid(); }

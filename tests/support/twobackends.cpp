@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "data/connection.h"
+#include "data/tdm.h"
 #include "support/testdb.h"
 
 namespace TestDb {
@@ -15,6 +16,8 @@ TwoBackends::TwoBackends(const QString &tag, bool seed)
 
 TwoBackends::~TwoBackends()
 {
+    for (std::unique_ptr<Tdm> &module : m_modules)
+        module.reset();
     Connections::remove(connectionName(false));
     Connections::remove(connectionName(true));
     if (!m_pgName.isEmpty())
@@ -44,6 +47,11 @@ void TwoBackends::create(const Fill &fill)
 bool TwoBackends::select()
 {
     QFETCH_GLOBAL(QString, backend);
+    return select(backend);
+}
+
+bool TwoBackends::select(const QString &backend)
+{
     m_postgres = backend == QLatin1String("postgresql");
     if (!m_postgres)
         return true;
@@ -85,6 +93,22 @@ QString TwoBackends::connectionName() const
 QString TwoBackends::connectionName(bool postgres) const
 {
     return m_tag + (postgres ? QStringLiteral("-pg") : QStringLiteral("-lite"));
+}
+
+Tdm &TwoBackends::useDataModule(ModuleConnection connection)
+{
+    std::unique_ptr<Tdm> &module = m_modules[m_postgres ? 1 : 0];
+    if (!module) {
+        QString name = connectionName();
+        if (connection == ModuleConnection::Own) {
+            name += QStringLiteral("-dm");
+            openConnection(name);
+        }
+        module = std::make_unique<Tdm>();
+        module->useConnection(name);
+    }
+    dm = module.get();
+    return *module;
 }
 
 QSqlDatabase TwoBackends::openConnection(const QString &name) const

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 
 #include "data/dialect.h"
+
+class Tdm;
 
 namespace TestDb {
 
@@ -17,6 +20,9 @@ namespace TestDb {
 //   initTestCase()       m_sets.create(fill);          // fill runs on each set
 //   init()               VANTREL_USE_BACKEND(m_sets);  // skips (or fails) without a server
 //   in a test            m_sets.db(), m_sets.dialect(), m_sets.isPostgres()
+//
+// A class where only some functions run on both back ends calls addRows() in
+// those functions' _data and select(backend) after QFETCH instead.
 //
 // The PostgreSQL database is dropped and both connections removed when the
 // fixture is destroyed.
@@ -41,6 +47,9 @@ public:
     // used; the test has then been marked skipped (or failed under
     // REQUIRE_POSTGRES=1) and must return.
     bool select();
+    // The same for a test whose own data rows (addRows in its _data
+    // function) name the back end.
+    bool select(const QString &backend);
 
     bool isPostgres() const { return m_postgres; }
     QString backend() const;
@@ -49,6 +58,13 @@ public:
     QString connectionName() const;
     QString connectionName(bool postgres) const;
     bool hasPostgres() const { return !m_pgName.isEmpty(); }
+
+    // Makes the program's data module `dm` the one on the current set; each
+    // is made on first use and lives as long as the fixture. It works on
+    // the set's connection, or on one of its own (the program's view of the
+    // data apart from what the test reads and writes).
+    enum class ModuleConnection { Shared, Own };
+    Tdm &useDataModule(ModuleConnection connection = ModuleConnection::Shared);
 
     // Opens a further connection 'name' to the current set, for an object
     // that owns its connection (a data module).
@@ -63,6 +79,7 @@ private:
     bool m_postgres = false;
     QString m_pgName;
     QTemporaryDir m_dir;
+    std::unique_ptr<Tdm> m_modules[2];
 };
 
 } // namespace TestDb

@@ -1,54 +1,25 @@
 #pragma once
 
-#include "forms/base/frmbasemanager.h"
-
-class QAction;
-class QMenu;
+#include "forms/base/frmbaserecordmanager.h"
 
 // The base of the bill lists: the bill toolbar with audit and un-audit, the
 // popup menu and the bill grid.
-class TfrmBaseDataManager : public TfrmBaseManager
+class TfrmBaseDataManager : public TfrmBaseRecordManager
 {
     Q_OBJECT
 
 public:
     explicit TfrmBaseDataManager(QWidget *parent = nullptr);
 
-    QFrame *ttBar = nullptr;
-    QToolButton *btnAdd = nullptr;
-    QToolButton *btnMod = nullptr;
-    QToolButton *btnDel = nullptr;
-    QToolButton *btnView = nullptr;
-    QToolButton *btnRefresh = nullptr;
-    QToolButton *btnExcel = nullptr;
-    QToolButton *btnPrint = nullptr;
     QToolButton *btnSh = nullptr;
     QToolButton *btnNoSh = nullptr;
-    QToolButton *btnClose = nullptr;
     QToolButton *ToolButton2 = nullptr;
     QFrame *ToolButton1 = nullptr; // the hidden separator before the navigation
-    QToolButton *btnFirst = nullptr;
-    QToolButton *btnUp = nullptr;
-    QToolButton *btnNext = nullptr;
-    QToolButton *btnLast = nullptr;
 
     QWidget *Panel22 = nullptr;
-    QWidget *Panel1 = nullptr;
     DataGrid *DBGridMain = nullptr;
 
-    QMenu *PopupMenu = nullptr;
-    QAction *N1 = nullptr;
-    QAction *N2 = nullptr;
-    QAction *N3 = nullptr;
-    QAction *N4 = nullptr;
-    QAction *N5 = nullptr;
-    QAction *N6 = nullptr;
-    QAction *N7 = nullptr;
-    QAction *N8 = nullptr;
-    QAction *N9 = nullptr;
-    QAction *N10 = nullptr;
-    QAction *N11 = nullptr;
-    QAction *N12 = nullptr;
+    // The popup entries after the navigation (audit, un-audit, close).
     QAction *N13 = nullptr;
     QAction *N14 = nullptr;
     QAction *N15 = nullptr;
@@ -56,19 +27,10 @@ public:
     QAction *N17 = nullptr;
     QAction *N18 = nullptr;
 
-    // The operations of the toolbar and the popup menu; empty here.
-    virtual void AddRecord() {}
-    virtual void EditRecord() {}
-    virtual void DelRecord() {}
-    virtual void ViewRecord() {}
+    // Re-queries the bills; empty here.
     virtual void RefreshRecord() {}
-    virtual void PrintRecord() {}
     // Audits the current bill.
     virtual void ConfirRecord() {}
     // Un-audits the current bill.
     virtual void CancelRecord() {}
-
-protected:
-    void FormCreate() override;
-    void FormClose() override;
 };

@@ -106,47 +106,6 @@ QToolButton *TfrmBaseManager::addToolButton(const QString &name, const QString &
     return b;
 }
 
-TfrmBaseManager::RecordButtons TfrmBaseManager::addRecordButtons(const QString &addCaption)
-{
-    RecordButtons b;
-    b.add = addToolButton(QStringLiteral("btnAdd"), addCaption, QStringLiteral("打开新增记录窗体"),
-                          {QStringLiteral("document-new")});
-    b.mod = addToolButton(QStringLiteral("btnMod"), QStringLiteral("修改"), QStringLiteral("打开修改当前记录的窗体"),
-                          {QStringLiteral("accessories-text-editor"), QStringLiteral("document-edit")});
-    b.del = addToolButton(QStringLiteral("btnDel"), QStringLiteral("删除"), QStringLiteral("删除记录选中的记录"),
-                          {QStringLiteral("edit-delete")});
-    b.view = addToolButton(QStringLiteral("btnView"), QStringLiteral("查看"), QStringLiteral("打开查看当前记录的窗体"),
-                           {QStringLiteral("document-print-preview"), QStringLiteral("edit-find")});
-    b.refresh = addToolButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), QStringLiteral("刷新当前数据列表"),
-                              {QStringLiteral("view-refresh")});
-    b.excel = addToolButton(QStringLiteral("btnExcel"), QStringLiteral("导出"),
-                            QStringLiteral("把当前数据列表中的所有记录导出到EXCEL文件"),
-                            {QStringLiteral("x-office-spreadsheet")});
-    b.print = addToolButton(QStringLiteral("btnPrint"), QStringLiteral("打印"),
-                            QStringLiteral("打印当前数据列表中的所有记录"), {QStringLiteral("document-print")});
-    return b;
-}
-
-TfrmBaseManager::NavigationButtons TfrmBaseManager::addNavigationButtons(std::function<DataGrid *()> grid)
-{
-    NavigationButtons b;
-    b.first = addToolButton(QStringLiteral("btnFirst"), QStringLiteral("首笔"), QStringLiteral("定位到第一条记录"),
-                            {QStringLiteral("go-first")});
-    b.up = addToolButton(QStringLiteral("btnUp"), QStringLiteral("上笔"), QStringLiteral("当前记录的上一条记录"),
-                         {QStringLiteral("go-previous")});
-    b.next = addToolButton(QStringLiteral("btnNext"), QStringLiteral("下笔"), QStringLiteral("当前记录的下一条记录"),
-                           {QStringLiteral("go-next")});
-    b.last = addToolButton(QStringLiteral("btnLast"), QStringLiteral("尾笔"), QStringLiteral("定位到最后一条记录"),
-                           {QStringLiteral("go-last")});
-    const QList<QPair<QToolButton *, Move>> moves = {
-        {b.first, Move::First}, {b.up, Move::Prior}, {b.next, Move::Next}, {b.last, Move::Last}};
-    for (const auto &[button, move] : moves) {
-        button->hide();
-        connect(button, &QToolButton::clicked, this, [grid, move = move] { navigate(grid(), move); });
-    }
-    return b;
-}
-
 QToolButton *TfrmBaseManager::addColumnsButton(const QString &name, std::function<DataGrid *()> grid)
 {
     QToolButton *b = addToolButton(name, QStringLiteral("设置"), QString(),
@@ -183,6 +142,17 @@ DataGrid *TfrmBaseManager::createGrid(const QString &name, QWidget *parent)
     auto *grid = new DataGrid(parent);
     grid->setObjectName(name);
     grid->setFontSize(vars().FontSize);
+    return grid;
+}
+
+DataGrid *TfrmBaseManager::createGridPanel(const QString &name, QWidget *parent)
+{
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    DataGrid *grid = createGrid(name, panel);
+    layout->addWidget(grid);
     return grid;
 }
 

@@ -55,26 +55,15 @@ protected:
     void addToolSeparator();
     void finishToolBar();
 
-    // The buttons the list toolbars start with (add to print), with their
-    // hints; the print button is the last.
-    struct RecordButtons
-    {
-        QToolButton *add, *mod, *del, *view, *refresh, *excel, *print;
-    };
-    RecordButtons addRecordButtons(const QString &addCaption);
-    // The navigation buttons, hidden, moving the current row of the grid
-    // that 'grid' returns when clicked.
-    struct NavigationButtons
-    {
-        QToolButton *first, *up, *next, *last;
-    };
-    NavigationButtons addNavigationButtons(std::function<DataGrid *()> grid);
     QToolButton *addColumnsButton(const QString &name, std::function<DataGrid *()> grid);
     QToolButton *addCloseButton(const QString &hint);
     QFrame *toolBar() const { return m_toolBar; }
 
     // A list grid with the program's settings (font size).
     DataGrid *createGrid(const QString &name, QWidget *parent);
+    // The same grid alone in a panel "Panel1" made in 'parent' (the grid's
+    // parent widget).
+    DataGrid *createGridPanel(const QString &name, QWidget *parent);
 
     enum class Move { First, Prior, Next, Last };
     // Moves the grid's current row when there is a row to move to.

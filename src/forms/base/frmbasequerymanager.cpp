@@ -23,13 +23,9 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(QWidget *parent)
     ToolButton1 = addColumnsButton(QStringLiteral("ToolButton1"), [this] { return DBGrid; });
     finishToolBar();
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *layout = new QVBoxLayout(Panel1);
-    layout->setContentsMargins(0, 0, 0, 0);
-    DBGrid = createGrid(QStringLiteral("DBGrid"), Panel1);
+    DBGrid = createGridPanel(QStringLiteral("DBGrid"), this);
     DBGrid->setFooterVisible(true);
-    layout->addWidget(DBGrid);
+    Panel1 = DBGrid->parentWidget();
     mainLayout()->addWidget(Panel1, 1);
 
     connect(btnView, &QToolButton::clicked, this, &TfrmBaseQueryManager::btnViewClick);
