@@ -1,18 +1,34 @@
-// The query windows' statements on the generated sets, each beside the same
-// statement run through the engine's own C API: the stock view, the movement
-// summary and the movement detail of one month (June 2026). The program's
+// The query windows' statements on the generated sets, each beside a
+// hand-written statement of the same rows run through the engine's own C
+// API: the stock view, the movement summary and the movement detail of one
+// month (June 2026). The program's
 // side is what a window does: the shared dataset opened and every row fetched.
 //
-// Plans on the large set (1,000,000 lines):
-// ViewStock, SQLite EXPLAIN QUERY PLAN: SCAN ZlSpInfo; the class and unit
-//   names by primary key. PostgreSQL: Seq Scan on zlspinfo with hashed
-//   lookups. Both read every product, which is the result.
-// InOutSum (one month), SQLite: the three kinds' headers by
-//   ix_<kind>_ddate (DDate range), their lines by the bill code key, a temp
-//   b-tree for the GROUP BY, the products by primary key.
-//   PostgreSQL EXPLAIN ANALYZE: Bitmap Index Scan on the headers' date index,
-//   Nested Loop into the lines' bill code index, HashAggregate.
-// InOutDetail (one month): the same joins without the aggregate.
+// The bare side is written by hand for each engine (below); its plans on
+// the large set (1,000,000 lines; June 2026: 26,517 audited lines of 5,323
+// bills):
+// ViewStock, SQLite EXPLAIN QUERY PLAN: SCAN ZlSpInfo USING INDEX
+//   sqlite_autoindex_ZlSpInfo_1. PostgreSQL EXPLAIN ANALYZE: Index Scan
+//   using zlspinfo_pkey, 20,000 rows. Both read every product: the result.
+// InOutSum, SQLite: MATERIALIZE g / CO-ROUTINE t / COMPOUND QUERY of
+//   SEARCH h USING INDEX ix_sxch_billtype_ddate (BillType=? AND dDate>? AND
+//   dDate<?), SEARCH l USING INDEX sqlite_autoindex_SXCH_2_1 (BillCode=?)
+//   (twice) and SEARCH h USING INDEX ix_kcpd_ddate, SEARCH l USING INDEX
+//   sqlite_autoindex_KCPD_2_1 (BillCode=?); USE TEMP B-TREE FOR GROUP BY;
+//   SCAN g, SEARCH s USING INDEX sqlite_autoindex_ZlSpInfo_1 (SpCode=?).
+//   PostgreSQL: Merge Join (12,999 rows) of GroupAggregate over Sort over
+//   Append of Nested Loops: Bitmap Index Scan on ix_sxch_billtype_ddate
+//   (1,914 and 2,987 bills) into Index Only Scan using
+//   ix_sxch_2_billcode_lines (5 rows a loop, no heap fetches); Index Scan on
+//   ix_kcpd_ddate (422) into Index Scan using ix_kcpd_2_billcode; the other
+//   side Index Scan using zlspinfo_pkey.
+// InOutDetail, SQLite: MERGE (UNION ALL) of the same three index searches,
+//   each with a temp b-tree for its part of the ORDER BY. PostgreSQL: Sort
+//   over Append of the same three Nested Loops.
+// The program's statements plan alike: the period's bills drive the join on
+// both engines (see SqlDialect::headerLinesJoin), so the cost follows the
+// month's lines, and the summary groups the lines before it looks up each
+// product's stock.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -31,6 +47,80 @@ using BenchSets::Size;
 namespace {
 
 const DayRange Month{QDate(2026, 6, 1), QDate(2026, 6, 30)};
+
+// The hand-written statements, each the best this engine runs for the same
+// rows: the period's bills drive the join (SQLite keeps the order of a CROSS
+// JOIN; PostgreSQL gets a lateral subquery it cannot flatten), the period
+// stands in each part, and the summary groups the lines before it looks up
+// each product's stock once.
+const char *const ViewStockBare =
+    "SELECT SpCode, SpName, SpKg, SpDw, "
+    "ROUND(CASE WHEN COALESCE(SpCosQty, 0) = 0 THEN 0 ELSE COALESCE(SpCosPrice, 0) / SpCosQty END, 4), "
+    "ROUND(CASE WHEN COALESCE(SpCosQty, 0) = 0 THEN 0 ELSE COALESCE(SpCosPrice, 0) / SpCosQty END * COALESCE(SpCount, 0), 4), "
+    "SpSn, SpPrice, SpOutPrice, COALESCE(SpCount, 0), SpNote, SpHi, SpLow "
+    "FROM ZlSpInfo ORDER BY SpCode";
+
+const char *const InOutSumBareSqlite =
+    "SELECT g.code, g.name, g.kg, g.dw, g.inq, g.inm, g.outq, g.outm, g.diff, g.inq + g.diff, g.inm, g.outq, g.outm, g.inq + g.diff - g.outq, COALESCE(s.SpCount, 0)"
+    " FROM (SELECT code, name, kg, dw, SUM(inq) AS inq, SUM(inm) AS inm, SUM(outq) AS outq, SUM(outm) AS outm, SUM(diff) AS diff"
+    " FROM (SELECT l.SpCode AS code, l.SpName AS name, l.SpKg AS kg, l.SpDw AS dw, COALESCE(l.SpQty, 0) AS inq, COALESCE(l.SpMoney, 0) AS inm, 0 AS outq, 0 AS outm, 0 AS diff"
+    " FROM SXCH h CROSS JOIN SXCH_2 l ON l.BillCode = h.BillCode"
+    " WHERE h.BillType = 2 AND h.IsSH = 1 AND h.dDate >= ? AND h.dDate < ?"
+    " UNION ALL SELECT l.SpCode, l.SpName, l.SpKg, l.SpDw, 0, 0, COALESCE(l.SpQty, 0), COALESCE(l.SpMoney, 0), 0"
+    " FROM SXCH h CROSS JOIN SXCH_2 l ON l.BillCode = h.BillCode"
+    " WHERE h.BillType = 1 AND h.IsSH = 1 AND h.dDate >= ? AND h.dDate < ?"
+    " UNION ALL SELECT l.SpCode, l.SpName, l.SpKg, l.SpDw, 0, 0, 0, 0, COALESCE(l.SpQty, 0)"
+    " FROM KCPD h CROSS JOIN KCPD_2 l ON l.BillCode = h.BillCode"
+    " WHERE h.IsSH = 1 AND h.dDate >= ? AND h.dDate < ?) t"
+    " GROUP BY code, name, kg, dw) g"
+    " JOIN ZlSpInfo s ON s.SpCode = g.code"
+    " ORDER BY g.code, g.name, g.kg, g.dw";
+
+const char *const InOutSumBarePostgres =
+    "SELECT g.code, g.name, g.kg, g.dw, g.inq, g.inm, g.outq, g.outm, g.diff, g.inq + g.diff, g.inm, g.outq, g.outm, g.inq + g.diff - g.outq, COALESCE(s.SpCount, 0)"
+    " FROM (SELECT code, name, kg, dw, SUM(inq) AS inq, SUM(inm) AS inm, SUM(outq) AS outq, SUM(outm) AS outm, SUM(diff) AS diff"
+    " FROM (SELECT l.SpCode AS code, l.SpName AS name, l.SpKg AS kg, l.SpDw AS dw, COALESCE(l.SpQty, 0) AS inq, COALESCE(l.SpMoney, 0) AS inm, 0 AS outq, 0 AS outm, 0 AS diff"
+    " FROM SXCH h CROSS JOIN LATERAL (SELECT SpCode, SpName, SpKg, SpDw, SpQty, SpMoney FROM SXCH_2"
+    " WHERE SXCH_2.BillCode = h.BillCode OFFSET 0) l"
+    " WHERE h.BillType = 2 AND h.IsSH AND h.dDate >= ? AND h.dDate < ?"
+    " UNION ALL SELECT l.SpCode, l.SpName, l.SpKg, l.SpDw, 0, 0, COALESCE(l.SpQty, 0), COALESCE(l.SpMoney, 0), 0"
+    " FROM SXCH h CROSS JOIN LATERAL (SELECT SpCode, SpName, SpKg, SpDw, SpQty, SpMoney FROM SXCH_2"
+    " WHERE SXCH_2.BillCode = h.BillCode OFFSET 0) l"
+    " WHERE h.BillType = 1 AND h.IsSH AND h.dDate >= ? AND h.dDate < ?"
+    " UNION ALL SELECT l.SpCode, l.SpName, l.SpKg, l.SpDw, 0, 0, 0, 0, COALESCE(l.SpQty, 0)"
+    " FROM KCPD h CROSS JOIN LATERAL (SELECT SpCode, SpName, SpKg, SpDw, SpQty FROM KCPD_2"
+    " WHERE KCPD_2.BillCode = h.BillCode OFFSET 0) l"
+    " WHERE h.IsSH AND h.dDate >= ? AND h.dDate < ?) t"
+    " GROUP BY code, name, kg, dw) g"
+    " JOIN ZlSpInfo s ON s.SpCode = g.code"
+    " ORDER BY g.code, g.name, g.kg, g.dw";
+
+const char *const InOutDetailBareSqlite =
+    "SELECT h.BillCode, h.InOutType, h.dDate, '入库单', '已审核', COALESCE(l.SpQty, 0), l.SpCode, l.SpName, l.SpKg"
+    " FROM SXCH h CROSS JOIN SXCH_2 l ON l.BillCode = h.BillCode"
+    " WHERE h.BillType = 2 AND h.IsSH = 1 AND h.dDate >= ? AND h.dDate < ?"
+    " UNION ALL SELECT h.BillCode, '库存盘点', h.dDate, '库存盘点单', '已审核', COALESCE(l.SpQty, 0), l.SpCode, l.SpName, l.SpKg"
+    " FROM KCPD h CROSS JOIN KCPD_2 l ON l.BillCode = h.BillCode"
+    " WHERE h.IsSH = 1 AND h.dDate >= ? AND h.dDate < ?"
+    " UNION ALL SELECT h.BillCode, h.InOutType, h.dDate, '出库单', '已审核', 0 - COALESCE(l.SpQty, 0), l.SpCode, l.SpName, l.SpKg"
+    " FROM SXCH h CROSS JOIN SXCH_2 l ON l.BillCode = h.BillCode"
+    " WHERE h.BillType = 1 AND h.IsSH = 1 AND h.dDate >= ? AND h.dDate < ?"
+    " ORDER BY 3, 1";
+
+const char *const InOutDetailBarePostgres =
+    "SELECT h.BillCode, h.InOutType, h.dDate, '入库单', '已审核', COALESCE(l.SpQty, 0), l.SpCode, l.SpName, l.SpKg"
+    " FROM SXCH h CROSS JOIN LATERAL (SELECT SpCode, SpName, SpKg, SpQty FROM SXCH_2"
+    " WHERE SXCH_2.BillCode = h.BillCode OFFSET 0) l"
+    " WHERE h.BillType = 2 AND h.IsSH AND h.dDate >= ? AND h.dDate < ?"
+    " UNION ALL SELECT h.BillCode, '库存盘点', h.dDate, '库存盘点单', '已审核', COALESCE(l.SpQty, 0), l.SpCode, l.SpName, l.SpKg"
+    " FROM KCPD h CROSS JOIN LATERAL (SELECT SpCode, SpName, SpKg, SpQty FROM KCPD_2"
+    " WHERE KCPD_2.BillCode = h.BillCode OFFSET 0) l"
+    " WHERE h.IsSH AND h.dDate >= ? AND h.dDate < ?"
+    " UNION ALL SELECT h.BillCode, h.InOutType, h.dDate, '出库单', '已审核', 0 - COALESCE(l.SpQty, 0), l.SpCode, l.SpName, l.SpKg"
+    " FROM SXCH h CROSS JOIN LATERAL (SELECT SpCode, SpName, SpKg, SpQty FROM SXCH_2"
+    " WHERE SXCH_2.BillCode = h.BillCode OFFSET 0) l"
+    " WHERE h.BillType = 1 AND h.IsSH AND h.dDate >= ? AND h.dDate < ?"
+    " ORDER BY 3, 1";
 
 using Build = SelectBuilder (*)(const SqlDialect &);
 
@@ -62,13 +152,23 @@ int openDataset(QSqlDatabase db, const SelectBuilder &query)
     return ds.recordCount();
 }
 
-void registerCase(const QString &name, Build build)
+struct Case
 {
-    BenchSets::registerSized(name + QStringLiteral("Bare_SQLite"), [name, build](benchmark::State &state, Size size) {
-        const SelectBuilder q = build(SqlDialect::sqlite());
+    QString name;
+    Build build;
+    const char *bareSqlite;
+    const char *barePostgres;
+    QVariantList bareValues;
+};
+
+void registerCase(const Case &c)
+{
+    const QString name = c.name;
+    const Build build = c.build;
+    BenchSets::registerSized(name + QStringLiteral("Bare_SQLite"), [c](benchmark::State &state, Size size) {
         BenchSets::BareSqlite bare(BenchSets::sqliteFile(size));
-        BenchSets::measure(state, name + QStringLiteral("/sqlite/") + BenchSets::sizeName(size), Side::Bare,
-                           [&] { return bare.run(q.sql(), q.values()); });
+        BenchSets::measure(state, c.name + QStringLiteral("/sqlite/") + BenchSets::sizeName(size), Side::Bare,
+                           [&] { return bare.run(QString::fromUtf8(c.bareSqlite), c.bareValues); });
     });
     BenchSets::registerSized(name + QStringLiteral("_SQLite"), [name, build](benchmark::State &state, Size size) {
         {
@@ -80,15 +180,13 @@ void registerCase(const QString &name, Build build)
     });
     if (!BenchSets::postgresWanted())
         return;
-    BenchSets::registerSized(name + QStringLiteral("Bare_PostgreSQL"),
-                             [name, build](benchmark::State &state, Size size) {
-                                 if (!BenchSets::pgReady(state, size))
-                                     return;
-                                 const SelectBuilder q = build(SqlDialect::postgresql());
-                                 BenchSets::BarePostgres bare(BenchSets::pgDatabase(size));
-                                 BenchSets::measure(state, name + QStringLiteral("/pg/") + BenchSets::sizeName(size),
-                                                    Side::Bare, [&] { return bare.run(q.sql(), q.values()); });
-                             });
+    BenchSets::registerSized(name + QStringLiteral("Bare_PostgreSQL"), [c](benchmark::State &state, Size size) {
+        if (!BenchSets::pgReady(state, size))
+            return;
+        BenchSets::BarePostgres bare(BenchSets::pgDatabase(size));
+        BenchSets::measure(state, c.name + QStringLiteral("/pg/") + BenchSets::sizeName(size), Side::Bare,
+                           [&] { return bare.run(QString::fromUtf8(c.barePostgres), c.bareValues); });
+    });
     BenchSets::registerSized(name + QStringLiteral("_PostgreSQL"), [name, build](benchmark::State &state, Size size) {
         if (!BenchSets::pgReady(state, size))
             return;
@@ -107,9 +205,13 @@ void registerCase(const QString &name, Build build)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    registerCase(QStringLiteral("ViewStock"), &viewStock);
-    registerCase(QStringLiteral("InOutSum"), &inOutSum);
-    registerCase(QStringLiteral("InOutDetail"), &inOutDetail);
+    // The period's first day and the day after its last, once per part.
+    QVariantList month;
+    for (int part = 0; part < 3; ++part)
+        month << Month.from.toString(Qt::ISODate) << Month.dayAfterTo().toString(Qt::ISODate);
+    registerCase({QStringLiteral("ViewStock"), &viewStock, ViewStockBare, ViewStockBare, {}});
+    registerCase({QStringLiteral("InOutSum"), &inOutSum, InOutSumBareSqlite, InOutSumBarePostgres, month});
+    registerCase({QStringLiteral("InOutDetail"), &inOutDetail, InOutDetailBareSqlite, InOutDetailBarePostgres, month});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,255 +1,130 @@
-// The stock and cost recounts on a large generated set (20,000 products,
-// 1,000,000 lines), each beside the bare aggregate it writes, run through
-// the engine's own C API on the same file or database.
+// The stock and cost recounts at the three sizes on both back ends, each
+// beside the bare aggregate of the figures it writes, written by hand and run
+// through the engine's own C API on a set of the same content.
 //
-// SQLite: the set is generated once into $VANTREL_BENCH_DIR (default
-// /tmp/vantrel-bench). PostgreSQL runs too when PGHOST names a server
-// (PGPORT, PGUSER as libpq reads them); the database vantrel_bench_large is
-// generated there once and kept.
+// The program's side runs on a writable copy (SQLite: a copy in a temporary
+// folder; PostgreSQL: the databases named by $VANTREL_BENCH_PG_WRITABLE).
+// Every product's figures are spoiled before each run (not timed), so the
+// recount writes all of them: the worst case. A recount that finds the
+// figures right writes nothing.
 //
-// Plans of the stock aggregate (the cost aggregate is its stock-in part):
+// The hand-written aggregates read the audited stock-out and stock-in lines
+// in one pass over their headers (the sign from the bill type) and the
+// stock-count lines in a second; the cost needs the stock-in lines alone.
+// The program's own aggregate reads the two kinds in separate parts; on the
+// large SQLite set the one-pass form was about 10% quicker.
+//
+// Plans on the large set (1,000,000 lines), stock aggregate:
 // SQLite 3.40, EXPLAIN QUERY PLAN:
 //   CO-ROUTINE t / COMPOUND QUERY
-//     SEARCH h USING INDEX ix_sxch_billtype_ddate (BillType=?)   (stock-out)
-//     SEARCH l USING INDEX sqlite_autoindex_SXCH_2_1 (BillCode=?)
-//     UNION ALL: the same for stock-in; SCAN h (KCPD), SEARCH l (KCPD_2 key)
+//     SCAN h (SXCH); SEARCH l USING INDEX sqlite_autoindex_SXCH_2_1 (BillCode=?)
+//     UNION ALL: SCAN h (KCPD); SEARCH l USING INDEX sqlite_autoindex_KCPD_2_1 (BillCode=?)
 //   SCAN t; USE TEMP B-TREE FOR GROUP BY
 // The headers drive the join; started from the lines' product index (what
 // the planner may pick without the CROSS JOIN) it costs several times more.
-// PostgreSQL 15, EXPLAIN ANALYZE: Finalize GroupAggregate over Gather Merge
-// of Partial HashAggregate over a Parallel Append of Parallel Hash Joins
-// (Seq Scan sxch_2 with the hashed audited sxch rows; kcpd_2 with kcpd),
-// about 0.9 s.
-//
-// Measured here (shared machine, load 12 to 17; medians of 3 runs, every
-// product's figures spoiled before each recount so all 20,000 are written):
-//   SQLite      stock: bare 1397 ms, recount 1494 ms (1.07x)
-//               cost:  bare  482 ms, recount  678 ms (1.41x)
-//   PostgreSQL  stock: bare  978 ms, recount 1416 ms (1.45x)
-//               cost:  bare  788 ms, recount 1307 ms (1.66x)
-// The difference is the writing of the 20,000 product rows; a recount that
-// finds the figures right writes nothing.
+// PostgreSQL 15, EXPLAIN: Finalize GroupAggregate over Gather Merge of Sort
+// over Partial HashAggregate over a Parallel Append of a Parallel Hash Join
+// (Parallel Seq Scan sxch_2 with the Parallel Hash of the audited sxch rows)
+// and a Hash Join of kcpd_2 with kcpd: every audited line is the work, so
+// reading all of them is right. The program's UPDATE ... FROM runs the same
+// aggregate without parallel workers (PostgreSQL plans no parallel query for
+// a statement that writes): 1.33 s instead of 0.79 s on the large set, and
+// writing 20,000 product rows with their index entries adds about 1 s.
 #include <benchmark/benchmark.h>
 
-#include <sqlite3.h>
-#ifdef VANTREL_BENCH_LIBPQ
-#include <libpq-fe.h>
-#endif
-
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 
-#include "accountsetgenerator.h"
+#include "benchsets.h"
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "queries/stockrecount.h"
 
+using BenchSets::Side;
+using BenchSets::Size;
+
 namespace {
 
-QString benchDir()
+const char *const StockAggregateBare =
+    "SELECT code, SUM(q) FROM ("
+    "SELECT l.SpCode AS code, CASE WHEN h.BillType = 1 THEN -COALESCE(l.SpQty, 0) ELSE COALESCE(l.SpQty, 0) END AS q "
+    "FROM SXCH h CROSS JOIN SXCH_2 l WHERE l.BillCode = h.BillCode AND h.IsSH = TRUE AND h.BillType IN (1, 2) "
+    "UNION ALL "
+    "SELECT l.SpCode, COALESCE(l.SpQty, 0) FROM KCPD h CROSS JOIN KCPD_2 l "
+    "WHERE l.BillCode = h.BillCode AND h.IsSH = TRUE) t GROUP BY code";
+
+const char *const CostAggregateBare =
+    "SELECT l.SpCode, SUM(COALESCE(l.SpQty, 0)), SUM(COALESCE(l.SpMoney, 0)) "
+    "FROM SXCH h CROSS JOIN SXCH_2 l WHERE l.BillCode = h.BillCode AND h.IsSH = TRUE AND h.BillType = 2 "
+    "GROUP BY l.SpCode";
+
+using Recount = int (*)(QSqlDatabase);
+
+// Spoils every product's figures (untimed), then recounts.
+qint64 spoiledThenRecounted(benchmark::State &state, QSqlDatabase db, Recount recount)
 {
-    const QString dir = qEnvironmentVariable("VANTREL_BENCH_DIR", QStringLiteral("/tmp/vantrel-bench"));
-    QDir().mkpath(dir);
-    return dir;
+    state.PauseTiming();
+    Sql::exec(db, QStringLiteral("UPDATE ZlSpInfo SET SpCount = SpCount + 1, SpCosQty = SpCosQty + 1"));
+    state.ResumeTiming();
+    QElapsedTimer timer;
+    timer.start();
+    state.counters["products"] = recount(db);
+    return timer.nsecsElapsed();
 }
 
-QString largeSqliteSet()
+void registerCase(const QString &name, Recount recount, const char *bare)
 {
-    static const QString path = [] {
-        const QString file = benchDir() + QStringLiteral("/large-1.db");
-        if (!QFileInfo::exists(file)) {
-            AccountSetGenerator::Options options;
-            options.counts = AccountSetGenerator::countsFor(AccountSetGenerator::Size::Large);
-            AccountSetGenerator::writeSqlite(file, QStringLiteral(VANTREL_BENCH_TEMPLATE), options);
-        }
-        return file;
-    }();
-    return path;
-}
-
-// Steps through every row of 'sql' as a caller that reads the figures would.
-void bareSqlite(benchmark::State &state, const QString &sql)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(largeSqliteSet().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-        state.SkipWithError(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        return;
-    }
-    for (auto _ : state) {
-        int rows = 0;
-        double total = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            total += sqlite3_column_double(stmt, 1);
-            ++rows;
-        }
-        sqlite3_reset(stmt);
-        benchmark::DoNotOptimize(total);
-        state.counters["products"] = rows;
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-}
-
-// Every product's figures are spoiled before each run (not timed), so the
-// recount writes all 20,000 rows: the worst case. A recount that finds the
-// figures right writes nothing.
-void programRecount(benchmark::State &state, QSqlDatabase db, int (*recount)(QSqlDatabase))
-{
-    for (auto _ : state) {
+    BenchSets::registerSized(name + QStringLiteral("Bare_SQLite"), [name, bare](benchmark::State &state, Size size) {
+        BenchSets::BareSqlite b(BenchSets::sqliteFile(size));
+        BenchSets::measure(state, name + QStringLiteral("/sqlite/") + BenchSets::sizeName(size), Side::Bare,
+                           [&] { return b.run(QString::fromUtf8(bare), {}); });
+    });
+    BenchSets::registerSized(name + QStringLiteral("_SQLite"), [name, recount](benchmark::State &state, Size size) {
+        QTemporaryDir dir;
         try {
-            state.PauseTiming();
-            Sql::exec(db, QStringLiteral("UPDATE ZlSpInfo SET SpCount = SpCount + 1, SpCosQty = SpCosQty + 1"));
-            state.ResumeTiming();
-            state.counters["products"] = recount(db);
+            QSqlDatabase db = Connections::openSqlite(QStringLiteral("bench"), BenchSets::sqliteCopy(size, dir.path()));
+            BenchSets::measureOwnTime(state, name + QStringLiteral("/sqlite/") + BenchSets::sizeName(size),
+                                      Side::Program, [&] { return spoiledThenRecounted(state, db, recount); });
         } catch (const DbError &e) {
             state.SkipWithError(qPrintable(e.message()));
-            break;
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
         }
-    }
-}
-
-void BM_RecountStock_SQLite(benchmark::State &state)
-{
-    {
-        QSqlDatabase db = Connections::openSqlite(QStringLiteral("bench"), largeSqliteSet());
-        programRecount(state, db, &StockRecount::recountStock);
-    }
-    Connections::remove(QStringLiteral("bench"));
-}
-
-void BM_StockAggregateBare_SQLite(benchmark::State &state)
-{
-    bareSqlite(state, StockRecount::stockAggregate());
-}
-
-void BM_RecountCost_SQLite(benchmark::State &state)
-{
-    {
-        QSqlDatabase db = Connections::openSqlite(QStringLiteral("bench"), largeSqliteSet());
-        programRecount(state, db, &StockRecount::recountCost);
-    }
-    Connections::remove(QStringLiteral("bench"));
-}
-
-void BM_CostAggregateBare_SQLite(benchmark::State &state)
-{
-    bareSqlite(state, StockRecount::costAggregate());
-}
-
-BENCHMARK(BM_StockAggregateBare_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
-BENCHMARK(BM_RecountStock_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
-BENCHMARK(BM_CostAggregateBare_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
-BENCHMARK(BM_RecountCost_SQLite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
-
-#ifdef VANTREL_BENCH_LIBPQ
-const QString PgBenchDb = QStringLiteral("vantrel_bench_large");
-
-Connections::ServerLogin pgLogin()
-{
-    Connections::ServerLogin login;
-    login.host = qEnvironmentVariable("PGHOST");
-    login.port = qEnvironmentVariableIntValue("PGPORT") ? qEnvironmentVariableIntValue("PGPORT") : 5432;
-    login.user = qEnvironmentVariable("PGUSER", qEnvironmentVariable("USER"));
-    login.password = qEnvironmentVariable("PGPASSWORD");
-    return login;
-}
-
-bool pgSetReady(benchmark::State &state)
-{
-    static int ready = -1;
-    if (ready < 0) {
-        ready = 0;
-        if (qEnvironmentVariableIsEmpty("PGHOST")) {
-            state.SkipWithError("PGHOST not set");
-            return false;
-        }
+        Connections::remove(QStringLiteral("bench"));
+    });
+    if (!BenchSets::postgresWanted())
+        return;
+    BenchSets::registerSized(name + QStringLiteral("Bare_PostgreSQL"), [name, bare](benchmark::State &state, Size size) {
+        // The writable set, whose pages the recount also reads.
+        if (!BenchSets::pgWritableReady(state, size))
+            return;
+        BenchSets::BarePostgres b(BenchSets::pgWritableDatabase(size));
+        BenchSets::measure(state, name + QStringLiteral("/pg/") + BenchSets::sizeName(size), Side::Bare,
+                           [&] { return b.run(QString::fromUtf8(bare), {}); });
+    });
+    BenchSets::registerSized(name + QStringLiteral("_PostgreSQL"), [name, recount](benchmark::State &state, Size size) {
+        if (!BenchSets::pgWritableReady(state, size))
+            return;
         try {
-            AccountSetGenerator::Options options;
-            options.counts = AccountSetGenerator::countsFor(AccountSetGenerator::Size::Large);
-            AccountSetGenerator::writePostgres(pgLogin(), PgBenchDb, QStringLiteral(VANTREL_BENCH_SQL_DIR), options);
+            QSqlDatabase db = Connections::openPostgres(QStringLiteral("bench-pg"), BenchSets::pgLogin(),
+                                                        BenchSets::pgWritableDatabase(size));
+            BenchSets::measureOwnTime(state, name + QStringLiteral("/pg/") + BenchSets::sizeName(size), Side::Program,
+                                      [&] { return spoiledThenRecounted(state, db, recount); });
         } catch (const DbError &e) {
-            // Already there from an earlier run, or no server.
-            if (!e.message().contains(QStringLiteral("exists already"))) {
-                state.SkipWithError(qPrintable(e.message()));
-                return false;
-            }
+            state.SkipWithError(qPrintable(e.message()));
         }
-        ready = 1;
-    }
-    if (ready == 0)
-        state.SkipWithError("no PostgreSQL set");
-    return ready == 1;
+        Connections::remove(QStringLiteral("bench-pg"));
+    });
 }
-
-void barePostgres(benchmark::State &state, const QString &sql)
-{
-    if (!pgSetReady(state))
-        return;
-    PGconn *conn = PQconnectdb(QStringLiteral("dbname=%1").arg(PgBenchDb).toUtf8().constData());
-    if (PQstatus(conn) != CONNECTION_OK) {
-        state.SkipWithError(PQerrorMessage(conn));
-        PQfinish(conn);
-        return;
-    }
-    for (auto _ : state) {
-        PGresult *res = PQexec(conn, sql.toUtf8().constData());
-        if (PQresultStatus(res) != PGRES_TUPLES_OK) {
-            state.SkipWithError(PQresultErrorMessage(res));
-            PQclear(res);
-            break;
-        }
-        state.counters["products"] = PQntuples(res);
-        PQclear(res);
-    }
-    PQfinish(conn);
-}
-
-void pgRecount(benchmark::State &state, int (*recount)(QSqlDatabase))
-{
-    if (!pgSetReady(state))
-        return;
-    {
-        QSqlDatabase db = Connections::openPostgres(QStringLiteral("bench-pg"), pgLogin(), PgBenchDb);
-        programRecount(state, db, recount);
-    }
-    Connections::remove(QStringLiteral("bench-pg"));
-}
-
-void BM_StockAggregateBare_PostgreSQL(benchmark::State &state)
-{
-    barePostgres(state, StockRecount::stockAggregate());
-}
-
-void BM_RecountStock_PostgreSQL(benchmark::State &state)
-{
-    pgRecount(state, &StockRecount::recountStock);
-}
-
-void BM_CostAggregateBare_PostgreSQL(benchmark::State &state)
-{
-    barePostgres(state, StockRecount::costAggregate());
-}
-
-void BM_RecountCost_PostgreSQL(benchmark::State &state)
-{
-    pgRecount(state, &StockRecount::recountCost);
-}
-
-BENCHMARK(BM_StockAggregateBare_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
-BENCHMARK(BM_RecountStock_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
-BENCHMARK(BM_CostAggregateBare_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
-BENCHMARK(BM_RecountCost_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
-#endif
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    registerCase(QStringLiteral("RecountStock"), &StockRecount::recountStock, StockAggregateBare);
+    registerCase(QStringLiteral("RecountCost"), &StockRecount::recountCost, CostAggregateBare);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -45,6 +45,22 @@ QHash<QString, BareTotal> &bareTotals()
     return totals;
 }
 
+// Keeps a bare side's runs, or sets the program side's x_bare against the
+// bare mean over all its repetitions.
+void record(benchmark::State &state, const QString &key, Side side, qint64 nanos, qint64 runs)
+{
+    if (runs == 0)
+        return;
+    if (side == Side::Bare) {
+        BareTotal &total = bareTotals()[key];
+        total.nanos += double(nanos);
+        total.runs += runs;
+    } else if (bareTotals().contains(key)) {
+        const BareTotal &total = bareTotals()[key];
+        state.counters["x_bare"] = (double(nanos) / double(runs)) / (total.nanos / double(total.runs));
+    }
+}
+
 bool isNumber(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -324,17 +340,7 @@ void measure(benchmark::State &state, const QString &key, Side side, const std::
         state.SkipWithError(e.what());
         return;
     }
-    if (runs == 0)
-        return;
-    const double mean = double(nanos) / double(runs);
-    if (side == Side::Bare) {
-        BareTotal &total = bareTotals()[key];
-        total.nanos += double(nanos);
-        total.runs += runs;
-    } else if (bareTotals().contains(key)) {
-        const BareTotal &total = bareTotals()[key];
-        state.counters["x_bare"] = mean / (total.nanos / double(total.runs));
-    }
+    record(state, key, side, nanos, runs);
 }
 
 QList<Engine> engines()
@@ -416,13 +422,6 @@ void registerVariant(const QString &name, const QString &variant, const ProgramF
 
 namespace BenchSets {
 
-QString sqliteCopy(Size size, const QString &folder)
-{
-    const QString target = folder + QStringLiteral("/%1-copy.db").arg(sizeName(size));
-    QFile::remove(target);
-    return QFile::copy(sqliteFile(size), target) ? target : QString();
-}
-
 bool pgReadyAs(benchmark::State &state, Size size, const QString &database)
 {
     static QHash<QString, QString> outcome; // empty: ready
@@ -471,13 +470,54 @@ void measureWithReset(benchmark::State &state, const QString &key, Side side, co
         state.SkipWithError(e.what());
         return;
     }
-    if (runs == 0)
+    record(state, key, side, nanos, runs);
+}
+
+} // namespace BenchSets
+
+namespace BenchSets {
+
+QString sqliteCopy(Size size, const QString &dir)
+{
+    const QString copy = QDir(dir).filePath(sizeName(size) + QStringLiteral("-copy.db"));
+    QFile::remove(copy);
+    if (!QFile::copy(sqliteFile(size), copy))
+        throw std::runtime_error("cannot copy the SQLite set");
+    // The cached sets may be read-only files.
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return copy;
+}
+
+QString pgWritableDatabase(Size size)
+{
+    return qEnvironmentVariable("VANTREL_BENCH_PG_WRITABLE", QStringLiteral("vantrel_bench_w")) + QLatin1Char('_')
+           + sizeName(size);
+}
+
+bool pgWritableReady(benchmark::State &state, Size size)
+{
+    return pgReadyAs(state, size, pgWritableDatabase(size));
+}
+
+void measureOwnTime(benchmark::State &state, const QString &key, Side side, const std::function<qint64()> &body)
+{
+    qint64 nanos = 0;
+    qint64 runs = 0;
+    try {
+        for (auto _ : state) {
+            nanos += body();
+            ++runs;
+        }
+    } catch (const DbError &e) {
+        state.SkipWithError(qPrintable(e.message()));
         return;
-    const double mean = double(nanos) / double(runs);
-    if (side == Side::Bare)
-        bareMeans().insert(key, mean);
-    else if (bareMeans().contains(key))
-        state.counters["x_bare"] = mean / bareMeans().value(key);
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    if (runs > 0)
+        state.counters["timed_ms"] = double(nanos) / double(runs) / 1e6;
+    record(state, key, side, nanos, runs);
 }
 
 } // namespace BenchSets

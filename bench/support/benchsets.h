@@ -107,10 +107,6 @@ void registerVariant(const QString &name, const QString &variant, const ProgramF
 
 namespace BenchSets {
 
-// A writable copy of the SQLite set of 'size' in 'folder' (the cached sets
-// stay as generated); an empty string when copying failed.
-QString sqliteCopy(Size size, const QString &folder);
-
 // A set of 'size' generated on the server under 'database' on first use and
 // kept, for cases that write (the shared sets are only read). False (with
 // the reason on 'state') as pgReady.
@@ -120,5 +116,22 @@ bool pgReadyAs(benchmark::State &state, Size size, const QString &database);
 // cases that write and must start each run from the same state.
 void measureWithReset(benchmark::State &state, const QString &key, Side side, const std::function<void()> &reset,
                       const std::function<int()> &body);
+
+} // namespace BenchSets
+
+namespace BenchSets {
+
+// Writing benchmarks work on sets of their own: a copy of the SQLite set in
+// 'dir', and on PostgreSQL the databases <prefix>_<size> (prefix from
+// $VANTREL_BENCH_PG_WRITABLE, "vantrel_bench_w" by default), generated on
+// first use like the read-only ones and changed by the runs.
+QString sqliteCopy(Size size, const QString &dir);
+QString pgWritableDatabase(Size size);
+bool pgWritableReady(benchmark::State &state, Size size);
+
+// As measure(), for a body that times only its own part of each run (a
+// write, then the untimed step that undoes it, paused on 'state'): 'body'
+// returns the nanoseconds of its timed part.
+void measureOwnTime(benchmark::State &state, const QString &key, Side side, const std::function<qint64()> &body);
 
 } // namespace BenchSets

@@ -99,6 +99,16 @@ QString SqlDialect::round4(const QString &expression) const
     return QStringLiteral("ROUND(%1, 4)").arg(expression);
 }
 
+QString SqlDialect::headerLinesJoin(const QString &headerTable, const QString &h, const QString &lineTable,
+                                    const QString &l, const QString &lineColumns) const
+{
+    if (isSQLite())
+        return QStringLiteral("%1 %2 CROSS JOIN %3 %4 ON %4.BillCode = %2.BillCode").arg(headerTable, h, lineTable, l);
+    // OFFSET 0 keeps the planner from pulling the subquery up into a plain join.
+    return QStringLiteral("%1 %2 CROSS JOIN LATERAL (SELECT %5 FROM %3 WHERE %3.BillCode = %2.BillCode OFFSET 0) %4")
+        .arg(headerTable, h, lineTable, l, lineColumns);
+}
+
 QString SqlDialect::escapeLike(const QString &value)
 {
     QString out;

@@ -57,6 +57,17 @@ public:
     // A numeric expression rounded to four decimals, for computed writes.
     QString round4(const QString &expression) const;
 
+    // For a FROM clause: the headers a query picks (by kind and date) joined
+    // to their lines, "<headerTable> <h> CROSS JOIN ... <l>". The picked
+    // headers drive the join and each one's lines are found by bill number,
+    // so the cost follows the period's lines, not the history. SQLite keeps
+    // the written order of a CROSS JOIN; PostgreSQL, left to plan a plain
+    // join, scans every line and hash-joins on a freshly loaded set (its
+    // visibility map not built yet), so it gets a lateral subquery returning
+    // 'lineColumns', the line columns the query reads, under their names.
+    QString headerLinesJoin(const QString &headerTable, const QString &h, const QString &lineTable,
+                            const QString &l, const QString &lineColumns) const;
+
     // Patterns for likeCondition(), with %, _ and the escape character escaped.
     static QString likeContains(const QString &value);
     static QString likeStartsWith(const QString &value);

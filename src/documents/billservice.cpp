@@ -1,6 +1,7 @@
 #include "documents/billservice.h"
 
 #include <map>
+#include <optional>
 
 #include <QSet>
 #include <QSqlQuery>
@@ -498,23 +499,33 @@ public:
 
     // Adds 'effect' to the product's figures; false when there is no such
     // product. Relative, so audits of other bills running at the same time
-    // add up instead of overwriting each other.
+    // add up instead of overwriting each other. Prepared once for all the
+    // products of a bill: on a server each preparation is a round trip.
     bool moveProduct(const QString &spCode, const StockEffect &effect) const
     {
-        const auto add = [this](const char *column) {
-            return QStringLiteral("%1 = %2").arg(QLatin1String(column),
-                                                 m_dialect.round4(QStringLiteral("COALESCE(%1, 0) + ?").arg(QLatin1String(column))));
-        };
-        QStringList sets{add("SpCount")};
-        QVariantList values{m_dialect.money(effect.count)};
-        if (m_info.movesCost) {
-            sets << add("SpCosPrice") << add("SpCosQty");
-            values << m_dialect.money(effect.cosPrice) << m_dialect.money(effect.cosQty);
+        if (!m_moveProduct) {
+            const auto add = [this](const char *column) {
+                return QStringLiteral("%1 = %2").arg(QLatin1String(column),
+                                                     m_dialect.round4(QStringLiteral("COALESCE(%1, 0) + ?").arg(QLatin1String(column))));
+            };
+            QStringList sets{add("SpCount")};
+            if (m_info.movesCost)
+                sets << add("SpCosPrice") << add("SpCosQty");
+            m_moveProduct.emplace(m_db);
+            m_moveProduct->prepare(QStringLiteral("UPDATE ZlSpInfo SET %1 WHERE %2")
+                                       .arg(sets.join(QStringLiteral(", ")),
+                                            m_dialect.equalsIgnoreCase(QStringLiteral("SpCode"))));
         }
-        values << spCode;
-        const QString sql = QStringLiteral("UPDATE ZlSpInfo SET %1 WHERE %2")
-                                .arg(sets.join(QStringLiteral(", ")), m_dialect.equalsIgnoreCase(QStringLiteral("SpCode")));
-        return Sql::execAffected(m_db, sql, values) > 0;
+        QSqlQuery &q = *m_moveProduct;
+        int i = 0;
+        q.bindValue(i++, m_dialect.money(effect.count));
+        if (m_info.movesCost) {
+            q.bindValue(i++, m_dialect.money(effect.cosPrice));
+            q.bindValue(i++, m_dialect.money(effect.cosQty));
+        }
+        q.bindValue(i, spCode);
+        Sql::exec(q);
+        return q.numRowsAffected() > 0;
     }
 
     bool loadHeader(const QString &billCode, BillHeader *h) const
@@ -589,6 +600,7 @@ private:
     const BillKindInfo &m_info;
     QString m_header;
     QString m_lines;
+    mutable std::optional<QSqlQuery> m_moveProduct;
 };
 
 // Numbers the lines that have none, above every number in use.

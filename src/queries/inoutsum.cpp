@@ -6,44 +6,59 @@
 namespace InOutSum {
 
 // Audited lines only, ungrouped: the period condition outside is pushed into
-// each part (a grouped part would have to carry it inside).
-static QString lines()
+// each part (a grouped part would have to carry it inside). The period's
+// bills drive the join to their lines.
+static QString lines(const SqlDialect &dialect)
 {
+    const QString sxchLines = QStringLiteral("SpCode, SpName, SpKg, SpDw, SpQty, SpMoney");
+    const auto join = [&](const char *header, const char *h, const char *lines, const char *l, const QString &columns) {
+        return dialect.headerLinesJoin(QLatin1String(header), QLatin1String(h), QLatin1String(lines),
+                                   QLatin1String(l), columns);
+    };
     return QStringLiteral(
-        "(SELECT b.SpCode AS code, b.SpName AS name, b.SpKg AS kg, b.SpDw AS dw, a.dDate AS day, "
-        "COALESCE(b.SpQty, 0) AS inqty, COALESCE(b.SpMoney, 0) AS inmoney, 0 AS outqty, 0 AS outmoney, 0 AS diff "
-        "FROM SXCH a CROSS JOIN SXCH_2 b WHERE b.BillCode = a.BillCode AND a.BillType = 2 AND a.IsSH = TRUE "
-        "UNION ALL "
-        "SELECT d.SpCode, d.SpName, d.SpKg, d.SpDw, c.dDate, 0, 0, COALESCE(d.SpQty, 0), COALESCE(d.SpMoney, 0), 0 "
-        "FROM SXCH c CROSS JOIN SXCH_2 d WHERE d.BillCode = c.BillCode AND c.BillType = 1 AND c.IsSH = TRUE "
-        "UNION ALL "
-        "SELECT n.SpCode, n.SpName, n.SpKg, n.SpDw, m.dDate, 0, 0, 0, 0, COALESCE(n.SpQty, 0) "
-        "FROM KCPD m CROSS JOIN KCPD_2 n WHERE n.BillCode = m.BillCode AND m.IsSH = TRUE"
-        ") T JOIN ZlSpInfo S ON S.SpCode = T.code");
+               "(SELECT b.SpCode AS code, b.SpName AS name, b.SpKg AS kg, b.SpDw AS dw, a.dDate AS day, "
+               "COALESCE(b.SpQty, 0) AS inqty, COALESCE(b.SpMoney, 0) AS inmoney, 0 AS outqty, 0 AS outmoney, 0 AS diff "
+               "FROM %1 WHERE a.BillType = 2 AND a.IsSH = TRUE "
+               "UNION ALL "
+               "SELECT d.SpCode, d.SpName, d.SpKg, d.SpDw, c.dDate, 0, 0, COALESCE(d.SpQty, 0), COALESCE(d.SpMoney, 0), 0 "
+               "FROM %2 WHERE c.BillType = 1 AND c.IsSH = TRUE "
+               "UNION ALL "
+               "SELECT n.SpCode, n.SpName, n.SpKg, n.SpDw, m.dDate, 0, 0, 0, 0, COALESCE(n.SpQty, 0) "
+               "FROM %3 WHERE m.IsSH = TRUE"
+               ") T")
+        .arg(join("SXCH", "a", "SXCH_2", "b", sxchLines), join("SXCH", "c", "SXCH_2", "d", sxchLines),
+             join("KCPD", "m", "KCPD_2", "n", QStringLiteral("SpCode, SpName, SpKg, SpDw, SpQty")));
 }
 
+// The lines are grouped first; each group then finds its product's stock
+// once, by code, instead of every line joining the products.
 SelectBuilder query(const SqlDialect &dialect, const Filter &filter)
 {
-    SelectBuilder q(QStringLiteral(
-                        "T.code AS \"商品编码\", T.name AS \"商品名称\", T.kg AS \"规格型号\", T.dw AS \"单位\", "
-                        "SUM(T.inqty) AS \"入库数量\", SUM(T.inmoney) AS \"入库金额\", "
-                        "SUM(T.outqty) AS \"出库数量\", SUM(T.outmoney) AS \"出库金额\", SUM(T.diff) AS \"盘点盈亏\", "
-                        "SUM(T.inqty + T.diff) AS \"入库总数量\", SUM(T.inmoney) AS \"入库总金额\", "
-                        "SUM(T.outqty) AS \"出库总数量\", SUM(T.outmoney) AS \"出库总金额\", "
-                        "SUM(T.inqty + T.diff) - SUM(T.outqty) AS \"本期库存量\", "
-                        "MAX(COALESCE(S.SpCount, 0)) AS \"现有库存量\""),
-                    lines());
-    q.where(QStringLiteral("T.day >= ? AND T.day < ?"),
-            {dialect.date(filter.period.from), dialect.date(filter.period.dayAfterTo())});
+    SelectBuilder grouped(QStringLiteral("T.code AS code, T.name AS name, T.kg AS kg, T.dw AS dw, "
+                                         "SUM(T.inqty) AS inqty, SUM(T.inmoney) AS inmoney, SUM(T.outqty) AS outqty, "
+                                         "SUM(T.outmoney) AS outmoney, SUM(T.diff) AS diff, "
+                                         "SUM(T.inqty + T.diff) AS intotal"),
+                          lines(dialect));
+    grouped.where(QStringLiteral("T.day >= ? AND T.day < ?"),
+                  {dialect.date(filter.period.from), dialect.date(filter.period.dayAfterTo())});
     const std::pair<QString, QString> texts[] = {{QStringLiteral("T.code"), filter.spCode},
                                                  {QStringLiteral("T.name"), filter.spName},
                                                  {QStringLiteral("T.kg"), filter.spKg}};
     for (const auto &[column, value] : texts) {
         if (!value.trimmed().isEmpty())
-            q.where(dialect.equalsIgnoreCase(column), {value.trimmed()});
+            grouped.where(dialect.equalsIgnoreCase(column), {value.trimmed()});
     }
-    q.groupBy(QStringLiteral("T.code, T.name, T.kg, T.dw"));
-    q.orderBy(QStringLiteral("T.code, T.name, T.kg, T.dw"));
+    grouped.groupBy(QStringLiteral("T.code, T.name, T.kg, T.dw"));
+
+    SelectBuilder q;
+    q.select(QStringLiteral("G.code AS \"商品编码\", G.name AS \"商品名称\", G.kg AS \"规格型号\", G.dw AS \"单位\", "
+                            "G.inqty AS \"入库数量\", G.inmoney AS \"入库金额\", G.outqty AS \"出库数量\", "
+                            "G.outmoney AS \"出库金额\", G.diff AS \"盘点盈亏\", G.intotal AS \"入库总数量\", "
+                            "G.inmoney AS \"入库总金额\", G.outqty AS \"出库总数量\", G.outmoney AS \"出库总金额\", "
+                            "G.intotal - G.outqty AS \"本期库存量\", COALESCE(S.SpCount, 0) AS \"现有库存量\""));
+    q.from(grouped, QStringLiteral("G"));
+    q.join(QStringLiteral("JOIN ZlSpInfo S ON S.SpCode = G.code"));
+    q.orderBy(QStringLiteral("G.code, G.name, G.kg, G.dw"));
     return q;
 }
 

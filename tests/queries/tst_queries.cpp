@@ -1,6 +1,7 @@
 // The statements of the stock view, the movement detail and summary, the
 // receivables windows and the stock and cost recounts, on SQLite and
 // PostgreSQL from the same rows.
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -45,6 +46,8 @@ private slots:
     void movementDetail();
     void periodSummary_data();
     void periodSummary();
+    void periodSummaryOfGeneratedHistory_data();
+    void periodSummaryOfGeneratedHistory();
     void receivablesStatement_data();
     void receivablesStatement();
     void receivablesStatementByDateIndex_data();
@@ -62,6 +65,9 @@ private:
     // A generated history on a fresh set: every bill unaudited and every
     // product at zero.
     QSqlDatabase history(const QString &backend, const QString &tag);
+    // A generated set of 120 products as the generator leaves it, mostly
+    // audited.
+    QSqlDatabase generated(const QString &backend, const QString &tag, int lines, quint64 seed);
     static Rows rows(const QSqlDatabase &db, const SelectBuilder &q, const QStringList &columns);
 
     TestDb::TwoBackends m_sets{QStringLiteral("queries")};
@@ -283,6 +289,72 @@ void TestQueries::periodSummary()
     QCOMPARE(rows(db, InOutSum::query(SqlDialect::forDriver(db.driverName()), one), {"商品编码"}), Rows{{"S00002"}});
 }
 
+void TestQueries::periodSummaryOfGeneratedHistory_data()
+{
+    viewStock_data();
+}
+
+// The summary, whose lines are found through their bills and grouped before
+// the products are joined, against the audited lines of the period summed
+// here one by one.
+void TestQueries::periodSummaryOfGeneratedHistory()
+{
+    QFETCH(QString, backend);
+    const QSqlDatabase db = generated(backend, "summary_" + backend, 3000, 5);
+    if (!db.isValid())
+        QSKIP("PostgreSQL not available");
+    const DayRange period{QDate(2026, 6, 1), QDate(2026, 6, 30)};
+    const QVariantList bounds{SqlDialect::forDriver(db.driverName()).date(period.from),
+                              SqlDialect::forDriver(db.driverName()).date(period.dayAfterTo())};
+
+    QMap<QString, Money> stock;
+    QSqlQuery products = Sql::exec(db, "SELECT SpCode, SpCount FROM ZlSpInfo");
+    while (products.next())
+        stock.insert(products.value(0).toString(), Money::fromVariant(products.value(1)));
+
+    // Per code, name, model and unit: in quantity, in amount, out quantity,
+    // out amount, count difference.
+    QMap<QStringList, std::array<Money, 5>> sums;
+    const auto add = [&](const QString &sql, int quantitySlot, int amountSlot) {
+        QSqlQuery q = Sql::exec(db, sql, bounds);
+        while (q.next()) {
+            const QString code = q.value(0).toString();
+            if (!stock.contains(code))
+                continue;
+            auto &s = sums[{code, q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}];
+            s[quantitySlot] += Money::fromVariant(q.value(4));
+            if (amountSlot >= 0)
+                s[amountSlot] += Money::fromVariant(q.value(5));
+        }
+    };
+    const QString sxch = "SELECT l.SpCode, l.SpName, l.SpKg, l.SpDw, l.SpQty, l.SpMoney FROM SXCH h, SXCH_2 l "
+                         "WHERE l.BillCode = h.BillCode AND h.IsSH = TRUE AND h.BillType = %1 "
+                         "AND h.dDate >= ? AND h.dDate < ?";
+    add(sxch.arg(2), 0, 1);
+    add(sxch.arg(1), 2, 3);
+    add("SELECT l.SpCode, l.SpName, l.SpKg, l.SpDw, l.SpQty FROM KCPD h, KCPD_2 l "
+        "WHERE l.BillCode = h.BillCode AND h.IsSH = TRUE AND h.dDate >= ? AND h.dDate < ?",
+        4, -1);
+    QVERIFY(sums.size() > 20);
+
+    Rows want;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        const auto &s = it.value();
+        QStringList row = it.key();
+        for (const Money m : {s[0], s[1], s[2], s[3], s[4], s[0] + s[4] - s[2], stock.value(it.key()[0])})
+            row << m.toString(4);
+        want << row;
+    }
+    InOutSum::Filter f;
+    f.period = period;
+    Rows got = rows(db, InOutSum::query(SqlDialect::forDriver(db.driverName()), f),
+                    {"商品编码", "商品名称", "规格型号", "单位", "#入库数量", "#入库金额", "#出库数量", "#出库金额",
+                     "#盘点盈亏", "#本期库存量", "#现有库存量"});
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    QCOMPARE(got, want);
+}
+
 void TestQueries::receivablesStatement_data()
 {
     QTest::addColumn<QString>("backend");
@@ -373,7 +445,7 @@ void TestQueries::receivablesLedger()
 
 // ---------------------------------------------------------------------------
 
-QSqlDatabase TestQueries::history(const QString &backend, const QString &tag)
+QSqlDatabase TestQueries::generated(const QString &backend, const QString &tag, int lines, quint64 seed)
 {
     QSqlDatabase db;
     if (backend == QLatin1String("postgresql")) {
@@ -386,9 +458,17 @@ QSqlDatabase TestQueries::history(const QString &backend, const QString &tag)
         db = TestDb::createSqlite(tag, m_dir.filePath(tag + ".db"));
     }
     AccountSetGenerator::Options options;
-    options.counts = {120, 10, 3, 1200};
-    options.seed = 11;
+    options.counts = {120, 10, 3, lines};
+    options.seed = seed;
     AccountSetGenerator::generate(db, options);
+    return db;
+}
+
+QSqlDatabase TestQueries::history(const QString &backend, const QString &tag)
+{
+    QSqlDatabase db = generated(backend, tag, 1200, 11);
+    if (!db.isValid())
+        return {};
     Sql::exec(db, "UPDATE SXCH SET IsSH = FALSE");
     Sql::exec(db, "UPDATE KCPD SET IsSH = FALSE");
     Sql::exec(db, "UPDATE ZlSpInfo SET SpCount = 0, SpCosPrice = 0, SpCosQty = 0");
