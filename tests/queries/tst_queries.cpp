@@ -248,6 +248,11 @@ void TestQueries::movementDetail()
     f.spCode = spCode;
     Rows got = rows(db, InOutDetail::query(SqlDialect::forDriver(db.driverName()), f),
                     {"单据编号", "业务日期", "单据类型", "审核状态", "#库存变动", "货品编码", "出入类型"});
+    // By business day, then bill code, across the bill kinds (a stock-out and
+    // a count share the last day); the lines of one bill have no set order.
+    for (qsizetype i = 1; i < got.size(); ++i)
+        QVERIFY2(std::pair(got[i - 1][1], got[i - 1][0]) <= std::pair(got[i][1], got[i][0]),
+                 qPrintable(got[i - 1].join(u' ') + QStringLiteral(" before ") + got[i].join(u' ')));
     std::sort(got.begin(), got.end());
     Rows want = expected;
     std::sort(want.begin(), want.end());
