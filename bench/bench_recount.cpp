@@ -26,10 +26,16 @@
 // over Partial HashAggregate over a Parallel Append of a Parallel Hash Join
 // (Parallel Seq Scan sxch_2 with the Parallel Hash of the audited sxch rows)
 // and a Hash Join of kcpd_2 with kcpd: every audited line is the work, so
-// reading all of them is right. The program's UPDATE ... FROM runs the same
-// aggregate without parallel workers (PostgreSQL plans no parallel query for
-// a statement that writes): 1.33 s instead of 0.79 s on the large set, and
-// writing 20,000 product rows with their index entries adds about 1 s.
+// reading all of them is right. PostgreSQL plans no parallel query for a
+// statement that writes, so the program fills a temporary table from the
+// aggregate (CREATE TABLE AS plans the same parallel aggregate) and then
+// updates the products from it; run inside the UPDATE the aggregate took
+// 1.33 s serial against 0.79 s parallel on the large set.
+// What remains above the bare figure is writing the spoiled rows (a new row
+// version and entries in the three product indexes each; about 28 ms for
+// the 1,910 products of the small set) and, at the small size, the start of
+// the parallel workers. On SQLite the same holds: the aggregate is the bare
+// statement's work, the rest is writing every product row and the commit.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>

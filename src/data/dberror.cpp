@@ -220,4 +220,11 @@ int execAffected(const QSqlDatabase &db, const QString &sql, const QVariantList 
     return query.numRowsAffected();
 }
 
+void execUnprepared(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        fail(db, query, sql);
+}
+
 } // namespace Sql

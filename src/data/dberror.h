@@ -74,4 +74,8 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &
 // Rows changed by one statement; throws DbError.
 int execAffected(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
+// Executes 'sql' without preparing it, for the statements PostgreSQL cannot
+// prepare (LOCK, CREATE TABLE AS, DROP); takes no values; throws DbError.
+void execUnprepared(const QSqlDatabase &db, const QString &sql);
+
 } // namespace Sql

@@ -55,24 +55,44 @@ QString costAggregate()
         .arg(parts.join(QStringLiteral(" UNION ALL ")));
 }
 
-static int run(QSqlDatabase db, const QString &update)
+namespace {
+
+// Writes the figures of 'aggregate' (columns code, q[, m]) into the products
+// whose figures differ, under the stock lock. 'assignments' sets the columns
+// from s.q and s.m; 'differs' tells a row that needs them.
+//
+// PostgreSQL runs no parallel workers for a statement that writes, so there
+// the aggregate first fills a temporary table (a CREATE TABLE AS may read in
+// parallel) and the update joins it; the table goes with the transaction or
+// the savepoint it was made in.
+int writeFigures(QSqlDatabase db, const QString &aggregate, const QString &assignments, const QString &differs)
 {
+    const bool materialise = !SqlDialect::forDriver(db.driverName()).isSQLite();
     Transaction transaction(db);
     lockStock(db, StockLockMode::Recount);
-    const int rows = Sql::execAffected(db, update);
+    QString source = QStringLiteral("(%1)").arg(aggregate);
+    if (materialise) {
+        Sql::execUnprepared(db, QStringLiteral("CREATE TEMP TABLE recount_figures AS %1").arg(aggregate));
+        source = QStringLiteral("recount_figures");
+    }
+    const int rows = Sql::execAffected(db, QStringLiteral("UPDATE ZlSpInfo SET %1 FROM %2 s WHERE ZlSpInfo.SpCode = s.code AND (%3)")
+                                               .arg(assignments, source, differs));
+    if (materialise)
+        Sql::execUnprepared(db, QStringLiteral("DROP TABLE recount_figures"));
     transaction.commit();
     return rows;
 }
 
+} // namespace
+
 // Rows that already hold the right figures are left alone: a recount that
-// finds nothing wrong writes nothing.
+// finds nothing wrong writes nothing. The figures are never NULL, so '<>'
+// with the NULL test is the null-safe comparison on both engines.
 int recountStock(QSqlDatabase db)
 {
-    const SqlDialect &d = SqlDialect::forDriver(db.driverName());
-    const QString q = d.round4(QStringLiteral("s.q"));
-    return run(db, QStringLiteral("UPDATE ZlSpInfo SET SpCount = %1 FROM (%2) s WHERE ZlSpInfo.SpCode = s.code "
-                                  "AND (ZlSpInfo.SpCount <> %1 OR ZlSpInfo.SpCount IS NULL)")
-                       .arg(q, stockAggregate()));
+    const QString q = SqlDialect::forDriver(db.driverName()).round4(QStringLiteral("s.q"));
+    return writeFigures(db, stockAggregate(), QStringLiteral("SpCount = %1").arg(q),
+                        QStringLiteral("ZlSpInfo.SpCount <> %1 OR ZlSpInfo.SpCount IS NULL").arg(q));
 }
 
 int recountCost(QSqlDatabase db)
@@ -80,10 +100,10 @@ int recountCost(QSqlDatabase db)
     const SqlDialect &d = SqlDialect::forDriver(db.driverName());
     const QString q = d.round4(QStringLiteral("s.q"));
     const QString m = d.round4(QStringLiteral("s.m"));
-    return run(db, QStringLiteral("UPDATE ZlSpInfo SET SpCosQty = %1, SpCosPrice = %2 FROM (%3) s "
-                                  "WHERE ZlSpInfo.SpCode = s.code AND (ZlSpInfo.SpCosQty <> %1 OR ZlSpInfo.SpCosQty IS NULL "
-                                  "OR ZlSpInfo.SpCosPrice <> %2 OR ZlSpInfo.SpCosPrice IS NULL)")
-                       .arg(q, m, costAggregate()));
+    return writeFigures(db, costAggregate(), QStringLiteral("SpCosQty = %1, SpCosPrice = %2").arg(q, m),
+                        QStringLiteral("ZlSpInfo.SpCosQty <> %1 OR ZlSpInfo.SpCosQty IS NULL "
+                                       "OR ZlSpInfo.SpCosPrice <> %2 OR ZlSpInfo.SpCosPrice IS NULL")
+                            .arg(q, m));
 }
 
 } // namespace StockRecount
