@@ -124,20 +124,7 @@ int openChosenSet(std::unique_ptr<TfrmMain> &main)
     dm = new Tdm(qApp);
     if (dm->DataModuleCreate() != Tdm::CreateResult::Connected)
         return 1;
-    bool loggedIn = false;
-    {
-        TfrmLogin login;
-        login.exec();
-        loggedIn = login.CanLogin();
-    }
-    if (!loggedIn)
-        return 1;
-    main = std::make_unique<TfrmMain>();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        main->setGeometry(screen->availableGeometry());
-    main->showMaximized();
-    main->showHomePage();
-    return 0;
+    return Startup::loginAndShowMain(main) ? 0 : 1;
 }
 
 // Closing is not part of the opening: it runs between the measured runs.

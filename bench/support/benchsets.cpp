@@ -61,6 +61,28 @@ void record(benchmark::State &state, const QString &key, Side side, qint64 nanos
     }
 }
 
+// Runs 'iteration' (which returns the nanoseconds it timed) for every run of
+// the state and records the mean, or -1 when the case was skipped on an error.
+double runTimed(benchmark::State &state, const QString &key, Side side, const std::function<qint64()> &iteration)
+{
+    qint64 nanos = 0;
+    qint64 runs = 0;
+    try {
+        for (auto _ : state) {
+            nanos += iteration();
+            ++runs;
+        }
+    } catch (const DbError &e) {
+        state.SkipWithError(qPrintable(e.message()));
+        return -1;
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return -1;
+    }
+    record(state, key, side, nanos, runs);
+    return runs > 0 ? double(nanos) / double(runs) : -1;
+}
+
 bool isNumber(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -322,25 +344,7 @@ void registerSized(const QString &name, const std::function<void(benchmark::Stat
 
 void measure(benchmark::State &state, const QString &key, Side side, const std::function<int()> &body)
 {
-    qint64 nanos = 0;
-    qint64 runs = 0;
-    try {
-        for (auto _ : state) {
-            QElapsedTimer timer;
-            timer.start();
-            const int rows = body();
-            nanos += timer.nsecsElapsed();
-            ++runs;
-            state.counters["rows"] = rows;
-        }
-    } catch (const DbError &e) {
-        state.SkipWithError(qPrintable(e.message()));
-        return;
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    record(state, key, side, nanos, runs);
+    measureWithReset(state, key, side, {}, body);
 }
 
 QList<Engine> engines()
@@ -449,28 +453,19 @@ bool pgReadyAs(benchmark::State &state, Size size, const QString &database)
 void measureWithReset(benchmark::State &state, const QString &key, Side side, const std::function<void()> &reset,
                       const std::function<int()> &body)
 {
-    qint64 nanos = 0;
-    qint64 runs = 0;
-    try {
-        for (auto _ : state) {
+    runTimed(state, key, side, [&] {
+        if (reset) {
             state.PauseTiming();
             reset();
             state.ResumeTiming();
-            QElapsedTimer timer;
-            timer.start();
-            const int rows = body();
-            nanos += timer.nsecsElapsed();
-            ++runs;
-            state.counters["rows"] = rows;
         }
-    } catch (const DbError &e) {
-        state.SkipWithError(qPrintable(e.message()));
-        return;
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    record(state, key, side, nanos, runs);
+        QElapsedTimer timer;
+        timer.start();
+        const int rows = body();
+        const qint64 nanos = timer.nsecsElapsed();
+        state.counters["rows"] = rows;
+        return nanos;
+    });
 }
 
 } // namespace BenchSets
@@ -501,23 +496,9 @@ bool pgWritableReady(benchmark::State &state, Size size)
 
 void measureOwnTime(benchmark::State &state, const QString &key, Side side, const std::function<qint64()> &body)
 {
-    qint64 nanos = 0;
-    qint64 runs = 0;
-    try {
-        for (auto _ : state) {
-            nanos += body();
-            ++runs;
-        }
-    } catch (const DbError &e) {
-        state.SkipWithError(qPrintable(e.message()));
-        return;
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
-        return;
-    }
-    if (runs > 0)
-        state.counters["timed_ms"] = double(nanos) / double(runs) / 1e6;
-    record(state, key, side, nanos, runs);
+    const double mean = runTimed(state, key, side, body);
+    if (mean >= 0)
+        state.counters["timed_ms"] = mean / 1e6;
 }
 
 } // namespace BenchSets

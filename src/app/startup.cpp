@@ -160,6 +160,12 @@ int start(QApplication &app, std::unique_ptr<TfrmMain> &main)
         return 1;
     }
 
+    loginAndShowMain(main);
+    return 0;
+}
+
+bool loginAndShowMain(std::unique_ptr<TfrmMain> &main)
+{
     bool loggedIn = false;
     {
         TfrmLogin login;
@@ -167,7 +173,7 @@ int start(QApplication &app, std::unique_ptr<TfrmMain> &main)
         loggedIn = login.CanLogin();
     }
     if (!loggedIn)
-        return 0;
+        return false;
 
     main = std::make_unique<TfrmMain>();
     // Filling the screen also where no window manager maximises.
@@ -175,7 +181,7 @@ int start(QApplication &app, std::unique_ptr<TfrmMain> &main)
         main->setGeometry(screen->availableGeometry());
     main->showMaximized();
     main->showHomePage();
-    return 0;
+    return true;
 }
 
 int run(QApplication &app)

@@ -42,6 +42,10 @@ inline const QString UnreadableSettingsText =
 
 int start(QApplication &app, std::unique_ptr<TfrmMain> &main);
 
+// The last steps of start(): the login window, then the main window with its
+// home page. False when the operator did not log in.
+bool loginAndShowMain(std::unique_ptr<TfrmMain> &main);
+
 // Runs the start-up and the message loop; returns the exit code.
 int run(QApplication &app);
 
