@@ -83,6 +83,31 @@ double runTimed(benchmark::State &state, const QString &key, Side side, const st
     return runs > 0 ? double(nanos) / double(runs) : -1;
 }
 
+// Generates the set of 'size' as 'database' once per run (kept from an
+// earlier run when it exists); empty when ready, else the reason.
+QString pgPrepareAs(Size size, const QString &database)
+{
+    static QHash<QString, QString> outcome;
+    auto it = outcome.find(database);
+    if (it == outcome.end()) {
+        QString error;
+        if (!postgresWanted()) {
+            error = QStringLiteral("PGHOST not set");
+        } else {
+            try {
+                AccountSetGenerator::writePostgres(pgLogin(), database, QStringLiteral(VANTREL_BENCH_SQL_DIR),
+                                                   optionsFor(size));
+            } catch (const DbError &e) {
+                // Kept from an earlier run, or no server.
+                if (!e.message().contains(QStringLiteral("exists already")))
+                    error = e.message();
+            }
+        }
+        it = outcome.insert(database, error);
+    }
+    return *it;
+}
+
 bool isNumber(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -165,25 +190,7 @@ QString pgDatabase(Size size)
 
 QString pgPrepare(Size size)
 {
-    static QHash<int, QString> outcome; // empty: ready
-    auto it = outcome.find(int(size));
-    if (it == outcome.end()) {
-        QString error;
-        if (!postgresWanted()) {
-            error = QStringLiteral("PGHOST not set");
-        } else {
-            try {
-                AccountSetGenerator::writePostgres(pgLogin(), pgDatabase(size), QStringLiteral(VANTREL_BENCH_SQL_DIR),
-                                                   optionsFor(size));
-            } catch (const DbError &e) {
-                // Kept from an earlier run, or no server.
-                if (!e.message().contains(QStringLiteral("exists already")))
-                    error = e.message();
-            }
-        }
-        it = outcome.insert(int(size), error);
-    }
-    return *it;
+    return pgPrepareAs(size, pgDatabase(size));
 }
 
 bool pgReady(benchmark::State &state, Size size)
@@ -428,26 +435,10 @@ namespace BenchSets {
 
 bool pgReadyAs(benchmark::State &state, Size size, const QString &database)
 {
-    static QHash<QString, QString> outcome; // empty: ready
-    auto it = outcome.find(database);
-    if (it == outcome.end()) {
-        QString error;
-        if (!postgresWanted()) {
-            error = QStringLiteral("PGHOST not set");
-        } else {
-            try {
-                AccountSetGenerator::writePostgres(pgLogin(), database, QStringLiteral(VANTREL_BENCH_SQL_DIR),
-                                                   optionsFor(size));
-            } catch (const DbError &e) {
-                if (!e.message().contains(QStringLiteral("exists already")))
-                    error = e.message();
-            }
-        }
-        it = outcome.insert(database, error);
-    }
-    if (!it->isEmpty())
-        state.SkipWithError(qPrintable(*it));
-    return it->isEmpty();
+    const QString error = pgPrepareAs(size, database);
+    if (!error.isEmpty())
+        state.SkipWithError(qPrintable(error));
+    return error.isEmpty();
 }
 
 void measureWithReset(benchmark::State &state, const QString &key, Side side, const std::function<void()> &reset,
