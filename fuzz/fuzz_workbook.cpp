@@ -12,7 +12,11 @@
 
 #include <zip.h>
 
+#include <QBuffer>
+#include <QFile>
+
 #include "masterdata/workbook.h"
+#include "masterdata/xlsprocessworkbook.h"
 
 namespace {
 
@@ -21,10 +25,25 @@ std::string tempPath(const char *suffix)
     return "/tmp/vantrel-fuzz-" + std::to_string(getpid()) + suffix;
 }
 
+// A binary workbook goes the way the helper program reads it and back
+// through the stream the program receives; the rest through Workbook::open.
+std::unique_ptr<Workbook> openBook(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    if (file.read(8) != QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+        return Workbook::open(path, error);
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    XlsProcessWorkbook::serve(path, &stream);
+    return XlsProcessWorkbook::fromStream(stream.data(), error);
+}
+
 void readEverything(const std::string &path)
 {
     QString error;
-    std::unique_ptr<Workbook> book = Workbook::open(QString::fromStdString(path), &error);
+    std::unique_ptr<Workbook> book = openBook(QString::fromStdString(path), &error);
     if (!book)
         return;
     const QStringList names = book->sheetNames();

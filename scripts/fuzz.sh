@@ -37,36 +37,37 @@ run() {
     return $status
 }
 
-# True when a crash input's report faults inside FreeXL itself (its first
-# frame, or the first after a sanitizer interceptor, is in libfreexl): the
-# .xls library over-reads a stack buffer on some damaged files, which is
-# its fault, not the reader's. Any other report fails the run.
-in_freexl() {
-    local first
-    first=$("$out/fuzz_xls" "$1" 2>&1 | grep -E '^ +#[0-9]+ ' | grep -v -E ' in __(interceptor|asan|sanitizer)_' | sed -n 1p)
-    [[ $first == *libfreexl.so* ]]
+# The first frame of a sanitizer report, sanitizer interceptors skipped.
+first_frame() {
+    grep -E '^ +#[0-9]+ ' "$1" | grep -v -E ' in __(interceptor|asan|sanitizer)_' | sed -n 1p
 }
 
-# The .xls target keeps going after a crash and each crash is replayed.
-run fuzz_xls -fork=1 -ignore_crashes=1 "$work/xls" "$src/tests/masterdata/fixtures" || true
+# The .xls target keeps going after a crash. Each saved input is replayed
+# once and judged by that replay: FreeXL over-reads and corrupts memory on
+# some damaged files (the program reads .xls in a helper process for that
+# reason), so a report whose first frame lies in libfreexl is the library's
+# fault; an input that runs clean was saved for a fork the time limit ended;
+# any other report fails the run.
+mkdir -p "$work/xls-seeds"
+cp "$src/tests/masterdata/fixtures/master.xls" "$work/xls-seeds/"
+run fuzz_xls -fork=1 -ignore_crashes=1 "$work/xls" "$work/xls-seeds" || true
 failed=0
 library=0
 unreproduced=0
 for crash in "$work"/fuzz_xls-crash-* "$work"/fuzz_xls-leak-* "$work"/fuzz_xls-timeout-* "$work"/fuzz_xls-oom-*; do
     [ -e "$crash" ] || continue
-    if [[ $crash == *-crash-* ]] && in_freexl "$crash"; then
-        library=$((library + 1))
-    elif [[ $crash == *-crash-* ]] && "$out/fuzz_xls" "$crash" >/dev/null 2>&1; then
-        # The reader is deterministic: an input that runs clean on its own was
-        # saved for a fork the time limit ended, not for a fault.
+    replay="$work/replay.log"
+    if "$out/fuzz_xls" "$crash" >"$replay" 2>&1; then
         unreproduced=$((unreproduced + 1))
+    elif [[ $crash == *-crash-* && $(first_frame "$replay") == *libfreexl.so* ]]; then
+        library=$((library + 1))
     else
         echo "FAIL: $crash"
-        "$out/fuzz_xls" "$crash" 2>&1 | grep -E 'ERROR|SUMMARY|^ +#[0-9]+ ' | head -n 30
+        grep -E 'ERROR|SUMMARY|runtime error|^ +#[0-9]+ ' "$replay" | head -n 30
         failed=1
     fi
 done
-[ "$library" -gt 0 ] && echo "note: $library input(s) hit the stack over-read inside libfreexl"
+[ "$library" -gt 0 ] && echo "note: $library input(s) crashed inside libfreexl"
 [ "$unreproduced" -gt 0 ] && echo "note: $unreproduced saved input(s) ran clean when replayed"
 grep -q -E 'ERROR: |runtime error' "$work/fuzz_xls.log" && [ $((library + unreproduced)) -eq 0 ] && failed=1
 

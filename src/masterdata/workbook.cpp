@@ -7,7 +7,7 @@
 #include <QHash>
 #include <QSet>
 
-#include "masterdata/xlsworkbook.h"
+#include "masterdata/xlsprocessworkbook.h"
 #include "masterdata/xlsxworkbook.h"
 
 const WorkbookCell *WorkbookRow::cell(int column) const
@@ -60,7 +60,7 @@ std::unique_ptr<Workbook> Workbook::open(const QString &fileName, QString *error
     if (head.startsWith(zipMagic))
         return XlsxWorkbook::open(fileName, error);
     if (head == oleMagic)
-        return XlsWorkbook::open(fileName, error);
+        return XlsProcessWorkbook::open(fileName, error);
     return fail(unsupportedText());
 }
 

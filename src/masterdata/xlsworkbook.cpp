@@ -30,19 +30,6 @@ bool isEncryptedPackage(const QString &fileName)
     return false;
 }
 
-// FreeXL 1.0.6 reads past a stack buffer of its own while it converts the
-// texts of some damaged files (found by fuzzing). Opening the file below a
-// cushion of our own stack keeps that read inside memory this frame owns,
-// so a damaged file gives garbled text or a refusal, never a crash.
-[[gnu::noinline]] int openBelowCushion(const char *path, const void **handle)
-{
-    volatile char cushion[256 * 1024];
-    cushion[0] = 0;
-    const int rc = freexl_open(path, handle);
-    cushion[sizeof cushion - 1] = cushion[0];
-    return rc;
-}
-
 QDateTime parseFreexlDate(const char *text, bool *hasTime)
 {
     const QString s = QString::fromLatin1(text);
@@ -73,7 +60,7 @@ std::unique_ptr<Workbook> XlsWorkbook::open(const QString &fileName, QString *er
         return nullptr;
     };
     std::unique_ptr<XlsWorkbook> book(new XlsWorkbook);
-    const int rc = openBelowCushion(QFile::encodeName(fileName).constData(), &book->m_handle);
+    const int rc = freexl_open(QFile::encodeName(fileName).constData(), &book->m_handle);
     if (rc != FREEXL_OK) {
         qCInfo(lcXls) << "freexl_open" << fileName << rc;
         if (book->m_handle) {

@@ -2,7 +2,9 @@
 
 #include "masterdata/workbook.h"
 
-// The binary workbook format (.xls) through FreeXL.
+// The binary workbook format (.xls) through FreeXL, in this process. Only
+// the helper program uses it; the import reads .xls files through
+// XlsProcessWorkbook, since FreeXL can crash on a damaged file.
 class XlsWorkbook final : public Workbook
 {
 public:

@@ -207,6 +207,11 @@ void TestWorkbook::refusesBadFiles_data()
     QTest::newRow("truncated xlsx") << xlsxBytes.left(xlsxBytes.size() / 2) << Workbook::damagedText();
     QTest::newRow("truncated xls") << xlsBytes.left(1536) << Workbook::damagedText();
     QTest::newRow("encrypted workbook") << ole << Workbook::encryptedText();
+    // FreeXL reads past its buffers and frees what it never allocated on this
+    // file; the helper process it runs in dies, the program does not.
+    QFile crashing(fixture("crashes-reader.xls"));
+    QVERIFY(crashing.open(QIODevice::ReadOnly));
+    QTest::newRow("xls the reader crashes on") << crashing.readAll() << Workbook::damagedText();
     QTest::newRow("zip without workbook") << foreign.readAll() << Workbook::unsupportedText();
 }
 

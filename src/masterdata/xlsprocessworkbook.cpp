@@ -1,0 +1,170 @@
+#include "masterdata/xlsprocessworkbook.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QProcess>
+
+#include "masterdata/xlsworkbook.h"
+
+Q_LOGGING_CATEGORY(lcXlsProcess, "vantrel.import.xls")
+
+namespace {
+
+constexpr quint32 StreamMagic = 0x56584c53; // "VXLS"
+constexpr qint32 StreamVersion = 1;
+// A sound .xls of the format's largest size is read in seconds; a helper
+// still busy after this is caught in a damaged file.
+constexpr int HelperTimeoutMs = 120 * 1000;
+const QString HelperName = QStringLiteral("vantrel-xlsread");
+
+void writeSheet(QDataStream &out, const WorkbookSheet &sheet)
+{
+    out << sheet.name << sheet.columns << qint32(sheet.rows.size());
+    for (const WorkbookRow &row : sheet.rows) {
+        out << qint32(row.number) << qint32(row.cells.size());
+        for (const WorkbookCell &cell : row.cells)
+            out << qint32(cell.column) << quint8(cell.kind) << cell.text << cell.number << cell.dateTime
+                << cell.hasTime;
+    }
+}
+
+bool readSheet(QDataStream &in, WorkbookSheet &sheet)
+{
+    qint32 rowCount = 0;
+    in >> sheet.name >> sheet.columns >> rowCount;
+    if (in.status() != QDataStream::Ok || rowCount < 0)
+        return false;
+    for (qint32 r = 0; r < rowCount; ++r) {
+        WorkbookRow row;
+        qint32 number = 0;
+        qint32 cellCount = 0;
+        in >> number >> cellCount;
+        if (in.status() != QDataStream::Ok || cellCount < 0)
+            return false;
+        row.number = number;
+        for (qint32 c = 0; c < cellCount; ++c) {
+            WorkbookCell cell;
+            qint32 column = 0;
+            quint8 kind = 0;
+            in >> column >> kind >> cell.text >> cell.number >> cell.dateTime >> cell.hasTime;
+            if (in.status() != QDataStream::Ok || kind > quint8(WorkbookCell::Kind::Date))
+                return false;
+            cell.column = column;
+            cell.kind = WorkbookCell::Kind(kind);
+            row.cells.append(std::move(cell));
+        }
+        sheet.rows.append(std::move(row));
+    }
+    return true;
+}
+
+} // namespace
+
+void XlsProcessWorkbook::serve(const QString &fileName, QIODevice *out)
+{
+    QDataStream stream(out);
+    QString error;
+    std::unique_ptr<Workbook> book = XlsWorkbook::open(fileName, &error);
+    stream << StreamMagic << StreamVersion << (book ? QString() : error);
+    if (!book)
+        return;
+    const QStringList names = book->sheetNames();
+    stream << qint32(names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        WorkbookSheet sheet;
+        QString sheetError;
+        const bool ok = book->readSheet(i, sheet, &sheetError);
+        if (!ok)
+            sheet.name = names.at(i);
+        stream << (ok ? QString() : sheetError);
+        writeSheet(stream, ok ? sheet : WorkbookSheet{names.at(i), {}, {}});
+    }
+}
+
+std::unique_ptr<Workbook> XlsProcessWorkbook::fromStream(const QByteArray &data, QString *error)
+{
+    auto fail = [error](const QString &why) -> std::unique_ptr<Workbook> {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    QDataStream in(data);
+    quint32 magic = 0;
+    qint32 version = 0;
+    QString openError;
+    in >> magic >> version >> openError;
+    if (in.status() != QDataStream::Ok || magic != StreamMagic || version != StreamVersion)
+        return fail(damagedText());
+    if (!openError.isEmpty())
+        return fail(openError);
+    qint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count < 0)
+        return fail(damagedText());
+    std::unique_ptr<XlsProcessWorkbook> book(new XlsProcessWorkbook);
+    for (qint32 i = 0; i < count; ++i) {
+        Entry entry;
+        in >> entry.error;
+        if (!::readSheet(in, entry.sheet))
+            return fail(damagedText());
+        book->m_sheets.append(std::move(entry));
+    }
+    return book;
+}
+
+QString XlsProcessWorkbook::helperProgram()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + u'/' + HelperName;
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QStringLiteral(VANTREL_BUILD_PROGRAM_DIR "/") + HelperName;
+}
+
+std::unique_ptr<Workbook> XlsProcessWorkbook::open(const QString &fileName, QString *error)
+{
+    auto fail = [error](const QString &why) -> std::unique_ptr<Workbook> {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    QProcess helper;
+    helper.setStandardErrorFile(QProcess::nullDevice());
+    helper.start(helperProgram(), {fileName}, QIODevice::ReadOnly);
+    if (!helper.waitForStarted()) {
+        qCWarning(lcXlsProcess) << "cannot start" << helper.program() << helper.errorString();
+        return fail(QStringLiteral("无法启动读取.xls文件的辅助程序%1：%2").arg(HelperName, helper.errorString()));
+    }
+    if (!helper.waitForFinished(HelperTimeoutMs)) {
+        qCWarning(lcXlsProcess) << "reading" << fileName << "did not finish; stopped";
+        helper.kill();
+        helper.waitForFinished();
+        return fail(damagedText());
+    }
+    if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
+        qCWarning(lcXlsProcess) << "reading" << fileName << "ended the reader:" << helper.exitStatus()
+                                << helper.exitCode();
+        return fail(damagedText());
+    }
+    return fromStream(helper.readAllStandardOutput(), error);
+}
+
+QStringList XlsProcessWorkbook::sheetNames() const
+{
+    QStringList names;
+    for (const Entry &entry : m_sheets)
+        names.append(entry.sheet.name);
+    return names;
+}
+
+bool XlsProcessWorkbook::readSheet(int index, WorkbookSheet &sheet, QString *error)
+{
+    if (index < 0 || index >= m_sheets.size() || !m_sheets.at(index).error.isEmpty()) {
+        if (error)
+            *error = index >= 0 && index < m_sheets.size() ? m_sheets.at(index).error : damagedText();
+        return false;
+    }
+    sheet = m_sheets.at(index).sheet;
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "masterdata/workbook.h"
+
+class QIODevice;
+
+// The binary workbook format (.xls), read by a helper program
+// (vantrel-xlsread) in a process of its own. FreeXL, which reads the format,
+// can crash on a damaged file; in the helper that ends the helper only, and
+// the operator is told the file is damaged. The helper reads every sheet at
+// once and sends them back as one stream.
+class XlsProcessWorkbook final : public Workbook
+{
+public:
+    static std::unique_ptr<Workbook> open(const QString &fileName, QString *error);
+
+    // The helper's work: reads 'fileName' in this process and writes the
+    // stream open() reads to 'out'.
+    static void serve(const QString &fileName, QIODevice *out);
+    // The workbook a helper's stream describes, or nullptr with the reason.
+    static std::unique_ptr<Workbook> fromStream(const QByteArray &stream, QString *error);
+
+    // The helper program: beside the running program, else in the build's
+    // program folder (tests and tools run from the build tree).
+    static QString helperProgram();
+
+    QStringList sheetNames() const override;
+    bool readSheet(int index, WorkbookSheet &sheet, QString *error) override;
+
+private:
+    XlsProcessWorkbook() = default;
+
+    struct Entry
+    {
+        WorkbookSheet sheet;
+        QString error; // why the sheet cannot be read; empty when it can
+    };
+    QList<Entry> m_sheets;
+};
