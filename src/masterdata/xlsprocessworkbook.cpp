@@ -75,11 +75,12 @@ void XlsProcessWorkbook::serve(const QString &fileName, QIODevice *out)
     for (int i = 0; i < names.size(); ++i) {
         WorkbookSheet sheet;
         QString sheetError;
-        const bool ok = book->readSheet(i, sheet, &sheetError);
-        if (!ok)
-            sheet.name = names.at(i);
-        stream << (ok ? QString() : sheetError);
-        writeSheet(stream, ok ? sheet : WorkbookSheet{names.at(i), {}, {}});
+        if (!book->readSheet(i, sheet, &sheetError))
+            sheet = WorkbookSheet{names.at(i), {}, {}};
+        else
+            sheetError.clear();
+        stream << sheetError;
+        writeSheet(stream, sheet);
     }
 }
 
