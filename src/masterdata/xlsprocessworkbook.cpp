@@ -3,12 +3,9 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QProcess>
 
 #include "masterdata/xlsworkbook.h"
-
-Q_LOGGING_CATEGORY(lcXlsProcess, "vantrel.import.xls")
 
 namespace {
 
@@ -134,17 +131,17 @@ std::unique_ptr<Workbook> XlsProcessWorkbook::open(const QString &fileName, QStr
     helper.setStandardErrorFile(QProcess::nullDevice());
     helper.start(helperProgram(), {fileName}, QIODevice::ReadOnly);
     if (!helper.waitForStarted()) {
-        qCWarning(lcXlsProcess) << "cannot start" << helper.program() << helper.errorString();
+        qCWarning(lcXls) << "cannot start" << helper.program() << helper.errorString();
         return fail(QStringLiteral("无法启动读取.xls文件的辅助程序%1：%2").arg(HelperName, helper.errorString()));
     }
     if (!helper.waitForFinished(HelperTimeoutMs)) {
-        qCWarning(lcXlsProcess) << "reading" << fileName << "did not finish; stopped";
+        qCWarning(lcXls) << "reading" << fileName << "did not finish; stopped";
         helper.kill();
         helper.waitForFinished();
         return fail(damagedText());
     }
     if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
-        qCWarning(lcXlsProcess) << "reading" << fileName << "ended the reader:" << helper.exitStatus()
+        qCWarning(lcXls) << "reading" << fileName << "ended the reader:" << helper.exitStatus()
                                 << helper.exitCode();
         return fail(damagedText());
     }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QLoggingCategory>
+
 #include "masterdata/workbook.h"
+
+// What the .xls readers log: FreeXL's refusals and the helper's failures.
+Q_DECLARE_LOGGING_CATEGORY(lcXls)
 
 // The binary workbook format (.xls) through FreeXL, in this process. Only
 // the helper program uses it; the import reads .xls files through
