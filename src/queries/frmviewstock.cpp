@@ -21,7 +21,6 @@
 #include "forms/base/classtree.h"
 #include "forms/base/datagrid.h"
 #include "forms/base/formtools.h"
-#include "forms/base/gridservices.h"
 #include "printing/frmreport.h"
 #include "queries/queryfilters.h"
 #include "queries/queryrun.h"
