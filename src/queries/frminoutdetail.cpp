@@ -15,19 +15,18 @@ TfrmInOutDetail::TfrmInOutDetail(QWidget *parent)
     setObjectName(QStringLiteral("frmInOutDetail"));
     setWindowTitle(QStringLiteral("货品出入库明细表"));
 
-    // The product picker as for stock-in lines; a cancelled pick keeps what
-    // the box held, typed or picked.
+    // The product picker as for stock-in lines.
     const auto picker = FormSeams::PickerKind::ProductIn;
     FilterPair code = addProductFilter(QStringLiteral("btnSpCode"), QStringLiteral("货品编码"), QStringLiteral("cbbSpCode"),
-                                       QString(), picker, true);
+                                       QString(), picker);
     btnSpCode = code.check;
     cbbSpCode = code.box;
     FilterPair name = addProductFilter(QStringLiteral("btnSpName"), QStringLiteral("货品名称"), QStringLiteral("cbbSpName"),
-                                       QStringLiteral("SpName"), picker, true);
+                                       QStringLiteral("SpName"), picker);
     btnSpName = name.check;
     cbbSpName = name.box;
     FilterPair kg = addProductFilter(QStringLiteral("btnSpKg"), QStringLiteral("规格型号"), QStringLiteral("cbbSpKg"),
-                                     QStringLiteral("SpKg"), picker, true);
+                                     QStringLiteral("SpKg"), picker);
     btnSpKg = kg.check;
     cbbSpKg = kg.box;
 

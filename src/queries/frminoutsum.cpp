@@ -29,19 +29,18 @@ TfrmInOutSum::TfrmInOutSum(QWidget *parent)
     btnPrint->setVisible(false);
     btnView->setVisible(false);
 
-    // The product picker as for stock-out lines; a cancelled pick keeps what
-    // the box held, typed or picked.
+    // The product picker as for stock-out lines.
     const auto picker = FormSeams::PickerKind::Product;
     FilterPair code = addProductFilter(QStringLiteral("btnSpCode"), QStringLiteral("商品编码"), QStringLiteral("cbbSpCode"),
-                                       QString(), picker, true);
+                                       QString(), picker);
     btnSpCode = code.check;
     cbbSpCode = code.box;
     FilterPair name = addProductFilter(QStringLiteral("btnSpName"), QStringLiteral("商品名称"), QStringLiteral("cbbSpName"),
-                                       QStringLiteral("SpName"), picker, true);
+                                       QStringLiteral("SpName"), picker);
     btnSpName = name.check;
     cbbSpName = name.box;
     FilterPair kg = addProductFilter(QStringLiteral("btnSpKg"), QStringLiteral("规格型号"), QStringLiteral("cbbkg"),
-                                     QStringLiteral("SpKg"), picker, true);
+                                     QStringLiteral("SpKg"), picker);
     btnSpKg = kg.check;
     cbbkg = kg.box;
     FilterPair color = addFilter(QStringLiteral("btnColor"), QStringLiteral("颜色"), QStringLiteral("cbbColor"), true);

@@ -17,15 +17,15 @@ TfrmYsGetCount::TfrmYsGetCount(QWidget *parent)
     setObjectName(QStringLiteral("frmYsGetCount"));
     setWindowTitle(QStringLiteral("应收客户账款对账单"));
 
-    // The boxes hold only what the pickers wrote; a cancelled pick keeps it.
+    // The boxes hold only what the pickers wrote.
     FilterPair unit = addFilter(QStringLiteral("btnUnit"), QStringLiteral("客户名称"), QStringLiteral("cbbUnit"), false);
     btnUnit = unit.check;
     cbbUnit = unit.box;
-    pickInto(unit, FormSeams::PickerKind::Partner, true);
+    pickInto(unit, FormSeams::PickerKind::Partner);
     FilterPair man = addFilter(QStringLiteral("btnMan"), QStringLiteral("经手人"), QStringLiteral("cbbMan"), false);
     btnMan = man.check;
     cbbMan = man.box;
-    pickInto(man, FormSeams::PickerKind::Employee, true);
+    pickInto(man, FormSeams::PickerKind::Employee);
 
     struct Col
     {

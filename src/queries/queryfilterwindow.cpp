@@ -159,22 +159,21 @@ void QueryFilterWindow::pickInto(const FilterPair &pair, FormSeams::PickerKind k
     pickThrough(pair, kind, keepOnCancel, {});
 }
 
-void QueryFilterWindow::pickProduct(const FilterPair &pair, const QString &column, FormSeams::PickerKind kind,
-                                    bool keepOnCancel)
+void QueryFilterWindow::pickProduct(const FilterPair &pair, const QString &column, FormSeams::PickerKind kind)
 {
     if (column.isEmpty()) {
-        pickThrough(pair, kind, keepOnCancel, {});
+        pickThrough(pair, kind, false, {});
         return;
     }
-    pickThrough(pair, kind, keepOnCancel, [column](const QString &code) { return dm->GetSpField(code, column); });
+    pickThrough(pair, kind, false, [column](const QString &code) { return dm->GetSpField(code, column); });
 }
 
 QueryFilterWindow::FilterPair QueryFilterWindow::addProductFilter(const QString &checkName, const QString &caption,
                                                                   const QString &boxName, const QString &column,
-                                                                  FormSeams::PickerKind kind, bool keepOnCancel)
+                                                                  FormSeams::PickerKind kind)
 {
     FilterPair pair = addFilter(checkName, caption, boxName, true);
-    pickProduct(pair, column, kind, keepOnCancel);
+    pickProduct(pair, column, kind);
     return pair;
 }
 

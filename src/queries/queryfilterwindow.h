@@ -70,12 +70,12 @@ protected:
     // chosen product's 'column' ("SpName", "SpKg") or its code when 'column'
     // is empty.
     void pickProduct(const FilterPair &pair, const QString &column = QString(),
-                     FormSeams::PickerKind kind = FormSeams::PickerKind::Product, bool keepOnCancel = false);
+                     FormSeams::PickerKind kind = FormSeams::PickerKind::Product);
 
     // A filter pair whose box takes typed text or what the product picker
     // ('kind') gives: see pickProduct.
     FilterPair addProductFilter(const QString &checkName, const QString &caption, const QString &boxName,
-                                const QString &column, FormSeams::PickerKind kind, bool keepOnCancel);
+                                const QString &column, FormSeams::PickerKind kind);
 
     // Runs 'query' into the dataset under the wait window and puts the
     // footer sums under the columns titled 'sumTitles'. A failure shows

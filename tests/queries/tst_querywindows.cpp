@@ -405,9 +405,12 @@ void TestQueryWindows::filterBoxesOpenThePickers_data()
         QTest::addRow("%s movement name", backend)
             << b << "TfrmInOutDetail" << "btnSpName" << "cbbSpName" << "" << "S00001" << "活动扳手" << "SpPrice"
             << "单据编号" << QStringList{"RK.20240301-00001", "CK.20240331-00001"};
+        // A pick left without a choice empties the box, so the filter drops out.
         QTest::addRow("%s movement code cancelled", backend)
-            << b << "TfrmInOutDetail" << "btnSpCode" << "cbbSpCode" << "s00002" << "" << "s00002" << "SpPrice"
-            << "单据编号" << QStringList{"CK.20240320-00004"};
+            << b << "TfrmInOutDetail" << "btnSpCode" << "cbbSpCode" << "s00002" << "" << "" << "SpPrice"
+            << "单据编号"
+            << QStringList{"RK.20240301-00001", "RK.20240301-00001", "CK.20240310-00003", "CK.20240320-00004",
+                           "CK.20240331-00001", "CK.20240331-00001", "PD.20240331-00001"};
         QTest::addRow("%s summary code", backend)
             << b << "TfrmInOutSum" << "btnSpCode" << "cbbSpCode" << "" << "S00002" << "S00002" << "SpOutPrice"
             << "商品编码" << QStringList{"S00002"};
@@ -421,8 +424,8 @@ void TestQueryWindows::filterBoxesOpenThePickers_data()
             << b << "TfrmYsGetCount" << "btnUnit" << "cbbUnit" << "" << "K001" << "K001)华南商贸" << "" << "BillCode"
             << QStringList{"CK.20240331-00001"};
         QTest::addRow("%s statement partner cancelled", backend)
-            << b << "TfrmYsGetCount" << "btnUnit" << "cbbUnit" << "K002)新源超市" << "" << "K002)新源超市" << ""
-            << "BillCode" << QStringList{"CK.20240310-00003"};
+            << b << "TfrmYsGetCount" << "btnUnit" << "cbbUnit" << "K002)新源超市" << "" << "" << ""
+            << "BillCode" << QStringList{"CK.20240310-00003", "CK.20240331-00001"};
         QTest::addRow("%s statement handler", backend)
             << b << "TfrmYsGetCount" << "btnMan" << "cbbMan" << "" << "E002" << "李明" << "" << "BillCode"
             << QStringList{"CK.20240310-00003"};
