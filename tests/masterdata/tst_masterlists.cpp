@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -534,6 +535,10 @@ void TestMasterLists::employeePicker()
     TfrmSelectEmp picker;
     whenShown<TfrmSelectEmp>([this](TfrmSelectEmp *p) {
         QCOMPARE(datasetCodes(p->data(), "EmpCode"), (QStringList{"E00001", "E00002"}));
+        QCOMPARE(p->cbbField->currentText(), "拼音简码");
+        // The field box is chosen from, never typed into.
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("姓"));
+        QApplication::sendEvent(p->cbbField, &typed);
         QCOMPARE(p->cbbField->currentText(), "拼音简码");
         shoot(p, "frmSelectEmp");
         p->btnFind->click();
