@@ -168,6 +168,8 @@ private slots:
     void employeePicker();
 
     void menuEntriesOpenTheLists();
+    void pickerAddButtonsFollowTheMenu_data();
+    void pickerAddButtonsFollowTheMenu();
 
     void deleteRecord_data();
     void deleteRecord();
@@ -574,15 +576,72 @@ void TestMasterLists::menuEntriesOpenTheLists()
         shoot(&main, "main-" + tab->objectName());
     }
     QCOMPARE(main.MainPage->count(), tabs + 3);
+}
 
-    // The pickers' add buttons follow the operator's right to the master.
-    QVERIFY(TfrmSelectSp().btnAddSp->isEnabled());
-    main.mmSpInfo->setEnabled(false);
-    QVERIFY(!TfrmSelectSp().btnAddSp->isEnabled());
-    TfrmSelectCustom partners;
-    main.mmCustom->setEnabled(false);
-    whenShown<TfrmSelectCustom>([](TfrmSelectCustom *p) { QVERIFY(!p->btnAddUnit->isEnabled()); });
-    partners.exec();
+void TestMasterLists::pickerAddButtonsFollowTheMenu_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("canPop"); // -1: no row names the entry
+    QTest::addColumn<int>("canPopLater"); // the right as changed after the menu was set
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("products granted") << "mmSpInfo" << 1 << 1 << true;
+    QTest::newRow("products denied") << "mmSpInfo" << 0 << 0 << false;
+    QTest::newRow("partners denied") << "mmCustom" << 0 << 0 << false;
+    QTest::newRow("employees denied") << "mmEmp" << 0 << 0 << false;
+    QTest::newRow("employees, no row") << "mmEmp" << -1 << -1 << true;
+    QTest::newRow("products denied after the menu was set") << "mmSpInfo" << 1 << 0 << true;
+    QTest::newRow("partners granted after the menu was set") << "mmCustom" << 0 << 1 << false;
+}
+
+// A picker's add button is enabled exactly when the main-menu entry of its
+// master is, for the operator logged in: his rights as the menu took them.
+void TestMasterLists::pickerAddButtonsFollowTheMenu()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, canPop);
+    QFETCH(int, canPopLater);
+    QFETCH(bool, enabled);
+    const QSqlDatabase db = dm->ADOCon();
+    const auto setRight = [&db, &entry](int value) {
+        if (value < 0)
+            Sql::exec(db, "DELETE FROM ZlUserModule WHERE UserCode = 'clerk' AND ModuleEnName = ?", {entry});
+        else
+            Sql::exec(db, "UPDATE ZlUserModule SET CanPop = ? WHERE UserCode = 'clerk' AND ModuleEnName = ?",
+                      {value, entry});
+    };
+    Sql::exec(db, "DELETE FROM ZlUserModule WHERE UserCode = 'clerk'");
+    Sql::exec(db, "INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                  "SELECT 'clerk', MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, 1 FROM ZlUserModule "
+                  "WHERE UserCode = 'admin'");
+    vars().LoginUserCode = "clerk";
+    vars().FirstRun = 1; // no start tip
+    setRight(canPop);
+    {
+        TfrmMain main(WindowRegistry::standard());
+        setRight(canPopLater);
+        QCOMPARE(main.menuItem(entry)->isEnabled(), enabled);
+
+        std::unique_ptr<PickerForm> picker;
+        QPushButton *add = nullptr;
+        if (entry == "mmSpInfo") {
+            auto *products = new TfrmSelectSp;
+            add = products->btnAddSp;
+            picker.reset(products);
+        } else if (entry == "mmCustom") {
+            auto *partners = new TfrmSelectCustom;
+            add = partners->btnAddUnit;
+            picker.reset(partners);
+        } else {
+            auto *employees = new TfrmSelectEmp;
+            add = employees->btnAddUnit;
+            picker.reset(employees);
+        }
+        picker->show();
+        QCOMPARE(add->isEnabled(), enabled);
+        picker->close();
+    }
+    Sql::exec(db, "DELETE FROM ZlUserModule WHERE UserCode = 'clerk'");
+    vars().LoginUserCode.clear();
 }
 
 static int countOf(const QString &table, const QString &column, const QString &code)
