@@ -124,9 +124,12 @@ void narrow(MasterDataList &list, const QString &filter)
     }
 }
 
-QString codeColumnOf(const QString &window)
+// The table behind the list "sp", "cus" or "emp".
+const MasterTable &tableOf(const QString &window)
 {
-    return window == "sp" ? "SpCode" : window == "cus" ? "CusCode" : "EmpCode";
+    return MasterTable::of(window == "sp" ? MasterKind::Product
+                           : window == "cus" ? MasterKind::Partner
+                                             : MasterKind::Employee);
 }
 
 // Saves a picture of the window when VANTREL_SHOT_DIR names a folder.
@@ -825,7 +828,7 @@ void TestMasterLists::addedRecordsShowAndAreCurrent()
     QFETCH(QStringList, names);
     QFETCH(QStringList, codes);
     vars().AutoSpCode = vars().AutoCusCode = vars().AutoEmpCode = 1;
-    const QString column = codeColumnOf(window);
+    const QString column = tableOf(window).codeColumn;
     const auto list = listOf(window);
     list->show();
     narrow(*list, filter);
@@ -853,7 +856,7 @@ void TestMasterLists::addedRecordsShowAndAreCurrent()
     list->btnRefresh->click();
     if (window == "sp")
         QCOMPARE(ds->recordCount(), TfrmZlSp::RowLimit);
-    const QString table = window == "sp" ? "ZlSpInfo" : window == "cus" ? "ZlCustom" : "ZlEmployee";
+    const QString table = tableOf(window).table;
     for (const QString &code : codes)
         Sql::exec(dm->ADOCon(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, column), {code});
 }
@@ -867,7 +870,7 @@ void TestMasterLists::changedRecordStaysCurrent_data()
     QTest::newRow("product code beyond the limit") << "sp" << "" << "S00002" << "S00099";
     QTest::newRow("product code to the top") << "sp" << "" << "S00050" << "A00050";
     QTest::newRow("product moved out of the class shown") << "sp" << "class:饮料" << "S00006" << "";
-    QTest::newRow("partner code") << "cus" << "" << "K00001" << "K00009";
+    QTest::newRow("partner code to the top") << "cus" << "" << "K00003" << "A00003";
     QTest::newRow("employee code") << "emp" << "" << "E00002" << "E00009";
 }
 
@@ -880,7 +883,7 @@ void TestMasterLists::changedRecordStaysCurrent()
     QFETCH(QString, filter);
     QFETCH(QString, code);
     QFETCH(QString, newCode);
-    const QString column = codeColumnOf(window);
+    const QString column = tableOf(window).codeColumn;
     const auto list = listOf(window);
     list->show();
     narrow(*list, filter);
@@ -888,8 +891,7 @@ void TestMasterLists::changedRecordStaysCurrent()
     const int row = datasetCodes(ds, column).indexOf(code);
     QVERIFY(row >= 0);
     list->DBGrid->setCurrentRecord(row);
-    const QString name = list->DBGrid->currentValue(window == "sp" ? "SpName" : window == "cus" ? "CusName" : "EmpName")
-                             .toString();
+    const QString name = list->DBGrid->currentValue(tableOf(window).nameColumn).toString();
 
     m_prompt->textAnswers.enqueue(newCode);
     m_prompt->yesNoAnswers.enqueue(true);
@@ -921,7 +923,7 @@ void TestMasterLists::changedRecordStaysCurrent()
         Sql::exec(db, "UPDATE ZlSpInfo SET SpClass = ? WHERE SpCode = ?", {int(MasterFixture::Drinks), code});
         return;
     }
-    const QString table = window == "sp" ? "ZlSpInfo" : window == "cus" ? "ZlCustom" : "ZlEmployee";
+    const QString table = tableOf(window).table;
     Sql::exec(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, column), {code, newCode});
 }
 
