@@ -15,7 +15,10 @@ SharedDataset::SharedDataset(const QString &name, QObject *parent)
 void SharedDataset::open()
 {
     QSqlQuery q(m_db);
-    m_query.prepare(q);
+    if (m_kept.isEmpty())
+        m_query.prepare(q);
+    else
+        m_query.withRowsAppended(m_keptField, m_kept).prepare(q);
     Sql::exec(q);
     QSqlQueryModel::setQuery(std::move(q));
     if (lastError().isValid())
@@ -31,6 +34,7 @@ void SharedDataset::close()
     if (!m_open)
         return;
     clear();
+    m_kept.clear();
     m_open = false;
     m_currentRow = -1;
     emit closed();
@@ -50,6 +54,7 @@ void SharedDataset::refresh()
 
 void SharedDataset::setFilter(const QString &condition, const QVariantList &values)
 {
+    m_kept.clear();
     m_query.clearWhere().where(condition, values);
     if (m_open)
         open();
@@ -59,6 +64,32 @@ void SharedDataset::setFilter(const ConditionGroup &filter)
 {
     const SqlFragment f = filter.fragment();
     setFilter(f.text, f.values);
+}
+
+void SharedDataset::keepListed(const QString &keyField, const QVariant &key)
+{
+    if (keyField.compare(m_keptField, Qt::CaseInsensitive) != 0) {
+        m_keptField = keyField;
+        m_kept.clear();
+    }
+    if (!m_kept.contains(key))
+        m_kept << key;
+}
+
+bool SharedDataset::locate(const QString &field, const QVariant &value)
+{
+    const int column = fieldIndex(field);
+    if (column < 0)
+        return false;
+    const QString wanted = value.toString().trimmed();
+    fetchAll();
+    for (int row = 0; row < rowCount(); ++row) {
+        if (record(row).value(column).toString().trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+            setCurrentRow(row);
+            return true;
+        }
+    }
+    return false;
 }
 
 void SharedDataset::fetchAll()

@@ -105,7 +105,8 @@ private:
     };
 
     bool save(bool isNew);
-    void reloadShared();
+    // Reloads the list's dataset with the stored record in it, current.
+    void showInList(const QString &code, bool added);
 
     MasterKind m_kind;
     Texts m_texts;

@@ -1,6 +1,5 @@
 #include "masterdata/pickerform.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QItemSelectionModel>
@@ -9,11 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/frmmain.h"
 #include "common/messages.h"
 #include "data/dberror.h"
 #include "data/dblog.h"
 #include "data/programvars.h"
+#include "data/rightsui.h"
 #include "data/shareddataset.h"
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
@@ -211,8 +210,7 @@ QLabel *PickerForm::addHintRow(QBoxLayout *layout, const QString &hint, const QL
 
 bool PickerForm::menuEntryEnabled(const QString &mainMenuEntry)
 {
-    const QAction *entry = frmMain ? frmMain->menuItem(mainMenuEntry) : nullptr;
-    return entry && entry->isEnabled();
+    return MenuEntryEnabled(mainMenuEntry);
 }
 
 bool PickerForm::eventFilter(QObject *watched, QEvent *event)

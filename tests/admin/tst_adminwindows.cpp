@@ -394,6 +394,10 @@ void TestAdminWindows::editDialogAddsOperator()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.windowTitle(), QString("新增用户"));
     grab(&dialog, "frmEditUser");
+    // The state is chosen from its list, never typed.
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("停"));
+    QApplication::sendEvent(dialog.cbbState, &typed);
+    QCOMPARE(dialog.cbbState->currentText(), UserTexts::StateInUse);
     dialog.edtCode->setText("dave");
     dialog.edtName->setText("大卫");
     dialog.edtPwd1->setText("pw1");

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QIcon>
+#include <QInputMethodEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -688,6 +689,10 @@ void TestFormBases::searchBoxesHandleEnter()
     w->cbbField->setFocus();
     QTest::keyClick(w->cbbField, Qt::Key_X);
     QCOMPARE(w->cbbField->currentText(), QString("工号")); // typing picks nothing
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("姓名"));
+    QApplication::sendEvent(w->cbbField, &committed);
+    QCOMPARE(w->cbbField->currentText(), QString("工号"));
     QTest::keyClick(w->cbbField, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->edtKey));
     w->edtKey->setText("E00001");

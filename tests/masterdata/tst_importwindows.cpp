@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -132,6 +133,10 @@ void TestImportWindows::employeesFromXls()
     // Typed characters pick nothing; values come from the list.
     QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("离"));
     QApplication::sendEvent(form.box("cbbState"), &typed);
+    QCOMPARE(form.box("cbbState")->currentText(), QString("在职"));
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("离职"));
+    QApplication::sendEvent(form.box("cbbState"), &committed);
     QCOMPARE(form.box("cbbState")->currentText(), QString("在职"));
     QTest::keyClick(form.box("cbbState"), Qt::Key_Down);
     QCOMPARE(form.box("cbbState")->currentText(), QString("离职"));

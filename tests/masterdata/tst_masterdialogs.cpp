@@ -6,7 +6,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QAbstractItemView>
 #include <QIcon>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,6 +61,8 @@ private slots:
     void typedCodesAndDuplicates();
     void codeChangeFromTheDialog();
     void partnerDialog();
+    void listBoxesTakeNoTypedText_data();
+    void listBoxesTakeNoTypedText();
     void employeeDefaultHandlerOnlyAfterSave();
     void classEditor();
     void lookupDialog();
@@ -474,6 +479,82 @@ void TestMasterDialogs::partnerDialog()
     QVERIFY(view.prepareView("K00001"));
     QVERIFY(!view.edtName->isEnabled());
     QVERIFY(!view.btnSave->isEnabled());
+}
+
+void TestMasterDialogs::listBoxesTakeNoTypedText_data()
+{
+    // How the key arrives: "typed" a key event with text (a keyboard or a
+    // scanner), "ime" text committed by an input method, "key" a key without
+    // text, "list" a key event with text while the list is open.
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("listShown");
+    const int none = Qt::Key_unknown;
+    QTest::newRow("partner state, Chinese typed") << "cus" << "cbbState" << "typed" << "停" << none << "启用" << false;
+    QTest::newRow("partner state, input method") << "cus" << "cbbState" << "ime" << "停用" << none << "启用" << false;
+    QTest::newRow("partner state, typed into the open list")
+        << "cus" << "cbbState" << "list" << "停" << none << "启用" << true;
+    QTest::newRow("partner state, space") << "cus" << "cbbState" << "typed" << " " << int(Qt::Key_Space) << "启用"
+                                          << false;
+    QTest::newRow("partner state, arrow down chooses") << "cus" << "cbbState" << "key" << "" << int(Qt::Key_Down)
+                                                       << "停用" << false;
+    QTest::newRow("partner state, F4 opens the list") << "cus" << "cbbState" << "key" << "" << int(Qt::Key_F4) << "启用"
+                                                      << true;
+    QTest::newRow("employee sex, Chinese typed") << "emp" << "cbbSex" << "typed" << "女" << none << "男性" << false;
+    QTest::newRow("employee sex, letters") << "emp" << "cbbSex" << "typed" << "n" << int(Qt::Key_N) << "男性" << false;
+    QTest::newRow("employee sex, arrow keys choose") << "emp" << "cbbSex" << "key" << "" << int(Qt::Key_End) << "未知"
+                                                     << false;
+    QTest::newRow("employee state, Chinese typed") << "emp" << "cbbState" << "typed" << "离" << none << "在职" << false;
+    QTest::newRow("employee state, input method") << "emp" << "cbbState" << "ime" << "离职" << none << "在职" << false;
+    QTest::newRow("product state, Chinese typed") << "sp" << "cbbState" << "typed" << "停" << none << "启用" << false;
+}
+
+// The list-only boxes of the entry dialogs are chosen from: typed text of any
+// origin is dropped, the keys that move through the list or open it work.
+void TestMasterDialogs::listBoxesTakeNoTypedText()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, box);
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(int, key);
+    QFETCH(QString, expected);
+    QFETCH(bool, listShown);
+    std::unique_ptr<MasterEntryDialog> w;
+    if (dialog == "sp")
+        w = std::make_unique<TfrmEditSp>();
+    else if (dialog == "cus")
+        w = std::make_unique<TfrmEditCustom>();
+    else
+        w = std::make_unique<TfrmEditEmployee>();
+    w->prepareAdd();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto *b = w->findChild<QComboBox *>(box);
+    QVERIFY(b);
+    b->setFocus();
+    const int row = b->currentIndex();
+
+    if (how == "ime") {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(b, &commit);
+    } else if (how == "list") {
+        b->showPopup();
+        QKeyEvent typed(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(b->view(), &typed);
+        QCOMPARE(b->view()->currentIndex().row(), row);
+    } else {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(b, &press);
+    }
+    QCOMPARE(b->view()->isVisible(), listShown);
+    b->hidePopup();
+    QCOMPARE(b->currentText(), expected);
 }
 
 void TestMasterDialogs::employeeDefaultHandlerOnlyAfterSave()

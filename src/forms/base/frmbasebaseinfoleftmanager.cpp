@@ -75,14 +75,11 @@ bool TfrmBaseBaseInfoLeftManager::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (watched == cbbField) {
-            if (enter) {
-                edtKey->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-            if (!key->text().isEmpty() && key->text().at(0).isPrint())
-                return true; // picked from, never typed into
-        } else if (watched == edtKey && enter) {
+        if (watched == cbbField && enter) {
+            edtKey->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (watched == edtKey && enter) {
             btnSearch->click();
             return true;
         }

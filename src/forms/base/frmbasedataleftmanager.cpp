@@ -168,9 +168,9 @@ void TfrmBaseDataLeftManager::addSearchField(const TFieldObj &field)
 bool TfrmBaseDataLeftManager::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == cbbField && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter || (!key->text().isEmpty() && key->text().at(0).isPrint()))
+        // Enter does nothing here; the box itself takes no typed text.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
             return true;
     }
     return TfrmBaseDataManager::eventFilter(watched, event);
