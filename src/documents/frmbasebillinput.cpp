@@ -115,7 +115,15 @@ TfrmBaseBillInput::TfrmBaseBillInput(BillKind kind, const Texts &texts, QWidget 
     buildWindow();
 }
 
-TfrmBaseBillInput::~TfrmBaseBillInput() = default;
+TfrmBaseBillInput::~TfrmBaseBillInput()
+{
+    // ~QDialog hides the window, which takes the focus from an open cell
+    // editor and commits it into the model; by then this is no longer a bill
+    // window, so nothing of the grid or the model may call back into it.
+    m_lines->disconnect(this);
+    strGrid->disconnect(this);
+    strGrid->selectionModel()->disconnect(this);
+}
 
 void TfrmBaseBillInput::buildWindow()
 {

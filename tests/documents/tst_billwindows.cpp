@@ -109,6 +109,8 @@ private slots:
     void printUsesTheShownNumber();
     void newBillErrorIsShown();
     void newBillKeeps();
+    void destroyedWithOpenEditor_data() { kinds_data(); }
+    void destroyedWithOpenEditor();
     void render_data() { kinds_data(); }
     void render();
 
@@ -828,6 +830,19 @@ void TestBillWindows::newBillKeeps()
             QCOMPARE(w->edtMoney->text(), QString("0.00"));
         }
     }
+}
+
+void TestBillWindows::destroyedWithOpenEditor()
+{
+    QFETCH(BillKind, kind);
+    auto w = open(kind);
+    pick(*w, 0, {"S001"});
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor && w->strGrid->isAncestorOf(editor));
+    QTest::keyClicks(editor, "7");
+    // Hiding the dying window commits the editor into the model; nothing may
+    // then call back into the half-destroyed window.
+    w.reset();
 }
 
 void TestBillWindows::render()
