@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
@@ -381,10 +380,12 @@ void TfrmBaseBillInput::FormShow()
         edtEmp->setFocus();
 }
 
-void TfrmBaseBillInput::closeEvent(QCloseEvent *event)
+void TfrmBaseBillInput::done(int result)
 {
-    SaveFormInfo();
-    TfrmBaseInput::closeEvent(event);
+    // Every way out (the close button, the close box, Escape) ends here.
+    if (isVisible())
+        SaveFormInfo();
+    TfrmBaseInput::done(result);
 }
 
 void TfrmBaseBillInput::resizeEvent(QResizeEvent *event)

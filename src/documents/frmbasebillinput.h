@@ -133,7 +133,7 @@ public slots:
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -102,6 +103,8 @@ private slots:
     void viewMode_data() { kinds_data(); }
     void viewMode();
     void layoutFile();
+    void layoutKeptOnEveryClose_data();
+    void layoutKeptOnEveryClose();
     void copiedText();
     void fiftyLinesAsShown_data() { kinds_data(); }
     void fiftyLinesAsShown();
@@ -686,6 +689,47 @@ void TestBillWindows::layoutFile()
     QCOMPARE(w->size(), QSize(862, 530));
     QCOMPARE(w->strGrid->columnWidth(Col::ColQty), 111);
     QCOMPARE(w->strGrid->columnWidth(Col::ColNote), 186);
+}
+
+void TestBillWindows::layoutKeptOnEveryClose_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close button") << "button";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("Escape in a cell, then on the grid") << "escape twice";
+    QTest::newRow("window's close box") << "close box";
+}
+
+void TestBillWindows::layoutKeptOnEveryClose()
+{
+    QFETCH(QString, how);
+    if (m_sets.isPostgres())
+        QSKIP("no data involved");
+    const QString file = m_folder->path() + "GridDB/frmSHTHBill.ini";
+    auto w = open(BillKind::StockIn);
+    w->resize(1010, 610);
+    w->strGrid->setColumnWidth(Col::ColKg, 155);
+    if (how == "button") {
+        QTest::mouseClick(w->btnClose, Qt::LeftButton);
+    } else if (how == "escape") {
+        w->edtRemark->setFocus();
+        QTest::keyClick(w->edtRemark, Qt::Key_Escape);
+    } else if (how == "escape twice") {
+        // The first Escape only drops the cell edit.
+        w->strGrid->setFocus();
+        w->strGrid->setCurrentIndex(w->lines()->index(0, Col::ColCode));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        QCloseEvent event;
+        QApplication::sendEvent(w.get(), &event);
+    }
+    QVERIFY(!w->isVisible());
+    IniFile ini(file);
+    QCOMPARE(ini.readInteger("FormXY", "x", 0), 1010);
+    QCOMPARE(ini.readInteger("FormXY", "Y", 0), 610);
+    QCOMPARE(ini.readInteger("FormGrid", "规格型号", 0), 155);
 }
 
 void TestBillWindows::copiedText()
