@@ -33,6 +33,7 @@
 #include "documents/billdialogs.h"
 #include "documents/lineproducts.h"
 #include "forms/base/buttonededit.h"
+#include "forms/base/datebox.h"
 #include "forms/base/silentabort.h"
 #include "masterdata/partnerstore.h"
 
@@ -140,10 +141,7 @@ void TfrmBaseBillInput::buildWindow()
     g->setColumnMinimumWidth(1, 170);
     const bool count = m_kind == BillKind::StockCount;
 
-    dDate = new QDateEdit(this);
-    dDate->setObjectName(QStringLiteral("dDate"));
-    dDate->setCalendarPopup(true);
-    dDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dDate = new DateBox(this, QStringLiteral("dDate"));
     dDate->setMinimumWidth(130);
     lblDate = new QLabel(QStringLiteral("业务日期 "), this);
     lblDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
