@@ -48,9 +48,10 @@ const QString TooManyText =
 class BillCellDelegate : public QStyledItemDelegate
 {
 public:
-    BillCellDelegate(QObject *parent, std::function<void()> enter)
+    BillCellDelegate(QObject *parent, std::function<void()> enter, std::function<void()> doubleClick)
         : QStyledItemDelegate(parent)
         , m_enter(std::move(enter))
+        , m_doubleClick(std::move(doubleClick))
     {
     }
 
@@ -87,11 +88,17 @@ protected:
                 return true;
             }
         }
+        // An open editor covers its cell: its double-click is the grid's.
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            m_doubleClick();
+            return true;
+        }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
     std::function<void()> m_enter;
+    std::function<void()> m_doubleClick;
 };
 
 QString tableName(BillKind kind)
@@ -111,6 +118,8 @@ TfrmBaseBillInput::TfrmBaseBillInput(BillKind kind, const Texts &texts, QWidget 
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
+    // Enter belongs to the grid here, not to the move to the next control.
+    setEnterMovesFocus(false);
     m_lines = new BillLineModel(kind, this);
     buildWindow();
 }
@@ -208,7 +217,7 @@ void TfrmBaseBillInput::buildWindow()
     strGrid = new QTableView(this);
     strGrid->setObjectName(QStringLiteral("strGrid"));
     strGrid->setModel(m_lines);
-    strGrid->setItemDelegate(new BillCellDelegate(strGrid, [this] { gridEnter(); }));
+    strGrid->setItemDelegate(new BillCellDelegate(strGrid, [this] { gridEnter(); }, [this] { strGridDblClick(); }));
     strGrid->verticalHeader()->hide();
     strGrid->verticalHeader()->setDefaultSectionSize(25);
     strGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -233,11 +242,7 @@ void TfrmBaseBillInput::buildWindow()
 
     connect(strGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { placePickButton(); });
-    connect(strGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (FOpt != otView && !m_lines->isReadOnly()
-            && (index.column() == BillLineModel::ColCode || index.column() == BillLineModel::ColName))
-            btnSelectSPClick();
-    });
+    connect(strGrid, &QTableView::doubleClicked, this, &TfrmBaseBillInput::strGridDblClick);
     connect(m_lines, &BillLineModel::totalsChanged, this, &TfrmBaseBillInput::showTotals);
 
     btnSelectSP = new QToolButton(this);
@@ -398,6 +403,22 @@ void TfrmBaseBillInput::resizeEvent(QResizeEvent *event)
 
 bool TfrmBaseBillInput::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == strGrid && event->type() == QEvent::FocusIn) {
+        // Tabbing into the grid starts where the next product goes.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            const int empty = m_lines->isReadOnly() ? 0 : m_lines->firstEmptyRow();
+            const int row = empty >= 0 ? empty : std::max(0, strGrid->currentIndex().row());
+            const QModelIndex code = m_lines->index(row, BillLineModel::ColCode);
+            strGrid->setCurrentIndex(code);
+            // The cell's editor takes the keys, also where the cursor was
+            // already on it and its editor closed when the focus left.
+            if (QWidget *editor = strGrid->indexWidget(code))
+                editor->setFocus(reason);
+            else if (m_lines->flags(code) & Qt::ItemIsEditable)
+                strGrid->edit(code);
+        }
+    }
     if (watched == strGrid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         // Enter stays with the grid even where it does nothing, lest it
@@ -839,6 +860,14 @@ void TfrmBaseBillInput::placePickButton()
     btnSelectSP->move(bottomRight.x() - side + 1, bottomRight.y() - side + 1);
     btnSelectSP->show();
     btnSelectSP->raise();
+}
+
+void TfrmBaseBillInput::strGridDblClick()
+{
+    const int column = strGrid->currentIndex().column();
+    if (FOpt != otView && !m_lines->isReadOnly()
+        && (column == BillLineModel::ColCode || column == BillLineModel::ColName))
+        btnSelectSPClick();
 }
 
 bool TfrmBaseBillInput::gridEnter()

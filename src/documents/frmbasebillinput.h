@@ -126,6 +126,8 @@ public slots:
     void edtCustomNameRightButtonClick();
     void cbbTypeRightButtonClick();
     void edtSnReturn();
+    // A double-click on a product code or name opens the product picker.
+    void strGridDblClick();
     void mmDelClick();
     void mmCleanClick();
     void N2Click();
