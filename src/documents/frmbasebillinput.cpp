@@ -48,7 +48,7 @@ const QString TooManyText =
 class BillCellDelegate : public QStyledItemDelegate
 {
 public:
-    BillCellDelegate(QObject *parent, std::function<void()> enter, std::function<void()> doubleClick)
+    BillCellDelegate(QObject *parent, std::function<void()> enter, std::function<bool()> doubleClick)
         : QStyledItemDelegate(parent)
         , m_enter(std::move(enter))
         , m_doubleClick(std::move(doubleClick))
@@ -89,16 +89,14 @@ protected:
             }
         }
         // An open editor covers its cell: its double-click is the grid's.
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            m_doubleClick();
+        if (event->type() == QEvent::MouseButtonDblClick && m_doubleClick())
             return true;
-        }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
     std::function<void()> m_enter;
-    std::function<void()> m_doubleClick;
+    std::function<bool()> m_doubleClick;
 };
 
 QString tableName(BillKind kind)
@@ -217,7 +215,7 @@ void TfrmBaseBillInput::buildWindow()
     strGrid = new QTableView(this);
     strGrid->setObjectName(QStringLiteral("strGrid"));
     strGrid->setModel(m_lines);
-    strGrid->setItemDelegate(new BillCellDelegate(strGrid, [this] { gridEnter(); }, [this] { strGridDblClick(); }));
+    strGrid->setItemDelegate(new BillCellDelegate(strGrid, [this] { gridEnter(); }, [this] { return strGridDblClick(); }));
     strGrid->verticalHeader()->hide();
     strGrid->verticalHeader()->setDefaultSectionSize(25);
     strGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -862,12 +860,14 @@ void TfrmBaseBillInput::placePickButton()
     btnSelectSP->raise();
 }
 
-void TfrmBaseBillInput::strGridDblClick()
+bool TfrmBaseBillInput::strGridDblClick()
 {
     const int column = strGrid->currentIndex().column();
-    if (FOpt != otView && !m_lines->isReadOnly()
-        && (column == BillLineModel::ColCode || column == BillLineModel::ColName))
-        btnSelectSPClick();
+    if (FOpt == otView || m_lines->isReadOnly()
+        || (column != BillLineModel::ColCode && column != BillLineModel::ColName))
+        return false;
+    btnSelectSPClick();
+    return true;
 }
 
 bool TfrmBaseBillInput::gridEnter()

@@ -126,8 +126,9 @@ public slots:
     void edtCustomNameRightButtonClick();
     void cbbTypeRightButtonClick();
     void edtSnReturn();
-    // A double-click on a product code or name opens the product picker.
-    void strGridDblClick();
+    // A double-click on a product code or name opens the product picker;
+    // false where it does nothing.
+    bool strGridDblClick();
     void mmDelClick();
     void mmCleanClick();
     void N2Click();

@@ -519,10 +519,12 @@ void TestBillWindows::doubleClickOpensThePicker_data()
 {
     QTest::addColumn<BillKind>("kind");
     QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("opens");
     for (BillKind k : {BillKind::StockOut, BillKind::StockCount}) {
         const QByteArray name = k == BillKind::StockOut ? "out, " : "count, ";
-        QTest::newRow(name + "code") << k << int(Col::ColCode);
-        QTest::newRow(name + "name") << k << int(Col::ColName);
+        QTest::newRow(name + "code") << k << int(Col::ColCode) << true;
+        QTest::newRow(name + "name") << k << int(Col::ColName) << true;
+        QTest::newRow(name + "note") << k << int(Col::ColNote) << false;
     }
 }
 
@@ -530,6 +532,7 @@ void TestBillWindows::doubleClickOpensThePicker()
 {
     QFETCH(BillKind, kind);
     QFETCH(int, column);
+    QFETCH(bool, opens);
     auto w = open(kind);
     BillLineModel *m = w->lines();
     w->strGrid->setFocus();
@@ -543,9 +546,9 @@ void TestBillWindows::doubleClickOpensThePicker()
         under = w->strGrid->viewport();
     m_picks.enqueue({"S005"});
     QTest::mouseDClick(under, Qt::LeftButton, {}, under->mapFrom(w->strGrid->viewport(), at));
-    QCOMPARE(m_requests.size(), 1);
-    QCOMPARE(m->line(2).spCode, QString("S005"));
-    QCOMPARE(w->strGrid->currentIndex(), m->index(2, Col::ColQty));
+    QCOMPARE(m_requests.size(), opens ? 1 : 0);
+    QCOMPARE(m->line(2).spCode, opens ? QString("S005") : QString());
+    QCOMPARE(w->strGrid->currentIndex(), m->index(2, opens ? int(Col::ColQty) : column));
 }
 
 void TestBillWindows::amountsAndTotals()
