@@ -189,7 +189,8 @@ QVariant BillLineModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags BillLineModel::flags(const QModelIndex &index) const
 {
-    if (!index.isValid())
+    // The line number is no input: the grid's cursor passes over it.
+    if (!index.isValid() || index.column() == ColSh)
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (isEditableColumn(index.column()))

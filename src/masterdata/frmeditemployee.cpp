@@ -2,18 +2,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "common/dates.h"
 #include "common/messages.h"
 #include "data/programvars.h"
 #include "data/syssettings.h"
 #include "data/tdm.h"
 #include "forms/base/choicecombobox.h"
+#include "forms/base/datebox.h"
 #include "forms/base/silentabort.h"
 
 TfrmEditEmployee::TfrmEditEmployee(QWidget *parent)
@@ -30,10 +29,7 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent)
     edtPhone->setObjectName(QStringLiteral("edtPhone"));
     edtAddr = new QLineEdit(this);
     edtAddr->setObjectName(QStringLiteral("edtAddr"));
-    dDate = new QDateEdit(QDate::currentDate(), this);
-    dDate->setObjectName(QStringLiteral("dDate"));
-    dDate->setDisplayFormat(Dates::DateFormat);
-    dDate->setCalendarPopup(true);
+    dDate = new DateBox(this, QStringLiteral("dDate"));
     mmNote = new QPlainTextEdit(this);
     mmNote->setObjectName(QStringLiteral("mmNote"));
     mmNote->setFixedHeight(64);

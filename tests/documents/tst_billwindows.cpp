@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,14 @@ private slots:
     void barcodeScan();
     void keyboardEntry_data() { kinds_data(); }
     void keyboardEntry();
+    void tabFromTheHeaderLandsOnTheFirstEmptyCode_data() { kinds_data(); }
+    void tabFromTheHeaderLandsOnTheFirstEmptyCode();
+    void enterInTheHeader_data();
+    void enterInTheHeader();
+    void lineNumberNeverCurrent_data();
+    void lineNumberNeverCurrent();
+    void doubleClickOpensThePicker_data();
+    void doubleClickOpensThePicker();
     void amountsAndTotals();
     void partnerAndPickButton();
     void priceProposals_data();
@@ -102,6 +111,8 @@ private slots:
     void viewMode_data() { kinds_data(); }
     void viewMode();
     void layoutFile();
+    void layoutKeptOnEveryClose_data();
+    void layoutKeptOnEveryClose();
     void copiedText();
     void fiftyLinesAsShown_data() { kinds_data(); }
     void fiftyLinesAsShown();
@@ -109,6 +120,8 @@ private slots:
     void printUsesTheShownNumber();
     void newBillErrorIsShown();
     void newBillKeeps();
+    void destroyedWithOpenEditor_data() { kinds_data(); }
+    void destroyedWithOpenEditor();
     void render_data() { kinds_data(); }
     void render();
 
@@ -362,8 +375,8 @@ void TestBillWindows::keyboardEntry()
     auto w = open(kind);
     header(*w);
     BillLineModel *m = w->lines();
-    w->strGrid->setFocus();
-    w->strGrid->setCurrentIndex(m->index(0, Col::ColCode));
+    w->edtRemark->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->edtRemark, Qt::Key_Tab);
     const bool count = kind == BillKind::StockCount;
     const QList<std::tuple<QString, QString, QString>> typed{
         {"S001", "3", "2.5"}, {"S002", "10", "18"}, {"S005", "1.25", "35.8"}};
@@ -402,6 +415,140 @@ void TestBillWindows::keyboardEntry()
                                        {code})),
              money("1.25"));
     QCOMPARE(scalar("SELECT SpNote FROM " + lines + " WHERE BillCode = ? AND SH = 2", {code}).toString(), QString("ok"));
+}
+
+void TestBillWindows::tabFromTheHeaderLandsOnTheFirstEmptyCode()
+{
+    QFETCH(BillKind, kind);
+    auto w = open(kind);
+    BillLineModel *m = w->lines();
+    // A clerk tabs out of the remark, the last header field, and types a code.
+    const QStringList codes{"S002", "S003"};
+    for (int row = 0; row < codes.size(); ++row) {
+        w->edtRemark->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w->edtRemark, Qt::Key_Tab);
+        QCOMPARE(w->strGrid->currentIndex(), m->index(row, Col::ColCode));
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != w->strGrid && w->strGrid->isAncestorOf(editor));
+        QTest::keyClicks(editor, codes[row]);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(m->line(row).spCode, codes[row]);
+    }
+    // Back from the buttons likewise.
+    w->btnSave->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->btnSave, Qt::Key_Backtab);
+    QCOMPARE(w->strGrid->currentIndex(), m->index(2, Col::ColCode));
+}
+
+void TestBillWindows::enterInTheHeader_data()
+{
+    QTest::addColumn<BillKind>("kind");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("focusAfter"); // empty: stays
+    for (BillKind k : {BillKind::StockOut, BillKind::StockIn}) {
+        const QByteArray name = k == BillKind::StockOut ? "out " : "in ";
+        for (const char *control : {"dDate", "cbbType", "edtCustomName", "edtEmp", "edtRemark", "btnScan"})
+            QTest::newRow(name + control) << k << QString(control) << QString();
+    }
+    QTest::newRow("count dDate") << BillKind::StockCount << "dDate" << "";
+    QTest::newRow("count edtEmp") << BillKind::StockCount << "edtEmp" << "";
+    QTest::newRow("count edtNote") << BillKind::StockCount << "edtNote" << "edtRemark";
+    QTest::newRow("count edtRemark") << BillKind::StockCount << "edtRemark" << "grid";
+}
+
+void TestBillWindows::enterInTheHeader()
+{
+    QFETCH(BillKind, kind);
+    QFETCH(QString, control);
+    QFETCH(QString, focusAfter);
+    if (m_sets.isPostgres())
+        QSKIP("keys only");
+    auto w = open(kind);
+    auto *c = w->findChild<QWidget *>(control);
+    QVERIFY(c);
+    c->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(c, Qt::Key_Return);
+    if (focusAfter.isEmpty()) {
+        QCOMPARE(QApplication::focusWidget(), c);
+    } else if (focusAfter == "grid") {
+        QVERIFY(w->strGrid->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(w->strGrid->currentIndex(), w->lines()->index(0, Col::ColCode));
+    } else {
+        QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
+    }
+    QVERIFY(w->isVisible());
+    QCOMPARE(scalar("SELECT COUNT(*) FROM " + QString(billKindInfo(kind).headerTable)).toInt(), 0);
+}
+
+void TestBillWindows::lineNumberNeverCurrent_data()
+{
+    QTest::addColumn<int>("fromColumn");
+    QTest::addColumn<QString>("keys"); // a click when empty
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::newRow("Home from the name") << int(Col::ColName) << "Home" << 1 << int(Col::ColCode);
+    QTest::newRow("Shift+Tab from the code") << int(Col::ColCode) << "Backtab" << 0 << int(Col::ColNote);
+    QTest::newRow("Tab from the note") << int(Col::ColNote) << "Tab" << 2 << int(Col::ColCode);
+    QTest::newRow("a click on the number") << int(Col::ColName) << "" << 1 << int(Col::ColName);
+}
+
+void TestBillWindows::lineNumberNeverCurrent()
+{
+    QFETCH(int, fromColumn);
+    QFETCH(QString, keys);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    if (m_sets.isPostgres())
+        QSKIP("keys only");
+    auto w = open(BillKind::StockOut);
+    BillLineModel *m = w->lines();
+    w->strGrid->setFocus();
+    w->strGrid->setCurrentIndex(m->index(1, fromColumn));
+    if (keys.isEmpty()) {
+        const QRect cell = w->strGrid->visualRect(m->index(3, Col::ColSh));
+        QTest::mouseClick(w->strGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    for (const QString &key : keys.split(' ', Qt::SkipEmptyParts)) {
+        const Qt::Key k = key == "Home" ? Qt::Key_Home : key == "Tab" ? Qt::Key_Tab : Qt::Key_Backtab;
+        QTest::keyClick(QApplication::focusWidget(), k);
+    }
+    QCOMPARE(w->strGrid->currentIndex(), m->index(row, column));
+}
+
+void TestBillWindows::doubleClickOpensThePicker_data()
+{
+    QTest::addColumn<BillKind>("kind");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("opens");
+    for (BillKind k : {BillKind::StockOut, BillKind::StockCount}) {
+        const QByteArray name = k == BillKind::StockOut ? "out, " : "count, ";
+        QTest::newRow(name + "code") << k << int(Col::ColCode) << true;
+        QTest::newRow(name + "name") << k << int(Col::ColName) << true;
+        QTest::newRow(name + "note") << k << int(Col::ColNote) << false;
+    }
+}
+
+void TestBillWindows::doubleClickOpensThePicker()
+{
+    QFETCH(BillKind, kind);
+    QFETCH(int, column);
+    QFETCH(bool, opens);
+    auto w = open(kind);
+    BillLineModel *m = w->lines();
+    w->strGrid->setFocus();
+    // As the mouse does it: the first click makes the cell current (a code
+    // cell opens its editor there), the second lands on what is under it.
+    const QPoint at = w->strGrid->visualRect(m->index(2, column)).center();
+    QTest::mouseClick(w->strGrid->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(w->strGrid->currentIndex(), m->index(2, column));
+    QWidget *under = w->strGrid->viewport()->childAt(at);
+    if (!under)
+        under = w->strGrid->viewport();
+    m_picks.enqueue({"S005"});
+    QTest::mouseDClick(under, Qt::LeftButton, {}, under->mapFrom(w->strGrid->viewport(), at));
+    QCOMPARE(m_requests.size(), opens ? 1 : 0);
+    QCOMPARE(m->line(2).spCode, opens ? QString("S005") : QString());
+    QCOMPARE(w->strGrid->currentIndex(), m->index(2, opens ? int(Col::ColQty) : column));
 }
 
 void TestBillWindows::amountsAndTotals()
@@ -686,6 +833,48 @@ void TestBillWindows::layoutFile()
     QCOMPARE(w->strGrid->columnWidth(Col::ColNote), 186);
 }
 
+void TestBillWindows::layoutKeptOnEveryClose_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close button") << "button";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("Escape in a cell, then on the grid") << "escape twice";
+    QTest::newRow("window's close box") << "close box";
+}
+
+void TestBillWindows::layoutKeptOnEveryClose()
+{
+    QFETCH(QString, how);
+    if (m_sets.isPostgres())
+        QSKIP("no data involved");
+    const QString file = m_folder->path() + "GridDB/frmSHTHBill.ini";
+    auto w = open(BillKind::StockIn);
+    w->resize(1010, 610);
+    w->strGrid->setColumnWidth(Col::ColKg, 155);
+    if (how == "button") {
+        QTest::mouseClick(w->btnClose, Qt::LeftButton);
+    } else if (how == "escape") {
+        w->edtRemark->setFocus();
+        QTest::keyClick(w->edtRemark, Qt::Key_Escape);
+    } else if (how == "escape twice") {
+        // The first Escape only drops the cell edit.
+        w->edtRemark->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w->edtRemark, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->strGrid->indexWidget(w->strGrid->currentIndex()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        QCloseEvent event;
+        QApplication::sendEvent(w.get(), &event);
+    }
+    QVERIFY(!w->isVisible());
+    IniFile ini(file);
+    QCOMPARE(ini.readInteger("FormXY", "x", 0), 1010);
+    QCOMPARE(ini.readInteger("FormXY", "Y", 0), 610);
+    QCOMPARE(ini.readInteger("FormGrid", "规格型号", 0), 155);
+}
+
 void TestBillWindows::copiedText()
 {
     auto w = open(BillKind::StockOut);
@@ -828,6 +1017,19 @@ void TestBillWindows::newBillKeeps()
             QCOMPARE(w->edtMoney->text(), QString("0.00"));
         }
     }
+}
+
+void TestBillWindows::destroyedWithOpenEditor()
+{
+    QFETCH(BillKind, kind);
+    auto w = open(kind);
+    pick(*w, 0, {"S001"});
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor && w->strGrid->isAncestorOf(editor));
+    QTest::keyClicks(editor, "7");
+    // Hiding the dying window commits the editor into the model; nothing may
+    // then call back into the half-destroyed window.
+    w.reset();
 }
 
 void TestBillWindows::render()

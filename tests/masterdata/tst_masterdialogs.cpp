@@ -64,6 +64,7 @@ private slots:
     void listBoxesTakeNoTypedText_data();
     void listBoxesTakeNoTypedText();
     void employeeDefaultHandlerOnlyAfterSave();
+    void employeePhoneTypedAfterTheHireDate();
     void classEditor();
     void lookupDialog();
     void lookupButtonsFillTheProduct();
@@ -605,6 +606,25 @@ void TestMasterDialogs::employeeDefaultHandlerOnlyAfterSave()
     QVERIFY(!view.mmNote->isEnabled());
     QVERIFY(!view.btnDefault->isEnabled());
     QVERIFY(!view.btnSave->isEnabled());
+}
+
+void TestMasterDialogs::employeePhoneTypedAfterTheHireDate()
+{
+    vars().AutoEmpCode = 0;
+    TfrmEditEmployee w;
+    w.prepareAdd();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.edtCode->setText("E00009");
+    w.edtName->setText("赵六");
+    w.dDate->setDate(QDate(2021, 3, 1));
+    w.dDate->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.dDate, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "13800138000");
+    QTest::mouseClick(w.btnSave, Qt::LeftButton);
+    QCOMPARE(m_prompt->lastText(), QString("保存成功，可继续录入下笔记录。"));
+    QCOMPARE(Dates::toDate(scalar("SELECT EmpInDate FROM ZlEmployee WHERE EmpCode = 'E00009'")), QDate(2021, 3, 1));
+    QCOMPARE(scalar("SELECT EmpPhone FROM ZlEmployee WHERE EmpCode = 'E00009'").toString(), QString("13800138000"));
 }
 
 void TestMasterDialogs::classEditor()
