@@ -27,12 +27,15 @@
 #include "data/dberror.h"
 #include "data/dialect.h"
 #include "data/programvars.h"
+#include "data/shareddataset.h"
 #include "data/tdm.h"
 #include "documents/billdialogs.h"
 #include "documents/billlinemodel.h"
 #include "documents/billwindows.h"
 #include "forms/base/buttonededit.h"
+#include "forms/base/datagrid.h"
 #include "forms/base/formseams.h"
+#include "masterdata/frmselectsp.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/twobackends.h"
@@ -88,6 +91,8 @@ private slots:
     void codeCellSearch();
     void barcodeScan_data();
     void barcodeScan();
+    void pickerOffersOnlyMatches_data();
+    void pickerOffersOnlyMatches();
     void keyboardEntry_data() { kinds_data(); }
     void keyboardEntry();
     void amountsAndTotals();
@@ -128,6 +133,7 @@ private:
     std::unique_ptr<ScriptedPrompter> m_prompt;
     QQueue<QStringList> m_picks;
     QList<BillDialogs::ProductRequest> m_requests;
+    BillDialogs::ProductsFn m_realPicker;
     QStringList m_printed;
     QTemporaryDir m_shots;
 };
@@ -142,6 +148,7 @@ void TestBillWindows::initTestCase()
     m_folder = std::make_unique<TestDb::ProgramFolder>();
     vars().AppPath = m_folder->path();
     m_sets.create();
+    m_realPicker = BillDialogs::pickProducts();
 }
 
 void TestBillWindows::kinds_data()
@@ -183,7 +190,7 @@ void TestBillWindows::init()
         m_requests << r;
         // Unscripted: a list of one is confirmed with Enter.
         if (m_picks.isEmpty())
-            return r.only.size() == 1 ? r.only : QStringList();
+            return r.only && r.only->size() == 1 ? *r.only : QStringList();
         return m_picks.dequeue();
     };
     BillDialogs::pickPartner() = [] { return QStringLiteral("C001)华联超市南山店"); };
@@ -291,7 +298,7 @@ void TestBillWindows::codeCellSearch()
     m_picks.enqueue({"S007"});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     // The picker was offered exactly the matching products.
-    QCOMPARE(m_requests.last().only, QStringList({"S006", "S007"}));
+    QCOMPARE(m_requests.last().only.value_or(QStringList()), QStringList({"S006", "S007"}));
     QCOMPARE(m->line(2).spCode, QString("S007"));
     QCOMPARE(m->line(2).spName, QString("维达抽纸 两层"));
     QCOMPARE(w->strGrid->currentIndex(), m->index(2, Col::ColQty));
@@ -301,7 +308,7 @@ void TestBillWindows::codeCellSearch()
     QTest::keyClicks(QApplication::focusWidget(), "kkkl");
     m_picks.enqueue({"S001"});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(m_requests.last().only, QStringList({"S001"}));
+    QCOMPARE(m_requests.last().only.value_or(QStringList()), QStringList({"S001"}));
     QCOMPARE(m->line(3).spName, QString("可口可乐 330ml 罐装"));
 }
 
@@ -341,7 +348,7 @@ void TestBillWindows::barcodeScan()
     // A shared barcode offers exactly its two products.
     m_picks.enqueue({"S007"});
     scan("6900000000999");
-    QCOMPARE(m_requests.last().only, QStringList({"S006", "S007"}));
+    QCOMPARE(m_requests.last().only.value_or(QStringList()), QStringList({"S006", "S007"}));
     QCOMPARE(m->line(1).spCode, QString("S007"));
 
     // A full grid still counts a product it holds, and refuses another.
@@ -354,6 +361,98 @@ void TestBillWindows::barcodeScan()
     QVERIFY(m_prompt->lastText().startsWith("当前表格不足填充您所选择的商品"));
     QCOMPARE(m->rowOfCode("S001"), -1);
     QCOMPARE(w->edtqty->text(), QString("4.00"));
+}
+
+void TestBillWindows::pickerOffersOnlyMatches_data()
+{
+    QTest::addColumn<BillKind>("kind");
+    QTest::addColumn<bool>("scan");          // the barcode panel, else the code cell
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("pickerShown");
+    QTest::addColumn<QStringList>("offered"); // the rows of the picker's grid
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("filled");      // the product on the line afterwards
+
+    const QString none = QStringLiteral("没有商品信息。");
+    for (BillKind k : {BillKind::StockOut, BillKind::StockIn, BillKind::StockCount}) {
+        const QByteArray name = k == BillKind::StockOut ? "out" : k == BillKind::StockIn ? "in" : "count";
+        QTest::newRow(name + ", code matches nothing")
+            << k << false << "6909999999999" << true << QStringList() << none << "";
+        QTest::newRow(name + ", code matches three")
+            << k << false << "ml" << true << QStringList{"S001", "S002", "S005"} << "" << "S001";
+    }
+    QTest::newRow("out, barcode nobody carries") << BillKind::StockOut << true << "6909999999999" << false
+                                                 << QStringList() << "系统找不到该货品条码，请重新扫描。" << "";
+    QTest::newRow("in, barcode two products share")
+        << BillKind::StockIn << true << "6900000000999" << true << QStringList{"S006", "S007"} << "" << "S006";
+}
+
+// Through the real picker, as a scanner sends it: the text, Enter, and the
+// next Enter lands in the picker.
+void TestBillWindows::pickerOffersOnlyMatches()
+{
+    QFETCH(BillKind, kind);
+    QFETCH(bool, scan);
+    QFETCH(QString, text);
+    QFETCH(bool, pickerShown);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, warning);
+    QFETCH(QString, filled);
+    int opened = 0;
+    BillDialogs::pickProducts() = [&](const BillDialogs::ProductRequest &r) {
+        ++opened;
+        return m_realPicker(r);
+    };
+    auto w = open(kind);
+    BillLineModel *m = w->lines();
+
+    QStringList rows;
+    bool gridHadFocus = false;
+    bool stayedOpen = false;
+    // Waits for the picker: it may handle events of its own before it is up.
+    QTimer picker;
+    connect(&picker, &QTimer::timeout, [&] {
+        auto *p = qobject_cast<TfrmSelectSp *>(QApplication::activeModalWidget());
+        if (!p)
+            return;
+        picker.stop();
+        for (int r = 0; r < p->data()->recordCount(); ++r)
+            rows << p->data()->record(r).value("SpCode").toString();
+        if (!QTest::qWaitForWindowActive(p))
+            qWarning("the picker did not become active");
+        gridHadFocus = QApplication::focusWidget() == static_cast<QWidget *>(p->gdGrid);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        stayedOpen = p->isVisible();
+        if (stayedOpen)
+            p->btnOut->click();
+    });
+    if (scan) {
+        w->btnScan->click();
+        w->edtSn->setText(text);
+        picker.start(10);
+        QTest::keyClick(w->edtSn, Qt::Key_Return);
+    } else {
+        w->strGrid->setFocus();
+        w->strGrid->setCurrentIndex(m->index(0, Col::ColCode));
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        picker.start(10);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+
+    QCOMPARE(opened, pickerShown ? 1 : 0);
+    QCOMPARE(gridHadFocus, pickerShown);
+    QCOMPARE(rows, offered);
+    QCOMPARE(m_prompt->lastText(), warning);
+    QCOMPARE(stayedOpen, !warning.isEmpty() && pickerShown);
+    if (filled.isEmpty()) {
+        // Nothing was put on the line: a typed code stays as typed, nameless.
+        QCOMPARE(m->line(0).spCode, scan ? QString() : text);
+        QVERIFY(m->line(0).spName.isEmpty());
+    } else {
+        QCOMPARE(m->line(0).spCode, filled);
+        QVERIFY(!m->line(0).spName.isEmpty());
+    }
+    QCOMPARE(m->filledLines().size(), scan && filled.isEmpty() ? 0 : 1);
 }
 
 void TestBillWindows::keyboardEntry()
