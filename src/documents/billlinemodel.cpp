@@ -151,9 +151,19 @@ bool BillLineModel::setData(const QModelIndex &index, const QVariant &value, int
     BillLine &l = m_lines[row];
     const QString text = value.toString();
     switch (index.column()) {
-    case ColCode:
-        l.spCode = text.trimmed();
+    case ColCode: {
+        const QString code = text.trimmed();
+        // Another code names another product: what the line says of the old
+        // one goes at once, and the line stays incomplete until it is filled
+        // again (code search, picker, scan).
+        if (code != l.spCode) {
+            l.spName.clear();
+            l.spKg.clear();
+            l.spDw.clear();
+        }
+        l.spCode = code;
         break;
+    }
     case ColNote:
         l.spNote = text;
         break;

@@ -30,6 +30,9 @@ struct LineProduct
 // (stock count) are never typed: they are computed from the values on every
 // read, so the grid can never show a figure the save would not store.
 //
+// A code typed over another clears the line's name, model and unit: the
+// line no longer describes the product it names until it is filled again.
+//
 // A quantity or price typed as something that is not a number is kept as
 // typed, shown, and reported by invalidCell(): the save refuses it instead of
 // storing 0.

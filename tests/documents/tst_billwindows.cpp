@@ -93,6 +93,8 @@ private slots:
     void barcodeScan();
     void pickerOffersOnlyMatches_data();
     void pickerOffersOnlyMatches();
+    void retypedCode_data() { kinds_data(); }
+    void retypedCode();
     void keyboardEntry_data() { kinds_data(); }
     void keyboardEntry();
     void amountsAndTotals();
@@ -453,6 +455,59 @@ void TestBillWindows::pickerOffersOnlyMatches()
         QVERIFY(!m->line(0).spName.isEmpty());
     }
     QCOMPARE(m->filledLines().size(), scan && filled.isEmpty() ? 0 : 1);
+}
+
+// A code typed over a filled line is another product: the line loses the
+// old one at once and is stored only once it has been filled again.
+void TestBillWindows::retypedCode()
+{
+    QFETCH(BillKind, kind);
+    auto w = open(kind);
+    header(*w);
+    BillLineModel *m = w->lines();
+    pick(*w, 0, {"S001"});
+
+    w->strGrid->setFocus();
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColCode));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QString("S001"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "S002");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(m->line(0).spCode, QString("S002"));
+    for (int c : {int(Col::ColName), int(Col::ColKg), int(Col::ColDw)})
+        QCOMPARE(m->cellText(0, c), QString());
+
+    const BillKindInfo &info = billKindInfo(kind);
+    w->btnSave->click();
+    QVERIFY(!w->isSaved());
+    QCOMPARE(m_prompt->lastText(),
+             (kind == BillKind::StockCount ? QString("表格中的商品资料填写不完整。如：数量等信息")
+                                           : QString("表格中的货品资料填写不完整。如：数量、单价等货品信息"))
+                 + "（第 1 行“货品名称”未填写）");
+    QCOMPARE(scalar("SELECT COUNT(*) FROM " + QString(info.lineTable)).toInt(), 0);
+
+    // Enter in the code cell puts the product it names on the line.
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColCode));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(m->line(0).spName, QString("农夫山泉天然饮用水"));
+    m_prompt->yesNoAnswers.enqueue(true); // audit it
+    w->btnSave->click();
+    QVERIFY2(isAudited(db(), kind, w->edtCode->text()), qPrintable(m_prompt->lastText()));
+    QSqlQuery q = Sql::exec(db(), "SELECT SpCode, SpName, SpKg, SpDw FROM " + QString(info.lineTable) + " WHERE BillCode = ?",
+                            {w->edtCode->text()});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString("S002"));
+    QCOMPARE(q.value(1).toString(), QString("农夫山泉天然饮用水"));
+    QCOMPARE(q.value(2).toString(), QString("550ml×24"));
+    QCOMPARE(q.value(3).toString(), QString("箱"));
+    QVERIFY(!q.next());
+    // The audit moved the product the line names, and only that one.
+    QCOMPARE(figures(db(), "S001").count, money("120"));
+    QCOMPARE(figures(db(), "S002").count, kind == BillKind::StockOut  ? money("299")
+                                          : kind == BillKind::StockIn ? money("301")
+                                                                      : money("1")); // counted 1 of 300
 }
 
 void TestBillWindows::keyboardEntry()
