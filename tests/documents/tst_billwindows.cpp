@@ -98,6 +98,8 @@ private slots:
     void keyboardEntry_data() { kinds_data(); }
     void keyboardEntry();
     void amountsAndTotals();
+    void typedQuantityAsTyped_data() { kinds_data(); }
+    void typedQuantityAsTyped();
     void partnerAndPickButton();
     void priceProposals_data();
     void priceProposals();
@@ -576,6 +578,55 @@ void TestBillWindows::amountsAndTotals()
     QCOMPARE(m->cellText(1, Col::ColAmount), QString());
     QCOMPARE(w->edtMoney->text(), QString("7.50"));
     QCOMPARE(w->edtqty->text(), QString("3.00"));
+}
+
+// With the shipped quantity mask "0." a typed 2.6 shows as 2.6, the 2.6 the
+// bill stores; amounts and totals keep their masks, and so does the stored
+// line when the bill is opened again.
+void TestBillWindows::typedQuantityAsTyped()
+{
+    QFETCH(BillKind, kind);
+    const bool count = kind == BillKind::StockCount;
+    vars().CountSet = QStringLiteral("0.");
+    auto w = open(kind);
+    header(*w);
+    BillLineModel *m = w->lines();
+    pick(*w, 0, {"S002"});
+    // Key by key to whatever has the focus: the first key opens the editor.
+    const auto type = [](const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    w->strGrid->setFocus();
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColQty));
+    type("2.6");
+    if (!count)
+        type("1");
+    const auto shown = [&](int column) { return w->strGrid->model()->index(0, column).data().toString(); };
+    QCOMPARE(shown(Col::ColQty), QString("2.6"));
+    if (count) {
+        QCOMPARE(shown(Col::ColAmount), QString("-297")); // 2.6 counted of 300
+    } else {
+        QCOMPARE(shown(Col::ColPrice), QString("1"));
+        QCOMPARE(shown(Col::ColAmount), QString("2.60"));
+        QCOMPARE(w->edtqty->text(), QString("3"));
+        QCOMPARE(w->edtMoney->text(), QString("2.60"));
+    }
+
+    m_prompt->yesNoAnswers.enqueue(false);
+    w->btnSave->click();
+    QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+    const QString code = w->edtCode->text();
+    const QString lines = QLatin1String(billKindInfo(kind).lineTable);
+    QCOMPARE(Money::fromVariant(
+                 scalar("SELECT " + QString(count ? "SpPdQty" : "SpQty") + " FROM " + lines + " WHERE BillCode = ?", {code})),
+             money("2.6"));
+    w.reset();
+
+    std::unique_ptr<TfrmBaseBillInput> again(BillWindows::create(kind));
+    QVERIFY(again->prepareEdit(code));
+    QCOMPARE(again->lines()->cellText(0, Col::ColQty), QString("3"));
 }
 
 void TestBillWindows::partnerAndPickButton()
