@@ -3,19 +3,15 @@
 // are shown beside the exact values the save stores.
 #include <QTest>
 
-#include "common/money.h"
+#include "billfixture.h"
 #include "documents/billlinemodel.h"
 
+using BillFixture::money;
 using Col = BillLineModel::Column;
 
 Q_DECLARE_METATYPE(BillKind)
 
 namespace {
-
-Money money(const char *text)
-{
-    return Money::parse(QString::fromLatin1(text)).value();
-}
 
 LineProduct cola()
 {
