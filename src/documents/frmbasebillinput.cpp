@@ -931,7 +931,7 @@ void TfrmBaseBillInput::btnSelectSPClick()
 {
     if (FOpt == otView || m_lines->isReadOnly())
         return;
-    const QStringList picked = BillDialogs::pickProducts()({m_texts.pickerKind, {}, true});
+    const QStringList picked = BillDialogs::pickProducts()({m_texts.pickerKind, std::nullopt, true});
     if (picked.isEmpty())
         return;
     FillSpToGrid(picked);

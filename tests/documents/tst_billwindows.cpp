@@ -28,12 +28,15 @@
 #include "data/dberror.h"
 #include "data/dialect.h"
 #include "data/programvars.h"
+#include "data/shareddataset.h"
 #include "data/tdm.h"
 #include "documents/billdialogs.h"
 #include "documents/billlinemodel.h"
 #include "documents/billwindows.h"
 #include "forms/base/buttonededit.h"
+#include "forms/base/datagrid.h"
 #include "forms/base/formseams.h"
+#include "masterdata/frmselectsp.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/twobackends.h"
@@ -89,6 +92,10 @@ private slots:
     void codeCellSearch();
     void barcodeScan_data();
     void barcodeScan();
+    void pickerOffersOnlyMatches_data();
+    void pickerOffersOnlyMatches();
+    void retypedCode_data() { kinds_data(); }
+    void retypedCode();
     void keyboardEntry_data() { kinds_data(); }
     void keyboardEntry();
     void tabFromTheHeaderLandsOnTheFirstEmptyCode_data() { kinds_data(); }
@@ -100,6 +107,8 @@ private slots:
     void doubleClickOpensThePicker_data();
     void doubleClickOpensThePicker();
     void amountsAndTotals();
+    void typedQuantityAsTyped_data() { kinds_data(); }
+    void typedQuantityAsTyped();
     void partnerAndPickButton();
     void priceProposals_data();
     void priceProposals();
@@ -141,6 +150,7 @@ private:
     std::unique_ptr<ScriptedPrompter> m_prompt;
     QQueue<QStringList> m_picks;
     QList<BillDialogs::ProductRequest> m_requests;
+    BillDialogs::ProductsFn m_realPicker;
     QStringList m_printed;
     QTemporaryDir m_shots;
 };
@@ -155,6 +165,7 @@ void TestBillWindows::initTestCase()
     m_folder = std::make_unique<TestDb::ProgramFolder>();
     vars().AppPath = m_folder->path();
     m_sets.create();
+    m_realPicker = BillDialogs::pickProducts();
 }
 
 void TestBillWindows::kinds_data()
@@ -196,7 +207,7 @@ void TestBillWindows::init()
         m_requests << r;
         // Unscripted: a list of one is confirmed with Enter.
         if (m_picks.isEmpty())
-            return r.only.size() == 1 ? r.only : QStringList();
+            return r.only && r.only->size() == 1 ? *r.only : QStringList();
         return m_picks.dequeue();
     };
     BillDialogs::pickPartner() = [] { return QStringLiteral("C001)华联超市南山店"); };
@@ -304,7 +315,7 @@ void TestBillWindows::codeCellSearch()
     m_picks.enqueue({"S007"});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     // The picker was offered exactly the matching products.
-    QCOMPARE(m_requests.last().only, QStringList({"S006", "S007"}));
+    QCOMPARE(m_requests.last().only.value_or(QStringList()), QStringList({"S006", "S007"}));
     QCOMPARE(m->line(2).spCode, QString("S007"));
     QCOMPARE(m->line(2).spName, QString("维达抽纸 两层"));
     QCOMPARE(w->strGrid->currentIndex(), m->index(2, Col::ColQty));
@@ -314,7 +325,7 @@ void TestBillWindows::codeCellSearch()
     QTest::keyClicks(QApplication::focusWidget(), "kkkl");
     m_picks.enqueue({"S001"});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(m_requests.last().only, QStringList({"S001"}));
+    QCOMPARE(m_requests.last().only.value_or(QStringList()), QStringList({"S001"}));
     QCOMPARE(m->line(3).spName, QString("可口可乐 330ml 罐装"));
 }
 
@@ -354,7 +365,7 @@ void TestBillWindows::barcodeScan()
     // A shared barcode offers exactly its two products.
     m_picks.enqueue({"S007"});
     scan("6900000000999");
-    QCOMPARE(m_requests.last().only, QStringList({"S006", "S007"}));
+    QCOMPARE(m_requests.last().only.value_or(QStringList()), QStringList({"S006", "S007"}));
     QCOMPARE(m->line(1).spCode, QString("S007"));
 
     // A full grid still counts a product it holds, and refuses another.
@@ -367,6 +378,151 @@ void TestBillWindows::barcodeScan()
     QVERIFY(m_prompt->lastText().startsWith("当前表格不足填充您所选择的商品"));
     QCOMPARE(m->rowOfCode("S001"), -1);
     QCOMPARE(w->edtqty->text(), QString("4.00"));
+}
+
+void TestBillWindows::pickerOffersOnlyMatches_data()
+{
+    QTest::addColumn<BillKind>("kind");
+    QTest::addColumn<bool>("scan");          // the barcode panel, else the code cell
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("pickerShown");
+    QTest::addColumn<QStringList>("offered"); // the rows of the picker's grid
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("filled");      // the product on the line afterwards
+
+    const QString none = QStringLiteral("没有商品信息。");
+    for (BillKind k : {BillKind::StockOut, BillKind::StockIn, BillKind::StockCount}) {
+        const QByteArray name = k == BillKind::StockOut ? "out" : k == BillKind::StockIn ? "in" : "count";
+        QTest::newRow(name + ", code matches nothing")
+            << k << false << "6909999999999" << true << QStringList() << none << "";
+        QTest::newRow(name + ", code matches three")
+            << k << false << "ml" << true << QStringList{"S001", "S002", "S005"} << "" << "S001";
+    }
+    QTest::newRow("out, barcode nobody carries") << BillKind::StockOut << true << "6909999999999" << false
+                                                 << QStringList() << "系统找不到该货品条码，请重新扫描。" << "";
+    QTest::newRow("in, barcode two products share")
+        << BillKind::StockIn << true << "6900000000999" << true << QStringList{"S006", "S007"} << "" << "S006";
+}
+
+// Through the real picker, as a scanner sends it: the text, Enter, and the
+// next Enter lands in the picker.
+void TestBillWindows::pickerOffersOnlyMatches()
+{
+    QFETCH(BillKind, kind);
+    QFETCH(bool, scan);
+    QFETCH(QString, text);
+    QFETCH(bool, pickerShown);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, warning);
+    QFETCH(QString, filled);
+    int opened = 0;
+    BillDialogs::pickProducts() = [&](const BillDialogs::ProductRequest &r) {
+        ++opened;
+        return m_realPicker(r);
+    };
+    auto w = open(kind);
+    BillLineModel *m = w->lines();
+
+    QStringList rows;
+    bool gridHadFocus = false;
+    bool stayedOpen = false;
+    // Waits for the picker: it may handle events of its own before it is up.
+    QTimer picker;
+    connect(&picker, &QTimer::timeout, [&] {
+        auto *p = qobject_cast<TfrmSelectSp *>(QApplication::activeModalWidget());
+        if (!p)
+            return;
+        picker.stop();
+        for (int r = 0; r < p->data()->recordCount(); ++r)
+            rows << p->data()->record(r).value("SpCode").toString();
+        if (!QTest::qWaitForWindowActive(p))
+            qWarning("the picker did not become active");
+        gridHadFocus = QApplication::focusWidget() == static_cast<QWidget *>(p->gdGrid);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        stayedOpen = p->isVisible();
+        if (stayedOpen)
+            p->btnOut->click();
+    });
+    if (scan) {
+        w->btnScan->click();
+        w->edtSn->setText(text);
+        picker.start(10);
+        QTest::keyClick(w->edtSn, Qt::Key_Return);
+    } else {
+        w->strGrid->setFocus();
+        w->strGrid->setCurrentIndex(m->index(0, Col::ColCode));
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        picker.start(10);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+
+    QCOMPARE(opened, pickerShown ? 1 : 0);
+    QCOMPARE(gridHadFocus, pickerShown);
+    QCOMPARE(rows, offered);
+    QCOMPARE(m_prompt->lastText(), warning);
+    QCOMPARE(stayedOpen, !warning.isEmpty() && pickerShown);
+    if (filled.isEmpty()) {
+        // Nothing was put on the line: a typed code stays as typed, nameless.
+        QCOMPARE(m->line(0).spCode, scan ? QString() : text);
+        QVERIFY(m->line(0).spName.isEmpty());
+    } else {
+        QCOMPARE(m->line(0).spCode, filled);
+        QVERIFY(!m->line(0).spName.isEmpty());
+    }
+    QCOMPARE(m->filledLines().size(), scan && filled.isEmpty() ? 0 : 1);
+}
+
+// A code typed over a filled line is another product: the line loses the
+// old one at once and is stored only once it has been filled again.
+void TestBillWindows::retypedCode()
+{
+    QFETCH(BillKind, kind);
+    auto w = open(kind);
+    header(*w);
+    BillLineModel *m = w->lines();
+    pick(*w, 0, {"S001"});
+
+    w->strGrid->setFocus();
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColCode));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QString("S001"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "S002");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(m->line(0).spCode, QString("S002"));
+    for (int c : {int(Col::ColName), int(Col::ColKg), int(Col::ColDw)})
+        QCOMPARE(m->cellText(0, c), QString());
+
+    const BillKindInfo &info = billKindInfo(kind);
+    w->btnSave->click();
+    QVERIFY(!w->isSaved());
+    QCOMPARE(m_prompt->lastText(),
+             (kind == BillKind::StockCount ? QString("表格中的商品资料填写不完整。如：数量等信息")
+                                           : QString("表格中的货品资料填写不完整。如：数量、单价等货品信息"))
+                 + "（第 1 行“货品名称”未填写）");
+    QCOMPARE(scalar("SELECT COUNT(*) FROM " + QString(info.lineTable)).toInt(), 0);
+
+    // Enter in the code cell puts the product it names on the line.
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColCode));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(m->line(0).spName, QString("农夫山泉天然饮用水"));
+    m_prompt->yesNoAnswers.enqueue(true); // audit it
+    w->btnSave->click();
+    QVERIFY2(isAudited(db(), kind, w->edtCode->text()), qPrintable(m_prompt->lastText()));
+    QSqlQuery q = Sql::exec(db(), "SELECT SpCode, SpName, SpKg, SpDw FROM " + QString(info.lineTable) + " WHERE BillCode = ?",
+                            {w->edtCode->text()});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString("S002"));
+    QCOMPARE(q.value(1).toString(), QString("农夫山泉天然饮用水"));
+    QCOMPARE(q.value(2).toString(), QString("550ml×24"));
+    QCOMPARE(q.value(3).toString(), QString("箱"));
+    QVERIFY(!q.next());
+    // The audit moved the product the line names, and only that one.
+    QCOMPARE(figures(db(), "S001").count, money("120"));
+    QCOMPARE(figures(db(), "S002").count, kind == BillKind::StockOut  ? money("299")
+                                          : kind == BillKind::StockIn ? money("301")
+                                                                      : money("1")); // counted 1 of 300
 }
 
 void TestBillWindows::keyboardEntry()
@@ -569,6 +725,55 @@ void TestBillWindows::amountsAndTotals()
     QCOMPARE(m->cellText(1, Col::ColAmount), QString());
     QCOMPARE(w->edtMoney->text(), QString("7.50"));
     QCOMPARE(w->edtqty->text(), QString("3.00"));
+}
+
+// With the shipped quantity mask "0." a typed 2.6 shows as 2.6, the 2.6 the
+// bill stores; amounts and totals keep their masks, and so does the stored
+// line when the bill is opened again.
+void TestBillWindows::typedQuantityAsTyped()
+{
+    QFETCH(BillKind, kind);
+    const bool count = kind == BillKind::StockCount;
+    vars().CountSet = QStringLiteral("0.");
+    auto w = open(kind);
+    header(*w);
+    BillLineModel *m = w->lines();
+    pick(*w, 0, {"S002"});
+    // Key by key to whatever has the focus: the first key opens the editor.
+    const auto type = [](const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    w->strGrid->setFocus();
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColQty));
+    type("2.6");
+    if (!count)
+        type("1");
+    const auto shown = [&](int column) { return w->strGrid->model()->index(0, column).data().toString(); };
+    QCOMPARE(shown(Col::ColQty), QString("2.6"));
+    if (count) {
+        QCOMPARE(shown(Col::ColAmount), QString("-297")); // 2.6 counted of 300
+    } else {
+        QCOMPARE(shown(Col::ColPrice), QString("1"));
+        QCOMPARE(shown(Col::ColAmount), QString("2.60"));
+        QCOMPARE(w->edtqty->text(), QString("3"));
+        QCOMPARE(w->edtMoney->text(), QString("2.60"));
+    }
+
+    m_prompt->yesNoAnswers.enqueue(false);
+    w->btnSave->click();
+    QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+    const QString code = w->edtCode->text();
+    const QString lines = QLatin1String(billKindInfo(kind).lineTable);
+    QCOMPARE(Money::fromVariant(
+                 scalar("SELECT " + QString(count ? "SpPdQty" : "SpQty") + " FROM " + lines + " WHERE BillCode = ?", {code})),
+             money("2.6"));
+    w.reset();
+
+    std::unique_ptr<TfrmBaseBillInput> again(BillWindows::create(kind));
+    QVERIFY(again->prepareEdit(code));
+    QCOMPARE(again->lines()->cellText(0, Col::ColQty), QString("3"));
 }
 
 void TestBillWindows::partnerAndPickButton()
