@@ -449,8 +449,9 @@ void TestBillWindows::pickerOffersOnlyMatches()
         picker.start(10);
         QTest::keyClick(w->edtSn, Qt::Key_Return);
     } else {
-        w->strGrid->setFocus();
-        w->strGrid->setCurrentIndex(m->index(0, Col::ColCode));
+        // Into the grid as a clerk gets there: Tab from the last header field.
+        w->edtRemark->setFocus();
+        QTest::keyClick(w->edtRemark, Qt::Key_Tab);
         QTest::keyClicks(QApplication::focusWidget(), text);
         picker.start(10);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
