@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -64,6 +65,8 @@ private slots:
     void employeeDefaultHandlerOnlyAfterSave();
     void classEditor();
     void lookupDialog();
+    void nulInANameIsRefused_data();
+    void nulInANameIsRefused();
     void lookupButtonsFillTheProduct();
     void menuEntriesOpenTheWindows();
 
@@ -703,6 +706,59 @@ void TestMasterDialogs::lookupDialog()
     }
     TfrmGroup unknown;
     QVERIFY(!unknown.prepare(4));
+}
+
+void TestMasterDialogs::nulInANameIsRefused_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    const QString className = "“分类名称”中含有不可见的空字符（U+0000），请删除后重新输入。";
+    const QString listName = "“名称”中含有不可见的空字符（U+0000），请删除后重新输入。";
+    QTest::newRow("new class") << "class add" << className;
+    QTest::newRow("renamed class") << "class rename" << className;
+    QTest::newRow("new unit") << "list add" << listName;
+    QTest::newRow("renamed unit") << "list rename" << listName;
+}
+
+// Names typed into the class editor and the lookup lists: a pasted U+0000
+// is refused before anything is written, on both back ends.
+void TestMasterDialogs::nulInANameIsRefused()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    const QString name = QString("饮") + QChar(0) + QString("品");
+    m_prompt->textAnswers.enqueue(name);
+    QString table = "ZlSpClass";
+    QStringList before;
+    if (action.startsWith("class")) {
+        before = {"饮料", "碳酸饮料"};
+        TfrmEditSpClass w;
+        w.show();
+        const auto found = w.tvClass->findItems("饮料", Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!found.isEmpty());
+        w.tvClass->setCurrentItem(found.first());
+        (action == "class add" ? w.btnAdd : w.btnSave)->click();
+    } else {
+        table = "ZlDW";
+        exec("INSERT INTO ZlDW (DWName) VALUES ('箱')");
+        before = {"箱"};
+        TfrmGroup w;
+        QVERIFY(w.prepare(5));
+        if (action == "list add")
+            w.btnAddClick();
+        else
+            w.btnModClick();
+    }
+    QCOMPARE(m_prompt->lastText(), message);
+    QCOMPARE(m_prompt->shown.last().caption, Captions::Warning);
+    QStringList names;
+    QSqlQuery q = Sql::exec(db(), "SELECT " + QString(table == "ZlDW" ? "DWName" : "ClsName") + " FROM " + table
+                                      );
+    while (q.next())
+        names << q.value(0).toString();
+    names.sort();
+    before.sort();
+    QCOMPARE(names, before);
 }
 
 void TestMasterDialogs::lookupButtonsFillTheProduct()
