@@ -208,7 +208,8 @@ void TestWorkbook::refusesBadFiles_data()
     QTest::newRow("truncated xls") << xlsBytes.left(1536) << Workbook::damagedText();
     QTest::newRow("encrypted workbook") << ole << Workbook::encryptedText();
     // FreeXL reads past its buffers and frees what it never allocated on this
-    // file; the helper process it runs in dies, the program does not.
+    // file, whose damage declares a range of a billion rows; the range is
+    // refused before FreeXL sees it.
     QFile crashing(fixture("crashes-reader.xls"));
     QVERIFY(crashing.open(QIODevice::ReadOnly));
     QTest::newRow("xls the reader crashes on") << crashing.readAll() << Workbook::damagedText();
