@@ -1,14 +1,18 @@
 // The workbook readers: typed cells of both formats, the title row and row
 // numbers, the format told by the file's first bytes, and clear refusals of
-// damaged, encrypted and foreign files.
+// damaged, encrypted and foreign files and of files that would cost far
+// more to read than any import needs.
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 
 #include <zip.h>
 
 #include "masterdata/workbook.h"
 #include "masterdata/xlsxworkbook.h"
+#include "xlsxbombs.h"
 #include "xlsxfixture.h"
 
 using Kind = WorkbookCell::Kind;
@@ -25,6 +29,9 @@ private slots:
     void formatFollowsSignature();
     void refusesBadFiles_data();
     void refusesBadFiles();
+    void refusesWhatCostsTooMuch_data();
+    void refusesWhatCostsTooMuch();
+    void sheetAtTheCapsIsRead();
     void dateFormats_data();
     void dateFormats();
     void serialDates_data();
@@ -228,6 +235,84 @@ void TestWorkbook::refusesBadFiles()
     QString error;
     QVERIFY(!Workbook::open(path, &error));
     QCOMPARE(error, message);
+}
+
+void TestWorkbook::refusesWhatCostsTooMuch_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("pattern");
+    const QString sizeTail = "不能导入。文件可能已损坏，或不是电子表格程序保存的文件。";
+    QTest::newRow("a gigabyte of blanks in a megabyte")
+        << "blanks 1024" << "^文件解压后有1025 MB，超过了导入的上限256 MB，" + sizeTail + "$";
+    QTest::newRow("blanks packed a thousandfold")
+        << "blanks 64" << "^文件解压后是原来的\\d{3,4}倍，超过了导入的上限100倍，" + sizeTail + "$";
+    QTest::newRow("a part that unpacks to more than it declares")
+        << "blanks lying" << "^" + QRegularExpression::escape(Workbook::damagedText()) + "$";
+    QTest::newRow("rows beyond the cap")
+        << "rows" << "^工作表“Sheet1”有200001行数据，超过了导入的上限200000行，不能导入。请把数据分成几个文件分批导入。$";
+    QTest::newRow("cells beyond the cap")
+        << "cells" << "^工作表“Sheet1”有3300033个单元格，超过了导入的上限3200000个（200000行×16列），不能导入。";
+    QTest::newRow("shared strings beyond the cap")
+        << "strings" << "^文件中有3200001个不同的文字，超过了导入的上限3200000个，不能导入。";
+    QTest::newRow(".xls declaring the format's whole range")
+        << "xls 65536 256" << "^工作表“职员”有16777216个单元格，超过了导入的上限3200000个（200000行×16列），不能导入。";
+    QTest::newRow(".xls declaring a million rows")
+        << "xls 1048576 6" << "^" + QRegularExpression::escape(Workbook::damagedText()) + "$";
+}
+
+// Each file costs a few megabytes on disk and would cost gigabytes or
+// minutes to read; it is refused, before a row is built, with the limit
+// named.
+void TestWorkbook::refusesWhatCostsTooMuch()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, pattern);
+    const QStringList words = file.split(u' ');
+    QString path = m_dir.filePath(QTest::currentDataTag() + QString(".xlsx"));
+    const QByteArray oneCell = XlsxBombs::rowsXml(0, 1);
+    if (words.first() == "blanks") {
+        const qint64 megabytes = words.at(1) == "lying" ? 1024 : words.at(1).toLongLong();
+        QVERIFY(XlsxBombs::writeBlanks(path, megabytes << 20, words.at(1) == "lying" ? 4096 : 0));
+    } else if (words.first() == "rows") {
+        QVERIFY(XlsxBombs::write(path, XlsxBombs::rowsXml(WorkbookLimits::MaxRows, 1), false));
+    } else if (words.first() == "cells") {
+        QVERIFY(XlsxBombs::write(path, XlsxBombs::rowsXml(100000, 33), false));
+    } else if (words.first() == "strings") {
+        QVERIFY(XlsxBombs::write(path, oneCell, false, XlsxBombs::stringsXml(WorkbookLimits::MaxCells + 1)));
+    } else {
+        // The first sheet's DIMENSION record: rows (from 0, after) at +8,
+        // columns (after) at +14.
+        QFile fixtureFile(fixture("master.xls"));
+        QVERIFY(fixtureFile.open(QIODevice::ReadOnly));
+        QByteArray bytes = fixtureFile.readAll();
+        const qsizetype at = bytes.indexOf(QByteArray("\x00\x02\x0E\x00", 4));
+        QVERIFY(at > 0);
+        qToLittleEndian<quint32>(words.at(1).toUInt(), bytes.data() + at + 8);
+        qToLittleEndian<quint16>(words.at(2).toUShort(), bytes.data() + at + 14);
+        path = m_dir.filePath(QTest::currentDataTag() + QString(".xls"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    QString error;
+    std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+    if (book) {
+        WorkbookSheet sheet;
+        QVERIFY(!book->readSheet(0, sheet, &error));
+        QVERIFY(sheet.rows.isEmpty());
+    }
+    QVERIFY2(QRegularExpression(pattern).match(error).hasMatch(), qPrintable(error));
+}
+
+// A sheet of as many rows as the cap allows is read.
+void TestWorkbook::sheetAtTheCapsIsRead()
+{
+    const QString path = m_dir.filePath("at-the-caps.xlsx");
+    QVERIFY(XlsxBombs::write(path, XlsxBombs::rowsXml(WorkbookLimits::MaxRows - 1, 2)));
+    const WorkbookSheet sheet = readFirst(path);
+    QCOMPARE(sheet.rows.size(), WorkbookLimits::MaxRows - 1);
+    QCOMPARE(sheet.rows.last().number, WorkbookLimits::MaxRows);
+    QCOMPARE(sheet.columns, QStringList({"C1", "C2"}));
 }
 
 void TestWorkbook::dateFormats_data()
