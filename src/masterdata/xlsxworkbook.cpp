@@ -368,6 +368,13 @@ XlsxWorkbook::WholePart XlsxWorkbook::readWhole(const QString &part, QByteArray 
 {
     if (!mayUnpack(part))
         return WholePart::Failed;
+    // The declared size decides, so a large part is not half read for
+    // nothing; the count below holds whatever the archive declares.
+    if (const auto size = m_zip.size(part)) {
+        if (size->unpacked > XlsxParts::QuickScanMaxBytes)
+            return WholePart::TooLarge;
+        data.reserve(size->unpacked);
+    }
     bool tooLarge = false;
     const bool read = m_zip.read(part, [&](const char *bytes, int size) {
         if (data.size() + size > XlsxParts::QuickScanMaxBytes) {
@@ -377,6 +384,8 @@ XlsxWorkbook::WholePart XlsxWorkbook::readWhole(const QString &part, QByteArray 
         data.append(bytes, size);
         return true;
     });
+    if (!read)
+        data = QByteArray();
     return read ? WholePart::Read : tooLarge ? WholePart::TooLarge : WholePart::Failed;
 }
 
