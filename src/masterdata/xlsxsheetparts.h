@@ -81,12 +81,12 @@ private:
 
 // Counts what a worksheet part holds without building anything: the rows
 // with a cell of content and those cells (or the items of the shared
-// strings part), fed piece by piece as the part
-// unpacks. This is what reading the sheet would cost, known before it is
-// read. A cell written as an empty element ("<c r="B2" s="1"/>", a
-// formatted blank) holds nothing and is not counted; prefixes, comments,
-// CDATA and quoted '>' are taken into account, and damage only makes the
-// counts wrong, which the parsers then refuse anyway.
+// strings part), fed as the part unpacks. This is what reading the sheet
+// would cost, known before it is read. A cell written as an empty element
+// ("<c r="B2" s="1"/>", a formatted blank) holds nothing and is not
+// counted; prefixes, comments, CDATA and a quoted '>' are told apart. On a
+// part that is not well formed the counts mean little, and the parsers
+// refuse it anyway.
 class SheetMeasure
 {
 public:

@@ -103,7 +103,7 @@ bool writeBlanks(const QString &path, qint64 blanks, qint64 declared)
     const QByteArray body = deflated(chunk, false);
     const QByteArray rest = deflated(QByteArray(blanks % Chunk, ' ') + SheetTail, true);
 
-    // The checksum of the whole, from those of its pieces.
+    // The checksum of the whole, from those of its runs.
     const auto crcOf = [](const QByteArray &b) {
         return crc32(0, reinterpret_cast<const Bytef *>(b.constData()), uInt(b.size()));
     };
