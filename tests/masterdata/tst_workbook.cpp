@@ -2,6 +2,7 @@
 // numbers, the format told by the file's first bytes, and clear refusals of
 // damaged, encrypted and foreign files and of files that would cost far
 // more to read than any import needs.
+#include <QDataStream>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <zip.h>
 
 #include "masterdata/workbook.h"
+#include "masterdata/xlsprocessworkbook.h"
 #include "masterdata/xlsxworkbook.h"
 #include "xlsxbombs.h"
 #include "xlsxfixture.h"
@@ -32,6 +34,7 @@ private slots:
     void refusesWhatCostsTooMuch_data();
     void refusesWhatCostsTooMuch();
     void sheetAtTheCapsIsRead();
+    void helperStreamBeyondTheCapsIsDamaged();
     void dateFormats_data();
     void dateFormats();
     void serialDates_data();
@@ -313,6 +316,29 @@ void TestWorkbook::sheetAtTheCapsIsRead()
     QCOMPARE(sheet.rows.size(), WorkbookLimits::MaxRows - 1);
     QCOMPARE(sheet.rows.last().number, WorkbookLimits::MaxRows);
     QCOMPARE(sheet.columns, QStringList({"C1", "C2"}));
+}
+
+// The .xls helper keeps to the caps; a stream that holds more rows than
+// they allow did not come from it whole, and is not taken.
+void TestWorkbook::helperStreamBeyondTheCapsIsDamaged()
+{
+    const auto stream = [](int rows) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << quint32(0x56584c53) << qint32(1) << QString() << qint32(1) << QString() << QString("职员")
+            << QStringList{"工号"} << qint32(rows);
+        for (int r = 0; r < rows; ++r)
+            out << qint32(r + 2) << qint32(0);
+        return bytes;
+    };
+    QString error;
+    std::unique_ptr<Workbook> book = XlsProcessWorkbook::fromStream(stream(WorkbookLimits::MaxRows), &error);
+    QVERIFY2(book, qPrintable(error));
+    WorkbookSheet sheet;
+    QVERIFY(book->readSheet(0, sheet, &error));
+    QCOMPARE(sheet.rows.size(), WorkbookLimits::MaxRows);
+    QVERIFY(!XlsProcessWorkbook::fromStream(stream(WorkbookLimits::MaxRows + 1), &error));
+    QCOMPARE(error, Workbook::damagedText());
 }
 
 void TestWorkbook::dateFormats_data()
