@@ -15,6 +15,7 @@
 #include "common/messages.h"
 #include "common/prompter.h"
 #include "data/dberror.h"
+#include "data/fieldcatalogue.h"
 #include "data/syssettings.h"
 #include "data/tdm.h"
 #include "forms/base/choicecombobox.h"
@@ -325,6 +326,16 @@ void TfrmSysSet::saveCompany()
     if (c.CompanyName.trimmed().isEmpty()) {
         ShowWarning(SysSetStore::CompanyNameMissing);
         edtName->setFocus();
+        return;
+    }
+    // A paste can bring U+0000 along unseen; neither back end stores it.
+    const auto *form = qobject_cast<QFormLayout *>(tbCompany->layout());
+    for (QLineEdit *edit : {edtName, edtAddr, edtMan, edtPhone, edtFax, edtEmail, edtYB, edtURL, edtNote}) {
+        if (!FieldCatalogue::holdsNul(edit->text()))
+            continue;
+        const auto *label = form ? qobject_cast<QLabel *>(form->labelForField(edit)) : nullptr;
+        ShowWarning(FieldCatalogue::nulText(label ? label->text().trimmed() : QString()));
+        edit->setFocus();
         return;
     }
     try {

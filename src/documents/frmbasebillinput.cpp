@@ -26,6 +26,7 @@
 #include "common/messages.h"
 #include "data/apppaths.h"
 #include "data/dberror.h"
+#include "data/fieldcatalogue.h"
 #include "data/programvars.h"
 #include "data/rightsui.h"
 #include "data/tdm.h"
@@ -911,6 +912,10 @@ static LineProducts lineProducts()
 
 void TfrmBaseBillInput::searchCode(int row, const QString &text)
 {
+    if (FieldCatalogue::holdsNul(text)) {
+        ShowWarning(FieldCatalogue::nulText(m_lines->title(BillLineModel::ColCode)));
+        return;
+    }
     QStringList picked;
     try {
         const QStringList candidates = lineProducts().codesMatching(text);
@@ -973,6 +978,12 @@ void TfrmBaseBillInput::FillSpToGrid_SN(const QString &sn)
 {
     if (sn.trimmed().isEmpty())
         return;
+    if (FieldCatalogue::holdsNul(sn)) {
+        ShowWarning(FieldCatalogue::nulText(QStringLiteral("条形码")));
+        edtSn->selectAll();
+        edtSn->setFocus();
+        return;
+    }
     try {
         const LineProducts products = lineProducts();
         QStringList codes = products.codesOfBarcode(sn);

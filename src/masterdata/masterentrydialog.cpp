@@ -216,6 +216,8 @@ void MasterEntryDialog::checkWidths()
         if (!b.input->isEnabled() && b.input != edtCode)
             continue;
         const QString text = textOf(b.input).trimmed();
+        if (FieldCatalogue::holdsNul(text))
+            failInput(b.input, FieldCatalogue::nulText(b.caption));
         if (!FieldCatalogue::fits(table().table, b.field, text))
             failInput(b.input, tooLongText(b.caption, FieldCatalogue::width(table().table, b.field)));
     }
@@ -335,6 +337,10 @@ void MasterEntryDialog::btn1Click()
         MasterStore store(database(), m_kind);
         if (!store.isValidCode(newCode)) {
             ShowWarning(badCodeText());
+            return;
+        }
+        if (FieldCatalogue::holdsNul(newCode)) {
+            ShowWarning(FieldCatalogue::nulText(lblCode->text().trimmed()));
             return;
         }
         if (!FieldCatalogue::fits(table().table, table().codeColumn, newCode)) {

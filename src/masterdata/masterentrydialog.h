@@ -81,8 +81,8 @@ protected:
                   const QString &field = {}, int span = 1);
     void setCodeCaption(const QString &caption);
 
-    // Checks shared by CheckInput: every text fits its column (the message
-    // names the field), and in add mode a typed code is well formed and not
+    // Checks shared by CheckInput: every text fits its column and holds no
+    // U+0000 (the message names the field), and in add mode a typed code is well formed and not
     // taken yet.
     void checkWidths();
     void checkNewCode();

@@ -11,6 +11,7 @@
 #include "common/messages.h"
 #include "data/dberror.h"
 #include "data/dblog.h"
+#include "data/fieldcatalogue.h"
 #include "data/programvars.h"
 #include "data/rightsui.h"
 #include "data/shareddataset.h"
@@ -227,6 +228,11 @@ bool PickerForm::eventFilter(QObject *watched, QEvent *event)
         }
         if (auto *box = qobject_cast<QLineEdit *>(watched)) {
             if (isEnter(key)) {
+                if (FieldCatalogue::holdsNul(box->text())) {
+                    ShowWarning(FieldCatalogue::nulText(QStringLiteral("查询内容")));
+                    box->selectAll();
+                    return true;
+                }
                 searchEntered(box);
                 return true;
             }

@@ -26,6 +26,7 @@ private slots:
     void booleanFilter();
     void groupByMonthAndYear();
     void quoteInValue();
+    void nulNeverReachesTheEngine();
     void likeEscapes_data();
     void likeEscapes();
     void codeIgnoresCase();
@@ -155,6 +156,32 @@ void TestDialect::quoteInValue()
                          {SqlDialect::likeContains("'s")})
                  .toInt(),
              1);
+}
+
+// PostgreSQL takes U+0000 in no text and answers with a syntax error of its
+// own; SQLite would store it. Either way the statement is refused first,
+// with a message an operator can act on, whichever way it is run.
+void TestDialect::nulNeverReachesTheEngine()
+{
+    const QString text = QString("老王") + QChar(0) + QString("店");
+    const QString expected = QString("输入的内容中含有不可见的空字符（U+0000），请删除后重新输入。");
+    const int before = Sql::scalar(m_db, "SELECT count(*) FROM SXCH").toInt();
+    try {
+        Sql::exec(m_db, "INSERT INTO SXCH (BillCode, TheUnit, BillType) VALUES (?, ?, 1)", {QString("CK.NUL"), text});
+        QFAIL("the insert ran");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), expected);
+    }
+    QSqlQuery q(m_db);
+    QVERIFY(q.prepare("SELECT count(*) FROM SXCH WHERE " + m_dialect->likeCondition("TheUnit")));
+    q.addBindValue(SqlDialect::likeContains(text));
+    try {
+        Sql::exec(q);
+        QFAIL("the search ran");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), expected);
+    }
+    QCOMPARE(Sql::scalar(m_db, "SELECT count(*) FROM SXCH").toInt(), before);
 }
 
 void TestDialect::likeEscapes_data()

@@ -126,6 +126,8 @@ private slots:
     void fiftyLinesAsShown_data() { kinds_data(); }
     void fiftyLinesAsShown();
     void notANumberIsRefused();
+    void nulCharacterIsRefused_data() { kinds_data(); }
+    void nulCharacterIsRefused();
     void printUsesTheShownNumber();
     void newBillErrorIsShown();
     void newBillKeeps();
@@ -1171,6 +1173,60 @@ void TestBillWindows::notANumberIsRefused()
     w->btnSave->click();
     QVERIFY(m_prompt->lastText().contains("不是有效的数字"));
     QCOMPARE(scalar("SELECT COUNT(*) FROM SXCH").toInt(), 0);
+}
+
+// U+0000 pasted into a line: neither back end can search for it or store
+// it, so the code search, the scan and the save stop with a warning that
+// names the cell, and nothing is written.
+void TestBillWindows::nulCharacterIsRefused()
+{
+    QFETCH(BillKind, kind);
+    auto w = open(kind);
+    header(*w);
+    BillLineModel *m = w->lines();
+    pick(*w, 0, {"S001"});
+    const int requests = m_requests.size();
+    const auto pasteIntoCell = [&](int row, Col column, const QString &text) {
+        w->strGrid->setFocus();
+        w->strGrid->setCurrentIndex(m->index(row, column));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->clear();
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+
+    pasteIntoCell(1, Col::ColCode, QString("S00") + QChar(0));
+    QCOMPARE(m_prompt->lastText(), QString("“货品编码”中含有不可见的空字符（U+0000），请删除后重新输入。"));
+    QCOMPARE(m_prompt->shown.last().caption, Captions::Warning);
+    QCOMPARE(m_requests.size(), requests); // no picker offered
+    m->setData(m->index(1, Col::ColCode), QString());
+
+    if (kind != BillKind::StockCount) {
+        w->btnScan->click();
+        w->edtSn->clear();
+        QGuiApplication::clipboard()->setText(QString("6901234500028") + QChar(0));
+        QTest::keyClick(w->edtSn, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(w->edtSn, Qt::Key_Return);
+        QCOMPARE(m_prompt->lastText(), QString("“条形码”中含有不可见的空字符（U+0000），请删除后重新输入。"));
+        QCOMPARE(m->filledLines().size(), 1);
+        w->btnScan->click();
+    }
+
+    pasteIntoCell(0, Col::ColNote, QString("加急") + QChar(0));
+    QVERIFY(m->line(0).spNote.contains(QChar(0)));
+    w->btnSave->click();
+    QCOMPARE(m_prompt->lastText(), QString("第 1 行：“备注”中含有不可见的空字符（U+0000），请删除后重新输入。"));
+    QVERIFY(!w->isSaved());
+    QCOMPARE(scalar("SELECT COUNT(*) FROM " + QLatin1String(billKindInfo(kind).headerTable)).toInt(), 0);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM " + QLatin1String(billKindInfo(kind).lineTable)).toInt(), 0);
+
+    // Without it the bill is stored.
+    m->setData(m->index(0, Col::ColNote), QString("加急"));
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColName)); // no cell editor left open
+    w->btnSave->click();
+    QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
 }
 
 void TestBillWindows::printUsesTheShownNumber()

@@ -3,6 +3,7 @@
 // class editor, the lookup dialog and the main-menu entries that open them.
 // Each window is also rendered with Chinese data into a temporary folder.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -58,6 +60,8 @@ private slots:
     void tabOrderFollowsTheLayout();
     void productChecks_data();
     void productChecks();
+    void pastedNulIsRefused_data();
+    void pastedNulIsRefused();
     void typedCodesAndDuplicates();
     void codeChangeFromTheDialog();
     void partnerDialog();
@@ -67,6 +71,8 @@ private slots:
     void employeePhoneTypedAfterTheHireDate();
     void classEditor();
     void lookupDialog();
+    void nulInANameIsRefused_data();
+    void nulInANameIsRefused();
     void lookupButtonsFillTheProduct();
     void menuEntriesOpenTheWindows();
 
@@ -349,6 +355,57 @@ void TestMasterDialogs::productChecks()
     QCOMPARE(scalar("SELECT count(*) FROM ZlSpInfo").toInt(), 0);
 }
 
+void TestMasterDialogs::pastedNulIsRefused_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("product name") << "sp" << "edtName" << "货品名称";
+    QTest::newRow("partner address") << "cus" << "edtAddr" << "联系地址";
+    QTest::newRow("employee note, a text box") << "emp" << "mmNote" << "备注说明";
+}
+
+// U+0000 arrives with a paste and shows as nothing; neither back end can
+// store it, so the save stops at the box that holds it.
+void TestMasterDialogs::pastedNulIsRefused()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, input);
+    QFETCH(QString, caption);
+    std::unique_ptr<MasterEntryDialog> w;
+    QString table;
+    if (dialog == "sp") {
+        auto *sp = new TfrmEditSp;
+        w.reset(sp);
+        sp->prepareAdd();
+        fillProduct(*sp);
+        table = "ZlSpInfo";
+    } else if (dialog == "cus") {
+        w.reset(new TfrmEditCustom);
+        w->prepareAdd();
+        w->edtName->setText("物美超市");
+        table = "ZlCustom";
+    } else {
+        w.reset(new TfrmEditEmployee);
+        w->prepareAdd();
+        w->edtName->setText("赵六");
+        table = "ZlEmployee";
+    }
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto *box = w->findChild<QWidget *>(input);
+    QVERIFY(box);
+    box->setFocus();
+    QGuiApplication::clipboard()->setText(QString("八卦") + QChar(0) + QString("路"));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    w->btnSave->click();
+    QCOMPARE(m_prompt->lastText(), "“" + caption + "”中含有不可见的空字符（U+0000），请删除后重新输入。");
+    QCOMPARE(m_prompt->shown.last().caption, Captions::Warning);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QCOMPARE(scalar("SELECT count(*) FROM " + table).toInt(), 0);
+}
+
 void TestMasterDialogs::typedCodesAndDuplicates()
 {
     vars().AutoSpCode = vars().AutoCusCode = vars().AutoEmpCode = 0;
@@ -404,6 +461,12 @@ void TestMasterDialogs::codeChangeFromTheDialog()
     m_prompt->textAnswers.enqueue(QString("s00002"));
     w.btn1Click();
     QCOMPARE(m_prompt->lastText(), QString("系统已存在该编码，请输入另一个。"));
+    QVERIFY(m_prompt->questions.isEmpty());
+
+    // So is a code holding U+0000, which no back end can store or look up.
+    m_prompt->textAnswers.enqueue(QString("S0") + QChar(0) + QString("9"));
+    w.btn1Click();
+    QCOMPARE(m_prompt->lastText(), QString("“货品编码”中含有不可见的空字符（U+0000），请删除后重新输入。"));
     QVERIFY(m_prompt->questions.isEmpty());
 
     // No to the question changes nothing.
@@ -744,6 +807,59 @@ void TestMasterDialogs::lookupDialog()
     }
     TfrmGroup unknown;
     QVERIFY(!unknown.prepare(4));
+}
+
+void TestMasterDialogs::nulInANameIsRefused_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    const QString className = "“分类名称”中含有不可见的空字符（U+0000），请删除后重新输入。";
+    const QString listName = "“名称”中含有不可见的空字符（U+0000），请删除后重新输入。";
+    QTest::newRow("new class") << "class add" << className;
+    QTest::newRow("renamed class") << "class rename" << className;
+    QTest::newRow("new unit") << "list add" << listName;
+    QTest::newRow("renamed unit") << "list rename" << listName;
+}
+
+// Names typed into the class editor and the lookup lists: a pasted U+0000
+// is refused before anything is written, on both back ends.
+void TestMasterDialogs::nulInANameIsRefused()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    const QString name = QString("饮") + QChar(0) + QString("品");
+    m_prompt->textAnswers.enqueue(name);
+    QString table = "ZlSpClass";
+    QStringList before;
+    if (action.startsWith("class")) {
+        before = {"饮料", "碳酸饮料"};
+        TfrmEditSpClass w;
+        w.show();
+        const auto found = w.tvClass->findItems("饮料", Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!found.isEmpty());
+        w.tvClass->setCurrentItem(found.first());
+        (action == "class add" ? w.btnAdd : w.btnSave)->click();
+    } else {
+        table = "ZlDW";
+        exec("INSERT INTO ZlDW (DWName) VALUES ('箱')");
+        before = {"箱"};
+        TfrmGroup w;
+        QVERIFY(w.prepare(5));
+        if (action == "list add")
+            w.btnAddClick();
+        else
+            w.btnModClick();
+    }
+    QCOMPARE(m_prompt->lastText(), message);
+    QCOMPARE(m_prompt->shown.last().caption, Captions::Warning);
+    QStringList names;
+    QSqlQuery q = Sql::exec(db(), "SELECT " + QString(table == "ZlDW" ? "DWName" : "ClsName") + " FROM " + table
+                                      );
+    while (q.next())
+        names << q.value(0).toString();
+    names.sort();
+    before.sort();
+    QCOMPARE(names, before);
 }
 
 void TestMasterDialogs::lookupButtonsFillTheProduct()

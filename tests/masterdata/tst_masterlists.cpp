@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -159,6 +160,8 @@ private slots:
     void productListClassFilter();
     void listSearch_data();
     void listSearch();
+    void nulInASearchIsRefused_data();
+    void nulInASearchIsRefused();
     void listsWarnOnEmpty();
 
     void productPickerFilters();
@@ -325,6 +328,60 @@ void TestMasterLists::listSearch()
     const QString codeColumn = window == "sp" ? "SpCode" : window == "cus" ? "CusCode" : "EmpCode";
     QCOMPARE(datasetCodes(list->dataset(), codeColumn), expected);
     QVERIFY2(m_prompt->shown.isEmpty(), qPrintable(m_prompt->lastText()));
+}
+
+void TestMasterLists::nulInASearchIsRefused_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("product list") << "sp";
+    QTest::newRow("employee list") << "emp";
+    QTest::newRow("partner picker") << "picker";
+}
+
+// A key pasted with U+0000 in it cannot be searched for on either back end:
+// the search is refused with a warning and the list keeps its rows.
+void TestMasterLists::nulInASearchIsRefused()
+{
+    QFETCH(QString, window);
+    const QString key = QString("可乐") + QChar(0);
+    const QString warning = QString("“查询内容”中含有不可见的空字符（U+0000），请删除后重新输入。");
+    const auto paste = [&key](QLineEdit *box) {
+        box->setFocus();
+        box->clear();
+        QGuiApplication::clipboard()->setText(key);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(box->text().contains(QChar(0)));
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    if (window == "picker") {
+        TfrmSelectCustom picker;
+        whenShown<TfrmSelectCustom>([&](TfrmSelectCustom *p) {
+            paste(p->edtCustom);
+            QCOMPARE(m_prompt->lastText(), warning);
+            QCOMPARE(datasetCodes(p->data(), "CusCode"), (QStringList{"K00001", "K00002"}));
+            p->btnClose->click();
+        });
+        picker.exec();
+        return;
+    }
+    std::unique_ptr<MasterDataList> list;
+    if (window == "sp")
+        list = std::make_unique<TfrmZlSp>();
+    else
+        list = std::make_unique<TfrmZlEmployee>();
+    list->show();
+    list->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(list.get()));
+    const QString codeColumn = window == "sp" ? "SpCode" : "EmpCode";
+    const QStringList before = datasetCodes(list->dataset(), codeColumn);
+    QVERIFY(!before.isEmpty());
+    list->cbbField->refill();
+    list->cbbField->setCurrentIndex(window == "sp" ? list->cbbField->findText("货品名称") : list->cbbField->findText("姓名"));
+    paste(list->edtKey);
+    QCOMPARE(m_prompt->shown.size(), 1);
+    QCOMPARE(m_prompt->lastText(), warning);
+    QCOMPARE(datasetCodes(list->dataset(), codeColumn), before);
+    QCOMPARE(QApplication::focusWidget(), list->edtKey);
 }
 
 void TestMasterLists::listsWarnOnEmpty()

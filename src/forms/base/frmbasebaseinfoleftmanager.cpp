@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "data/fieldcatalogue.h"
 #include "data/tdm.h"
 #include "forms/base/fieldcombobox.h"
 #include "forms/base/formtools.h"
@@ -109,6 +110,11 @@ void TfrmBaseBaseInfoLeftManager::SearchRecord(const QString &FieldName, const Q
         return;
     case MasterSearch::Status::InvalidField:
         ShowWarning(QStringLiteral("请选择查询字段。"));
+        return;
+    case MasterSearch::Status::HoldsNul:
+        ShowWarning(FieldCatalogue::nulText(lblKey->text().trimmed()));
+        edtKey->selectAll();
+        edtKey->setFocus();
         return;
     case MasterSearch::Status::Empty:
     case MasterSearch::Status::Ok:

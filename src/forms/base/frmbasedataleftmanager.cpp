@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "data/fieldcatalogue.h"
 #include "data/programvars.h"
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
@@ -205,6 +206,13 @@ void TfrmBaseDataLeftManager::btnSearchClick()
     if (cbbField->currentText().trimmed().isEmpty()) {
         ShowTip(QStringLiteral("请选择查询字段。"));
         cbbField->showPopup();
+        return;
+    }
+    // Refused before it becomes the list's search, which each period click runs again.
+    if (FieldCatalogue::holdsNul(edtKey->text())) {
+        ShowWarning(FieldCatalogue::nulText(lblKey->text().trimmed()));
+        edtKey->selectAll();
+        edtKey->setFocus();
         return;
     }
     FSearchObj.FFieldName = cbbField->selectedField().FEnName.trimmed();
