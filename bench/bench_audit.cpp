@@ -25,7 +25,7 @@
 //     Filter: NOT COALESCE(issh, false) AND billtype = 2
 //   Index Only Scan using ix_sxch_2_billcode_lines (billcode = $1)
 //   Update on zlspinfo -> Index Scan using ux_zlspinfo_spcode
-//     (lower(spcode) = lower($3))
+//     (lower(spcode COLLATE "C") = lower($3 COLLATE "C"))
 // The program's own audit prepares its product update once per bill too;
 // prepared for every line, each preparation was a round trip to the server.
 #include <benchmark/benchmark.h>
@@ -253,7 +253,7 @@ struct BarePostgresAudit
         prepare("lines", "SELECT SpCode, SpQty, SpMoney FROM SXCH_2 WHERE BillCode = $1 ORDER BY SH");
         prepare("product", "UPDATE ZlSpInfo SET SpCount = ROUND(COALESCE(SpCount, 0) + $1, 4), "
                            "SpCosPrice = ROUND(COALESCE(SpCosPrice, 0) + $2, 4), "
-                           "SpCosQty = ROUND(COALESCE(SpCosQty, 0) + $1, 4) WHERE lower(SpCode) = lower($3)");
+                           "SpCosQty = ROUND(COALESCE(SpCosQty, 0) + $1, 4) WHERE lower(SpCode COLLATE \"C\") = lower($3 COLLATE \"C\")");
     }
     ~BarePostgresAudit() { PQfinish(conn); }
     [[noreturn]] void fail(PGresult *res)

@@ -1,23 +1,62 @@
+// Saving a bill under a freshly drawn number.
+//
+// SaveOneLine: a one-line stock-out bill saved on 15 June 2026, a day of the
+// generated history with bills of its own, on the small and the large set of
+// both engines (writable copies, as the audit benchmark uses). The number
+// must cost the same however many bills the set holds: it is the largest
+// "CK.20260615-" + five digits, found as an index range on the bill number's
+// key (SqlDialect::startsWith) read backwards, never by scanning the bills.
+// Each run saves (timed) and deletes the bill again (untimed), so every run
+// draws the same number. The bare side does the same work by hand through
+// the engine's C API in one transaction: the number, the header and the line.
+//
+// The number statement's plans on the large set (1,000,000 lines):
+// SQLite EXPLAIN QUERY PLAN
+//   SELECT substr(BillCode, 13) FROM SXCH WHERE BillCode COLLATE NOCASE >= ?
+//   AND BillCode COLLATE NOCASE < ? AND length(BillCode) = 17 AND ltrim(...) = ''
+//   ORDER BY BillCode COLLATE NOCASE DESC LIMIT 1
+//     SEARCH SXCH USING COVERING INDEX sqlite_autoindex_SXCH_1 (BillCode>? AND BillCode<?)
+// PostgreSQL EXPLAIN ANALYZE
+//   Limit -> Index Scan Backward using ux_sxch_billcode on sxch
+//     Index Cond: lower(billcode COLLATE "C") >= 'ck.20260615-' AND < 'ck.20260615.'
+//     Filter: length(billcode) = 17 AND ltrim(substr(billcode, 13), '0123456789') = ''
+// Before, the condition was BillCode ILIKE 'CK.20260615-%', which no B-tree
+// serves: PostgreSQL read every bill under the numbering lock (a parallel
+// sequential scan), so the save slowed down with the history.
+//
+// BM_SaveBill: the same save by 1, 4 and 16 clients at once on one server
+// set, counting the numbers drawn again after a collision. The database comes
+// from VANTREL_BENCH_PG_DB (an account set made from the schema scripts);
+// host, port and user from libpq's PGHOST, PGPORT and PGUSER. Without it the
+// benchmark is skipped.
 #include <atomic>
+#include <functional>
+#include <stdexcept>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#ifdef VANTREL_BENCH_LIBPQ
+#include <libpq-fe.h>
+#endif
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 
+#include "benchsets.h"
 #include "common/money.h"
 #include "data/billnumberdrawer.h"
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/dialect.h"
 #include "data/transaction.h"
+#include "documents/billservice.h"
 
-// Saving stock-out bills (header and one line) under freshly drawn numbers
-// on a server account set, by one and by many clients at once. The database
-// comes from VANTREL_BENCH_PG_DB (an account set made from the schema
-// scripts); host, port and user from libpq's PGHOST, PGPORT and PGUSER.
-// Without it the benchmark is skipped.
+using BenchSets::Side;
+using BenchSets::Size;
+
 namespace {
 
 std::atomic<int> retries{0};
@@ -35,6 +74,262 @@ QSqlDatabase clientConnection()
     }
     return db;
 }
+
+// --- one-line save on the generated sets ---------------------------------
+
+const QDate SaveDay(2026, 6, 15);
+const QString Operator = QStringLiteral("管理员");
+const QByteArray Stem = "CK.20260615-";
+
+// The largest number of the day, as the program reads it; the bounds are
+// the stem's key and the key after every key that starts with it.
+const char *const NumberSqlite =
+    "SELECT substr(BillCode, 13) FROM SXCH WHERE BillCode >= ?1 AND BillCode < ?2 AND length(BillCode) = 17 "
+    "AND ltrim(substr(BillCode, 13), '0123456789') = '' ORDER BY BillCode DESC LIMIT 1";
+const char *const NumberPostgres =
+    "SELECT substr(BillCode, 13) FROM SXCH WHERE lower(BillCode COLLATE \"C\") >= $1 "
+    "AND lower(BillCode COLLATE \"C\") < $2 AND length(BillCode) = 17 "
+    "AND ltrim(substr(BillCode, 13), '0123456789') = '' ORDER BY lower(BillCode COLLATE \"C\") DESC LIMIT 1";
+const char *const LowerBound = "ck.20260615-";
+const char *const UpperBound = "ck.20260615.";
+
+QByteArray nextNumber(const char *largestSuffix)
+{
+    const int largest = largestSuffix ? QByteArray(largestSuffix).toInt() : 0;
+    return Stem + QByteArray::number(largest + 1).rightJustified(5, '0');
+}
+
+const char *const HeaderInsert =
+    "INSERT INTO SXCH (BillCode, dDate, BillType, IsSH, SXMan, InOutType, UnitCode, TheUnit, BillMoney, BillQty, "
+    "OperMan) VALUES (%1, '2026-06-15', 1, %2, '王五', '销售出库', 'K00001', '东方贸易', 24.6912, 2, '管理员')";
+const char *const LineInsert =
+    "INSERT INTO SXCH_2 (BillCode, SH, SpCode, SpName, SpQty, SpPrice, SpMoney) "
+    "VALUES (%1, 1, 'S00001', '货品', 2, 12.3456, 24.6912)";
+
+// The program: the bill service the bill window calls.
+BillDocument oneLineBill()
+{
+    BillDocument doc(BillKind::StockOut);
+    doc.header.date = SaveDay;
+    doc.header.handler = QStringLiteral("王五");
+    doc.header.inOutType = QStringLiteral("销售出库");
+    doc.header.unitCode = QStringLiteral("K00001");
+    doc.header.unitName = QStringLiteral("东方贸易");
+    BillLine line;
+    line.sh = doc.nextLineNumber();
+    line.spCode = QStringLiteral("S00001");
+    line.spName = QStringLiteral("货品");
+    line.qty = Money::fromInt(2);
+    line.price = Money::parse(QStringLiteral("12.3456"));
+    doc.lines.append(line);
+    return doc;
+}
+
+void check(const BillResult &r)
+{
+    if (!r.ok())
+        throw DbError(r.message);
+}
+
+void programCase(benchmark::State &state, QSqlDatabase db, const QString &key)
+{
+    BillService service(db, BillKind::StockOut, Operator);
+    service.setClock([] { return QDateTime(SaveDay, QTime(10, 0)); });
+    BenchSets::measureOwnTime(state, key, Side::Program, [&] {
+        BillDocument doc = oneLineBill();
+        QElapsedTimer timer;
+        timer.start();
+        const BillResult saved = service.saveNew(doc);
+        const qint64 nanos = timer.nsecsElapsed();
+        check(saved);
+        state.PauseTiming();
+        check(service.remove(saved.billCode));
+        state.ResumeTiming();
+        return nanos;
+    });
+}
+
+struct BareSqliteSave
+{
+    explicit BareSqliteSave(const QString &file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            fail();
+        sqlite3_busy_timeout(db, 5000);
+        if (sqlite3_prepare_v2(db, NumberSqlite, -1, &number, nullptr) != SQLITE_OK)
+            fail();
+    }
+    ~BareSqliteSave()
+    {
+        sqlite3_finalize(number);
+        sqlite3_close(db);
+    }
+    [[noreturn]] void fail() { throw std::runtime_error(sqlite3_errmsg(db)); }
+    void exec(const QByteArray &sql)
+    {
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail();
+    }
+    // Saves the bill; its number.
+    QByteArray save()
+    {
+        exec("BEGIN IMMEDIATE");
+        sqlite3_bind_text(number, 1, LowerBound, -1, SQLITE_STATIC);
+        sqlite3_bind_text(number, 2, UpperBound, -1, SQLITE_STATIC);
+        const int rc = sqlite3_step(number);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            fail();
+        const QByteArray code =
+            nextNumber(rc == SQLITE_ROW ? reinterpret_cast<const char *>(sqlite3_column_text(number, 0)) : nullptr);
+        sqlite3_reset(number);
+        const QByteArray quoted = '\'' + code + '\'';
+        exec(QByteArray(HeaderInsert).replace("%1", quoted).replace("%2", "0"));
+        exec(QByteArray(LineInsert).replace("%1", quoted));
+        exec("COMMIT");
+        return code;
+    }
+    void remove(const QByteArray &code)
+    {
+        exec("DELETE FROM SXCH_2 WHERE BillCode = '" + code + "'");
+        exec("DELETE FROM SXCH WHERE BillCode = '" + code + "'");
+    }
+
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *number = nullptr;
+};
+
+// Runs 'fn', ending the case with the message of what it throws.
+void guarded(benchmark::State &state, const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const DbError &e) {
+        state.SkipWithError(qPrintable(e.message()));
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+template<typename Bare>
+void bareCase(benchmark::State &state, Bare &bare, const QString &key)
+{
+    BenchSets::measureOwnTime(state, key, Side::Bare, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray code = bare.save();
+        const qint64 nanos = timer.nsecsElapsed();
+        state.PauseTiming();
+        bare.remove(code);
+        state.ResumeTiming();
+        return nanos;
+    });
+}
+
+QString caseKey(const char *backend, Size size)
+{
+    return QStringLiteral("save/%1/%2").arg(QLatin1String(backend), BenchSets::sizeName(size));
+}
+
+void registerSqlite()
+{
+    BenchSets::registerSized(QStringLiteral("SaveOneLineBare_SQLite"), [](benchmark::State &state, Size size) {
+        QTemporaryDir dir;
+        guarded(state, [&] {
+            BareSqliteSave bare(BenchSets::sqliteCopy(size, dir.path()));
+            bareCase(state, bare, caseKey("sqlite", size));
+        });
+    });
+    BenchSets::registerSized(QStringLiteral("SaveOneLine_SQLite"), [](benchmark::State &state, Size size) {
+        QTemporaryDir dir;
+        guarded(state, [&] {
+            QSqlDatabase db = Connections::openSqlite(QStringLiteral("bench"), BenchSets::sqliteCopy(size, dir.path()));
+            programCase(state, db, caseKey("sqlite", size));
+        });
+        Connections::remove(QStringLiteral("bench"));
+    });
+}
+
+#ifdef VANTREL_BENCH_LIBPQ
+struct BarePostgresSave
+{
+    explicit BarePostgresSave(const QString &database)
+    {
+        const Connections::ServerLogin login = BenchSets::pgLogin();
+        const QByteArray info = QStringLiteral("host='%1' port=%2 user='%3' dbname='%4'")
+                                    .arg(login.host)
+                                    .arg(login.port)
+                                    .arg(login.user, database)
+                                    .toUtf8();
+        conn = PQconnectdb(info.constData());
+        if (PQstatus(conn) != CONNECTION_OK)
+            fail(nullptr);
+        PGresult *res = PQprepare(conn, "number", NumberPostgres, 0, nullptr);
+        if (PQresultStatus(res) != PGRES_COMMAND_OK)
+            fail(res);
+        PQclear(res);
+    }
+    ~BarePostgresSave() { PQfinish(conn); }
+    [[noreturn]] void fail(PGresult *res)
+    {
+        const std::string message = res ? PQresultErrorMessage(res) : PQerrorMessage(conn);
+        PQclear(res);
+        throw std::runtime_error(message);
+    }
+    void command(const QByteArray &sql)
+    {
+        PGresult *res = PQexec(conn, sql.constData());
+        if (PQresultStatus(res) != PGRES_COMMAND_OK && PQresultStatus(res) != PGRES_TUPLES_OK)
+            fail(res);
+        PQclear(res);
+    }
+    QByteArray save()
+    {
+        command("BEGIN");
+        // Savers of one kind and day queue here, as the program's do.
+        command("SELECT pg_advisory_xact_lock(4711)");
+        const char *bounds[] = {LowerBound, UpperBound};
+        PGresult *res = PQexecPrepared(conn, "number", 2, bounds, nullptr, nullptr, 0);
+        if (PQresultStatus(res) != PGRES_TUPLES_OK)
+            fail(res);
+        const QByteArray code = nextNumber(PQntuples(res) > 0 ? PQgetvalue(res, 0, 0) : nullptr);
+        PQclear(res);
+        const QByteArray quoted = '\'' + code + '\'';
+        command(QByteArray(HeaderInsert).replace("%1", quoted).replace("%2", "FALSE"));
+        command(QByteArray(LineInsert).replace("%1", quoted));
+        command("COMMIT");
+        return code;
+    }
+    void remove(const QByteArray &code)
+    {
+        command("DELETE FROM SXCH_2 WHERE BillCode = '" + code + "'");
+        command("DELETE FROM SXCH WHERE BillCode = '" + code + "'");
+    }
+
+    PGconn *conn = nullptr;
+};
+
+void registerPostgres()
+{
+    BenchSets::registerSized(QStringLiteral("SaveOneLineBare_PostgreSQL"), [](benchmark::State &state, Size size) {
+        if (!BenchSets::pgWritableReady(state, size))
+            return;
+        guarded(state, [&] {
+            BarePostgresSave bare(BenchSets::pgWritableDatabase(size));
+            bareCase(state, bare, caseKey("pg", size));
+        });
+    });
+    BenchSets::registerSized(QStringLiteral("SaveOneLine_PostgreSQL"), [](benchmark::State &state, Size size) {
+        if (!BenchSets::pgWritableReady(state, size))
+            return;
+        guarded(state, [&] {
+            QSqlDatabase db = Connections::openPostgres(QStringLiteral("bench-pg"), BenchSets::pgLogin(),
+                                                        BenchSets::pgWritableDatabase(size));
+            programCase(state, db, caseKey("pg", size));
+        });
+        Connections::remove(QStringLiteral("bench-pg"));
+    });
+}
+#endif
 
 } // namespace
 
@@ -76,6 +371,11 @@ BENCHMARK(BM_SaveBill)->Threads(1)->Threads(4)->Threads(16)->Iterations(300)->Us
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv); // the SQL drivers are plugins
+    registerSqlite();
+#ifdef VANTREL_BENCH_LIBPQ
+    if (BenchSets::postgresWanted())
+        registerPostgres();
+#endif
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

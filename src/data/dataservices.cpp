@@ -136,23 +136,20 @@ QString nextSerial(const QSqlDatabase &db, const QString &table, const QString &
     const SqlDialect &dialect = dialectOf(db);
     lockNumbering(db, table, stem);
     // Only "stem + five digits" counts: a code typed by hand in another form
-    // (S7654321, SP01) must neither stop nor derail the numbering. The
-    // suffixes come back largest first; the first all-digit one is the
-    // largest number.
-    const QString sql = QStringLiteral("SELECT substr(%1, %2) FROM %3 WHERE %4 AND length(%1) = %5 ORDER BY 1 DESC")
+    // (S7654321, SP01) must neither stop nor derail the numbering. The stem
+    // is an index range on the code's key, so the cost follows the codes of
+    // this stem (a day's bills), not the table; read backwards, the first
+    // all-digit suffix is the largest number.
+    const int suffixStart = int(characters(stem)) + 1;
+    const QString sql = QStringLiteral("SELECT substr(%1, %2) FROM %3 WHERE %4 AND length(%1) = %5 "
+                                       "AND ltrim(substr(%1, %2), '0123456789') = '' ORDER BY %6 DESC LIMIT 1")
                             .arg(column)
-                            .arg(characters(stem) + 1)
-                            .arg(table, dialect.likeCondition(column))
-                            .arg(characters(stem) + SerialDigits);
-    QSqlQuery q = Sql::exec(db, sql, {SqlDialect::likeStartsWith(stem)});
-    int largest = 0;
-    while (q.next()) {
-        const QString suffix = q.value(0).toString();
-        if (allDigits(suffix)) {
-            largest = suffix.toInt();
-            break;
-        }
-    }
+                            .arg(suffixStart)
+                            .arg(table, dialect.startsWith(column))
+                            .arg(suffixStart - 1 + SerialDigits)
+                            .arg(dialect.textKey(column));
+    const QVariant suffix = Sql::scalar(db, sql, SqlDialect::prefixBounds(stem));
+    const int largest = suffix.isValid() && allDigits(suffix.toString()) ? suffix.toString().toInt() : 0;
     if (largest >= SerialMax)
         throw DbError(QStringLiteral("编号“%1”的五位流水号已用到 %2，无法再生成新的编号。")
                           .arg(stem)
