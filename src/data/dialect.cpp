@@ -149,6 +149,11 @@ QString SqlDialect::likeContains(const QString &value)
     return u'%' + escapeLike(value) + u'%';
 }
 
+QString SqlDialect::likeStartsWith(const QString &value)
+{
+    return escapeLike(value) + u'%';
+}
+
 QVariantList SqlDialect::prefixBounds(const QString &prefix)
 {
     // Both engines order the keys by character code, so the texts that start

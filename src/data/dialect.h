@@ -44,10 +44,11 @@ public:
     // database's own collation would also fold full-width letters and the
     // like) and is what the expression indexes of the schema hold.
     //
-    // The comparable form of a text expression, for joins, groups and
-    // orders; two texts are equal when their keys are.
+    // The comparable form of a column (or a bound "?"), for joins, groups
+    // and orders; two texts are equal when their keys are.
     QString textKey(const QString &expression) const;
-    // A pattern search; the bound value comes from likeContains().
+    // A pattern search; the bound value comes from likeContains() or
+    // likeStartsWith().
     QString likeCondition(const QString &column) const;
     // A text equality with one bound value.
     QString equalsIgnoreCase(const QString &column) const;
@@ -86,6 +87,7 @@ public:
 
     // Patterns for likeCondition(), with %, _ and the escape character escaped.
     static QString likeContains(const QString &value);
+    static QString likeStartsWith(const QString &value);
     static QString escapeLike(const QString &value);
     // The values for startsWith() of a non-empty prefix: the prefix with A-Z
     // folded, and the first key after every key that starts with it.

@@ -3,9 +3,11 @@
 // product whose lines spell its code in lower case, a partner code typed in
 // lower case on one bill, a product named in full-width letters, and
 // quantities of 0.1 and 0.2 that REAL arithmetic does not add up to 0.3.
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QIcon>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -29,6 +31,7 @@
 #include "queries/statquery.h"
 #include "queries/stockrecount.h"
 #include "queries/viewstock.h"
+#include "queries/yssum.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/twobackends.h"
@@ -55,11 +58,14 @@ void fill(const QSqlDatabase &db)
         const char *code, *name, *qty, *money;
     };
     const auto bill = [&](const QString &code, int day, int type, const QString &unit, const QList<Line> &lines) {
+        Money total;
+        for (const Line &l : lines)
+            total += *Money::parse(QLatin1String(l.money));
         Sql::exec(db,
-                  "INSERT INTO SXCH (BillCode, dDate, BillType, IsSH, UnitCode, TheUnit, SXMan, InOutType) "
-                  "VALUES (?, ?, ?, ?, ?, '华南商贸', '王芳', ?)",
+                  "INSERT INTO SXCH (BillCode, dDate, BillType, IsSH, UnitCode, TheUnit, SXMan, InOutType, BillMoney, "
+                  "GetedMoney) VALUES (?, ?, ?, ?, ?, '华南商贸', '王芳', ?, ?, 0)",
                   {code, d.date(QDate(2024, 3, day)), type, d.boolean(true), unit,
-                   type == 1 ? QStringLiteral("销售出库") : QStringLiteral("采购入库")});
+                   type == 1 ? QStringLiteral("销售出库") : QStringLiteral("采购入库"), d.money(total)});
         int sh = 0;
         for (const Line &l : lines)
             Sql::exec(db,
@@ -74,7 +80,7 @@ void fill(const QSqlDatabase &db)
 }
 
 // The statements of the windows that compare codes or filter texts.
-enum class Query { StockSearch, Movements, Summary, StockInLines, ProductSums, MonthSales, PartnerSums };
+enum class Query { StockSearch, Movements, Summary, StockInLines, ProductSums, MonthSales, PartnerSums, Receivables };
 
 SelectBuilder build(const SqlDialect &d, Query which, const QString &spCode, const QString &spName)
 {
@@ -107,6 +113,8 @@ SelectBuilder build(const SqlDialect &d, Query which, const QString &spCode, con
     case Query::PartnerSums:
         stat.billType = StatQueries::StockOut;
         return StatQueries::partnerSum(d, stat);
+    case Query::Receivables:
+        return YsSum::query(d, YsSum::Dates::period(March1, March31));
     }
     return {};
 }
@@ -128,8 +136,18 @@ QStringList columnsOf(Query which)
         return {"月份", "商品编码", "商品名称", "#总数量"};
     case Query::PartnerSums:
         return {"UnitCode", "#SpQty", "#SpMoney"};
+    case Query::Receivables:
+        return {"UnitCODE", "#BillMoney", "#NoGetMoney"};
     }
     return {};
+}
+
+// Full-width letters come from the input method, not from key presses.
+void typeThroughInputMethod(QWidget *widget, const QString &text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(widget, &commit);
 }
 
 // The rows of a statement, every cell as text; "#name" is a number, written
@@ -287,12 +305,17 @@ void TestTextCompare::queries_data()
         row("month sales", Query::MonthSales, "", "",
             {{"2024-03", "S00001", "铅笔 HB", "0.3000"}, {"2024-03", "S00002", "ＡＢ胶", "1.0000"}});
         row("partner sums", Query::PartnerSums, "", "", {{"K001", "1.3000", "6.6000"}});
+        row("receivables", Query::Receivables, "", "", {{"K001", "6.6000", "6.6000"}});
         row("stock search, code in lower case", Query::StockSearch, "s00001", "", {{"S00001", "铅笔 HB"}});
         // ASCII case is ignored in a name, full-width letters keep theirs.
         row("product sums, name in other ASCII case", Query::ProductSums, "", "铅笔 hb", {productSums[0]});
-        for (const Query query : {Query::Summary, Query::Movements, Query::StockInLines, Query::ProductSums,
-                                  Query::StockSearch})
-            row(qPrintable(QStringLiteral("full-width name in other case, query %1").arg(int(query))), query, "",
+        const std::pair<const char *, Query> searched[] = {{"summary", Query::Summary},
+                                                           {"movements", Query::Movements},
+                                                           {"stock-in lines", Query::StockInLines},
+                                                           {"product sums", Query::ProductSums},
+                                                           {"stock search", Query::StockSearch}};
+        for (const auto &[name, query] : searched)
+            row(qPrintable(QStringLiteral("%1, full-width name in other case").arg(QLatin1String(name))), query, "",
                 "ａｂ胶", {});
     }
 }
@@ -433,11 +456,11 @@ void TestTextCompare::stockWindowSearchAndRecount()
     QCOMPARE(dm->dsQryViewStock->recordCount(), 2);
     w.cbbField->setCurrentText("货品名称");
     w.edtKey->setFocus();
-    QTest::keyClicks(w.edtKey, "ａｂ");
+    typeThroughInputMethod(w.edtKey, "ａｂ");
     QTest::mouseClick(w.btnSearch, Qt::LeftButton);
     QCOMPARE(dm->dsQryViewStock->recordCount(), 0);
     w.edtKey->clear();
-    QTest::keyClicks(w.edtKey, "ＡＢ");
+    typeThroughInputMethod(w.edtKey, "ＡＢ");
     QTest::keyClick(w.edtKey, Qt::Key_Return);
     QCOMPARE(dm->dsQryViewStock->recordCount(), 1);
 
