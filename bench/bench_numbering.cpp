@@ -34,7 +34,6 @@
 #include <stdexcept>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #ifdef VANTREL_BENCH_LIBPQ
 #include <libpq-fe.h>
 #endif
@@ -84,14 +83,12 @@ const QByteArray Stem = "CK.20260615-";
 // The largest number of the day, as the program reads it; the bounds are
 // the stem's key and the key after every key that starts with it.
 const char *const NumberSqlite =
-    "SELECT substr(BillCode, 13) FROM SXCH WHERE BillCode >= ?1 AND BillCode < ?2 AND length(BillCode) = 17 "
-    "AND ltrim(substr(BillCode, 13), '0123456789') = '' ORDER BY BillCode DESC LIMIT 1";
+    "SELECT substr(BillCode, 13) FROM SXCH WHERE BillCode >= 'ck.20260615-' AND BillCode < 'ck.20260615.' "
+    "AND length(BillCode) = 17 AND ltrim(substr(BillCode, 13), '0123456789') = '' ORDER BY BillCode DESC LIMIT 1";
 const char *const NumberPostgres =
-    "SELECT substr(BillCode, 13) FROM SXCH WHERE lower(BillCode COLLATE \"C\") >= $1 "
-    "AND lower(BillCode COLLATE \"C\") < $2 AND length(BillCode) = 17 "
+    "SELECT substr(BillCode, 13) FROM SXCH WHERE lower(BillCode COLLATE \"C\") >= 'ck.20260615-' "
+    "AND lower(BillCode COLLATE \"C\") < 'ck.20260615.' AND length(BillCode) = 17 "
     "AND ltrim(substr(BillCode, 13), '0123456789') = '' ORDER BY lower(BillCode COLLATE \"C\") DESC LIMIT 1";
-const char *const LowerBound = "ck.20260615-";
-const char *const UpperBound = "ck.20260615.";
 
 QByteArray nextNumber(const char *largestSuffix)
 {
@@ -152,36 +149,16 @@ void programCase(benchmark::State &state, QSqlDatabase db, const QString &key)
 struct BareSqliteSave
 {
     explicit BareSqliteSave(const QString &file)
+        : bare(file)
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            fail();
-        sqlite3_busy_timeout(db, 5000);
-        if (sqlite3_prepare_v2(db, NumberSqlite, -1, &number, nullptr) != SQLITE_OK)
-            fail();
     }
-    ~BareSqliteSave()
-    {
-        sqlite3_finalize(number);
-        sqlite3_close(db);
-    }
-    [[noreturn]] void fail() { throw std::runtime_error(sqlite3_errmsg(db)); }
-    void exec(const QByteArray &sql)
-    {
-        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail();
-    }
+    void exec(const QByteArray &sql) { bare.run(QString::fromUtf8(sql), {}); }
     // Saves the bill; its number.
     QByteArray save()
     {
         exec("BEGIN IMMEDIATE");
-        sqlite3_bind_text(number, 1, LowerBound, -1, SQLITE_STATIC);
-        sqlite3_bind_text(number, 2, UpperBound, -1, SQLITE_STATIC);
-        const int rc = sqlite3_step(number);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            fail();
-        const QByteArray code =
-            nextNumber(rc == SQLITE_ROW ? reinterpret_cast<const char *>(sqlite3_column_text(number, 0)) : nullptr);
-        sqlite3_reset(number);
+        const QVariant largest = bare.value(QString::fromUtf8(NumberSqlite));
+        const QByteArray code = nextNumber(largest.isValid() ? largest.toString().toUtf8().constData() : nullptr);
         const QByteArray quoted = '\'' + code + '\'';
         exec(QByteArray(HeaderInsert).replace("%1", quoted).replace("%2", "0"));
         exec(QByteArray(LineInsert).replace("%1", quoted));
@@ -194,21 +171,8 @@ struct BareSqliteSave
         exec("DELETE FROM SXCH WHERE BillCode = '" + code + "'");
     }
 
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *number = nullptr;
+    BenchSets::BareSqlite bare;
 };
-
-// Runs 'fn', ending the case with the message of what it throws.
-void guarded(benchmark::State &state, const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const DbError &e) {
-        state.SkipWithError(qPrintable(e.message()));
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
-    }
-}
 
 template<typename Bare>
 void bareCase(benchmark::State &state, Bare &bare, const QString &key)
@@ -234,14 +198,14 @@ void registerSqlite()
 {
     BenchSets::registerSized(QStringLiteral("SaveOneLineBare_SQLite"), [](benchmark::State &state, Size size) {
         QTemporaryDir dir;
-        guarded(state, [&] {
+        BenchSets::guarded(state, [&] {
             BareSqliteSave bare(BenchSets::sqliteCopy(size, dir.path()));
             bareCase(state, bare, caseKey("sqlite", size));
         });
     });
     BenchSets::registerSized(QStringLiteral("SaveOneLine_SQLite"), [](benchmark::State &state, Size size) {
         QTemporaryDir dir;
-        guarded(state, [&] {
+        BenchSets::guarded(state, [&] {
             QSqlDatabase db = Connections::openSqlite(QStringLiteral("bench"), BenchSets::sqliteCopy(size, dir.path()));
             programCase(state, db, caseKey("sqlite", size));
         });
@@ -253,59 +217,44 @@ void registerSqlite()
 struct BarePostgresSave
 {
     explicit BarePostgresSave(const QString &database)
+        : bare(database)
+        , conn(static_cast<PGconn *>(bare.conn))
     {
-        const Connections::ServerLogin login = BenchSets::pgLogin();
-        const QByteArray info = QStringLiteral("host='%1' port=%2 user='%3' dbname='%4'")
-                                    .arg(login.host)
-                                    .arg(login.port)
-                                    .arg(login.user, database)
-                                    .toUtf8();
-        conn = PQconnectdb(info.constData());
-        if (PQstatus(conn) != CONNECTION_OK)
-            fail(nullptr);
-        PGresult *res = PQprepare(conn, "number", NumberPostgres, 0, nullptr);
-        if (PQresultStatus(res) != PGRES_COMMAND_OK)
-            fail(res);
-        PQclear(res);
     }
-    ~BarePostgresSave() { PQfinish(conn); }
-    [[noreturn]] void fail(PGresult *res)
-    {
-        const std::string message = res ? PQresultErrorMessage(res) : PQerrorMessage(conn);
-        PQclear(res);
-        throw std::runtime_error(message);
-    }
-    void command(const QByteArray &sql)
+    // The first column of the first row, if any.
+    QByteArray exec(const QByteArray &sql)
     {
         PGresult *res = PQexec(conn, sql.constData());
-        if (PQresultStatus(res) != PGRES_COMMAND_OK && PQresultStatus(res) != PGRES_TUPLES_OK)
-            fail(res);
+        if (PQresultStatus(res) != PGRES_COMMAND_OK && PQresultStatus(res) != PGRES_TUPLES_OK) {
+            const std::string message = PQresultErrorMessage(res);
+            PQclear(res);
+            throw std::runtime_error(message);
+        }
+        const QByteArray value = PQntuples(res) > 0 ? QByteArray(PQgetvalue(res, 0, 0)) : QByteArray();
         PQclear(res);
+        return value;
     }
     QByteArray save()
     {
-        command("BEGIN");
+        exec("BEGIN");
         // Savers of one kind and day queue here, as the program's do.
-        command("SELECT pg_advisory_xact_lock(4711)");
-        const char *bounds[] = {LowerBound, UpperBound};
-        PGresult *res = PQexecPrepared(conn, "number", 2, bounds, nullptr, nullptr, 0);
-        if (PQresultStatus(res) != PGRES_TUPLES_OK)
-            fail(res);
-        const QByteArray code = nextNumber(PQntuples(res) > 0 ? PQgetvalue(res, 0, 0) : nullptr);
-        PQclear(res);
+        exec("SELECT pg_advisory_xact_lock(4711)");
+        const QByteArray largest = exec(NumberPostgres);
+        const QByteArray code = nextNumber(largest.isEmpty() ? nullptr : largest.constData());
         const QByteArray quoted = '\'' + code + '\'';
-        command(QByteArray(HeaderInsert).replace("%1", quoted).replace("%2", "FALSE"));
-        command(QByteArray(LineInsert).replace("%1", quoted));
-        command("COMMIT");
+        exec(QByteArray(HeaderInsert).replace("%1", quoted).replace("%2", "FALSE"));
+        exec(QByteArray(LineInsert).replace("%1", quoted));
+        exec("COMMIT");
         return code;
     }
     void remove(const QByteArray &code)
     {
-        command("DELETE FROM SXCH_2 WHERE BillCode = '" + code + "'");
-        command("DELETE FROM SXCH WHERE BillCode = '" + code + "'");
+        exec("DELETE FROM SXCH_2 WHERE BillCode = '" + code + "'");
+        exec("DELETE FROM SXCH WHERE BillCode = '" + code + "'");
     }
 
-    PGconn *conn = nullptr;
+    BenchSets::BarePostgres bare;
+    PGconn *conn;
 };
 
 void registerPostgres()
@@ -313,7 +262,7 @@ void registerPostgres()
     BenchSets::registerSized(QStringLiteral("SaveOneLineBare_PostgreSQL"), [](benchmark::State &state, Size size) {
         if (!BenchSets::pgWritableReady(state, size))
             return;
-        guarded(state, [&] {
+        BenchSets::guarded(state, [&] {
             BarePostgresSave bare(BenchSets::pgWritableDatabase(size));
             bareCase(state, bare, caseKey("pg", size));
         });
@@ -321,7 +270,7 @@ void registerPostgres()
     BenchSets::registerSized(QStringLiteral("SaveOneLine_PostgreSQL"), [](benchmark::State &state, Size size) {
         if (!BenchSets::pgWritableReady(state, size))
             return;
-        guarded(state, [&] {
+        BenchSets::guarded(state, [&] {
             QSqlDatabase db = Connections::openPostgres(QStringLiteral("bench-pg"), BenchSets::pgLogin(),
                                                         BenchSets::pgWritableDatabase(size));
             programCase(state, db, caseKey("pg", size));

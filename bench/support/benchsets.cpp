@@ -492,4 +492,15 @@ void measureOwnTime(benchmark::State &state, const QString &key, Side side, cons
         state.counters["timed_ms"] = mean / 1e6;
 }
 
+void guarded(benchmark::State &state, const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const DbError &e) {
+        state.SkipWithError(qPrintable(e.message()));
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 } // namespace BenchSets

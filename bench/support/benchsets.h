@@ -134,4 +134,8 @@ bool pgWritableReady(benchmark::State &state, Size size);
 // returns the nanoseconds of its timed part.
 void measureOwnTime(benchmark::State &state, const QString &key, Side side, const std::function<qint64()> &body);
 
+// Runs 'fn', ending the case with the message of what it throws (DbError,
+// std::exception).
+void guarded(benchmark::State &state, const std::function<void()> &fn);
+
 } // namespace BenchSets
