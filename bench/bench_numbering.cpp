@@ -149,7 +149,7 @@ void programCase(benchmark::State &state, QSqlDatabase db, const QString &key)
 struct BareSqliteSave
 {
     explicit BareSqliteSave(const QString &file)
-        : bare(file)
+        : bare(file, true)
     {
     }
     void exec(const QByteArray &sql) { bare.run(QString::fromUtf8(sql), {}); }

@@ -45,7 +45,8 @@ bool pgReady(benchmark::State &state, Size size);
 // Throws std::runtime_error with the engine's message.
 struct BareSqlite
 {
-    explicit BareSqlite(const QString &file);
+    // Read-only unless a writing case asks.
+    explicit BareSqlite(const QString &file, bool writable = false);
     ~BareSqlite();
     int run(const QString &sql, const QVariantList &values);
     // The first column of the first row (null when there is none).
