@@ -6,9 +6,11 @@
 // must cost the same however many bills the set holds: it is the largest
 // "CK.20260615-" + five digits, found as an index range on the bill number's
 // key (SqlDialect::startsWith) read backwards, never by scanning the bills.
-// Each run saves (timed) and deletes the bill again (untimed), so every run
-// draws the same number. The bare side does the same work by hand through
-// the engine's C API in one transaction: the number, the header and the line.
+// Each run saves one bill (timed), so the day's numbers grow as on a busy
+// day; the bills saved go again after the case (saving and deleting one
+// number over and over would time the dead index entries it leaves). The
+// bare side does the same work by hand through the engine's C API in one
+// transaction: the number, the header and the line.
 //
 // The number statement's plans on the large set (1,000,000 lines):
 // SQLite EXPLAIN QUERY PLAN
@@ -132,18 +134,19 @@ void programCase(benchmark::State &state, QSqlDatabase db, const QString &key)
 {
     BillService service(db, BillKind::StockOut, Operator);
     service.setClock([] { return QDateTime(SaveDay, QTime(10, 0)); });
+    QStringList saved;
     BenchSets::measureOwnTime(state, key, Side::Program, [&] {
         BillDocument doc = oneLineBill();
         QElapsedTimer timer;
         timer.start();
-        const BillResult saved = service.saveNew(doc);
+        const BillResult r = service.saveNew(doc);
         const qint64 nanos = timer.nsecsElapsed();
-        check(saved);
-        state.PauseTiming();
-        check(service.remove(saved.billCode));
-        state.ResumeTiming();
+        check(r);
+        saved << r.billCode;
         return nanos;
     });
+    for (const QString &code : std::as_const(saved))
+        check(service.remove(code));
 }
 
 struct BareSqliteSave
@@ -177,16 +180,15 @@ struct BareSqliteSave
 template<typename Bare>
 void bareCase(benchmark::State &state, Bare &bare, const QString &key)
 {
+    QList<QByteArray> saved;
     BenchSets::measureOwnTime(state, key, Side::Bare, [&] {
         QElapsedTimer timer;
         timer.start();
-        const QByteArray code = bare.save();
-        const qint64 nanos = timer.nsecsElapsed();
-        state.PauseTiming();
-        bare.remove(code);
-        state.ResumeTiming();
-        return nanos;
+        saved << bare.save();
+        return timer.nsecsElapsed();
     });
+    for (const QByteArray &code : std::as_const(saved))
+        bare.remove(code);
 }
 
 QString caseKey(const char *backend, Size size)
