@@ -67,7 +67,8 @@ SelectBuilder query(const SqlDialect &dialect, const Filter &filter)
                  .arg(dialect.round4(QStringLiteral("G.intotal - G.outqty"))));
     q.from(grouped, QStringLiteral("G"));
     q.join(QStringLiteral("JOIN ZlSpInfo S ON %1 = G.code").arg(key("S.SpCode")));
-    q.orderBy(QStringList{QStringLiteral("G.code"), key("G.name"), key("G.kg"), key("G.dw")}.join(QStringLiteral(", ")));
+    // The spellings shown compare by character codes on both engines.
+    q.orderBy(QStringLiteral("G.code, G.name, G.kg, G.dw"));
     return q;
 }
 
