@@ -12,19 +12,25 @@
 // bare side does the same work by hand through the engine's C API in one
 // transaction: the number, the header and the line.
 //
-// The number statement's plans on the large set (1,000,000 lines):
+// The number statement's plans on the large set (1,000,000 lines; the day
+// holds 113 stock-out bills):
 // SQLite EXPLAIN QUERY PLAN
 //   SELECT substr(BillCode, 13) FROM SXCH WHERE BillCode COLLATE NOCASE >= ?
-//   AND BillCode COLLATE NOCASE < ? AND length(BillCode) = 17 AND ltrim(...) = ''
-//   ORDER BY BillCode COLLATE NOCASE DESC LIMIT 1
+//   AND BillCode COLLATE NOCASE < ? AND length(BillCode) = 17
+//   ORDER BY BillCode COLLATE NOCASE DESC LIMIT 20 OFFSET ?
 //     SEARCH SXCH USING COVERING INDEX sqlite_autoindex_SXCH_1 (BillCode>? AND BillCode<?)
-// PostgreSQL EXPLAIN ANALYZE
+// PostgreSQL EXPLAIN ANALYZE (the same with lower(BillCode COLLATE "C"))
 //   Limit -> Index Scan Backward using ux_sxch_billcode on sxch
-//     Index Cond: lower(billcode COLLATE "C") >= 'ck.20260615-' AND < 'ck.20260615.'
-//     Filter: length(billcode) = 17 AND ltrim(substr(billcode, 13), '0123456789') = ''
+//     Index Cond: lower(billcode) >= 'ck.20260615-' AND lower(billcode) < 'ck.20260615.'
+//     Filter: length(billcode) = 17; about 1 ms. The automatic product code
+//   reads ux_zlspinfo_spcode backwards the same way (0.3 ms for 20,000
+//   products, all of them "S" + five digits).
 // Before, the condition was BillCode ILIKE 'CK.20260615-%', which no B-tree
 // serves: PostgreSQL read every bill under the numbering lock (a parallel
-// sequential scan), so the save slowed down with the history.
+// sequential scan, 115 ms at 184,000 bills), so the save slowed down with
+// the history. The bare number statement below filters the digits itself and
+// takes one row; the program keeps that test out of its statement, which
+// made PostgreSQL read all 20,000 product codes for an automatic code.
 //
 // BM_SaveBill: the same save by 1, 4 and 16 clients at once on one server
 // set, counting the numbers drawn again after a collision. The database comes

@@ -140,6 +140,11 @@ void TestDataServices::autoCode_data()
         << "ZlSpInfo" << "SpCode" << "S" << QStringList{"S00041", "SP01", "S0004A"} << "S00042";
     QTest::newRow("only hand-typed codes") << "ZlSpInfo" << "SpCode" << "S" << QStringList{"SP01", "S7654321"}
                                            << "S00001";
+    QStringList typedAbove{"S00041"};
+    for (char c = 'A'; c <= 'Z'; ++c)
+        typedAbove << QStringLiteral("S9999") + QLatin1Char(c);
+    QTest::newRow("many hand-typed codes above the number") << "ZlSpInfo" << "SpCode" << "S" << typedAbove
+                                                            << "S00042";
     QTest::newRow("four or six digits do not count")
         << "ZlSpInfo" << "SpCode" << "S" << QStringList{"S0041", "S000410"} << "S00001";
     QTest::newRow("lower-case code counts") << "ZlSpInfo" << "SpCode" << "S" << QStringList{"s00041"}
