@@ -155,21 +155,24 @@ void programCase(benchmark::State &state, QSqlDatabase db, const QString &key)
         check(service.remove(code));
 }
 
-struct BareSqliteSave
+// The bare save, the same statements on both engines through 'exec', which
+// runs one statement and answers the first value of its first row.
+struct BareSave
 {
-    explicit BareSqliteSave(const QString &file)
-        : bare(file, true)
-    {
-    }
-    void exec(const QByteArray &sql) { bare.run(QString::fromUtf8(sql), {}); }
-    // Saves the bill; its number.
+    using Exec = std::function<QByteArray(const QByteArray &sql)>;
+    Exec exec;
+    QByteArray begin;        // the transaction, and on the server the numbering lock
+    const char *number;      // the day's largest number
+    const char *falseLiteral;
+
     QByteArray save()
     {
-        exec("BEGIN IMMEDIATE");
-        const QVariant largest = bare.value(QString::fromUtf8(NumberSqlite));
-        const QByteArray code = nextNumber(largest.isValid() ? largest.toString().toUtf8().constData() : nullptr);
+        for (const QByteArray &sql : begin.split(';'))
+            exec(sql);
+        const QByteArray largest = exec(number);
+        const QByteArray code = nextNumber(largest.isEmpty() ? nullptr : largest.constData());
         const QByteArray quoted = '\'' + code + '\'';
-        exec(QByteArray(HeaderInsert).replace("%1", quoted).replace("%2", "0"));
+        exec(QByteArray(HeaderInsert).replace("%1", quoted).replace("%2", falseLiteral));
         exec(QByteArray(LineInsert).replace("%1", quoted));
         exec("COMMIT");
         return code;
@@ -179,12 +182,9 @@ struct BareSqliteSave
         exec("DELETE FROM SXCH_2 WHERE BillCode = '" + code + "'");
         exec("DELETE FROM SXCH WHERE BillCode = '" + code + "'");
     }
-
-    BenchSets::BareSqlite bare;
 };
 
-template<typename Bare>
-void bareCase(benchmark::State &state, Bare &bare, const QString &key)
+void bareCase(benchmark::State &state, BareSave &bare, const QString &key)
 {
     QList<QByteArray> saved;
     BenchSets::measureOwnTime(state, key, Side::Bare, [&] {
@@ -207,7 +207,9 @@ void registerSqlite()
     BenchSets::registerSized(QStringLiteral("SaveOneLineBare_SQLite"), [](benchmark::State &state, Size size) {
         QTemporaryDir dir;
         BenchSets::guarded(state, [&] {
-            BareSqliteSave bare(BenchSets::sqliteCopy(size, dir.path()));
+            BenchSets::BareSqlite db(BenchSets::sqliteCopy(size, dir.path()), true);
+            BareSave bare{[&](const QByteArray &sql) { return db.value(QString::fromUtf8(sql)).toString().toUtf8(); },
+                          "BEGIN IMMEDIATE", NumberSqlite, "0"};
             bareCase(state, bare, caseKey("sqlite", size));
         });
     });
@@ -222,48 +224,19 @@ void registerSqlite()
 }
 
 #ifdef VANTREL_BENCH_LIBPQ
-struct BarePostgresSave
+// One statement through libpq; the first value of its first row.
+QByteArray pgExec(PGconn *conn, const QByteArray &sql)
 {
-    explicit BarePostgresSave(const QString &database)
-        : bare(database)
-        , conn(static_cast<PGconn *>(bare.conn))
-    {
-    }
-    // The first column of the first row, if any.
-    QByteArray exec(const QByteArray &sql)
-    {
-        PGresult *res = PQexec(conn, sql.constData());
-        if (PQresultStatus(res) != PGRES_COMMAND_OK && PQresultStatus(res) != PGRES_TUPLES_OK) {
-            const std::string message = PQresultErrorMessage(res);
-            PQclear(res);
-            throw std::runtime_error(message);
-        }
-        const QByteArray value = PQntuples(res) > 0 ? QByteArray(PQgetvalue(res, 0, 0)) : QByteArray();
+    PGresult *res = PQexec(conn, sql.constData());
+    if (PQresultStatus(res) != PGRES_COMMAND_OK && PQresultStatus(res) != PGRES_TUPLES_OK) {
+        const std::string message = PQresultErrorMessage(res);
         PQclear(res);
-        return value;
+        throw std::runtime_error(message);
     }
-    QByteArray save()
-    {
-        exec("BEGIN");
-        // Savers of one kind and day queue here, as the program's do.
-        exec("SELECT pg_advisory_xact_lock(4711)");
-        const QByteArray largest = exec(NumberPostgres);
-        const QByteArray code = nextNumber(largest.isEmpty() ? nullptr : largest.constData());
-        const QByteArray quoted = '\'' + code + '\'';
-        exec(QByteArray(HeaderInsert).replace("%1", quoted).replace("%2", "FALSE"));
-        exec(QByteArray(LineInsert).replace("%1", quoted));
-        exec("COMMIT");
-        return code;
-    }
-    void remove(const QByteArray &code)
-    {
-        exec("DELETE FROM SXCH_2 WHERE BillCode = '" + code + "'");
-        exec("DELETE FROM SXCH WHERE BillCode = '" + code + "'");
-    }
-
-    BenchSets::BarePostgres bare;
-    PGconn *conn;
-};
+    const QByteArray value = PQntuples(res) > 0 ? QByteArray(PQgetvalue(res, 0, 0)) : QByteArray();
+    PQclear(res);
+    return value;
+}
 
 void registerPostgres()
 {
@@ -271,7 +244,10 @@ void registerPostgres()
         if (!BenchSets::pgWritableReady(state, size))
             return;
         BenchSets::guarded(state, [&] {
-            BarePostgresSave bare(BenchSets::pgWritableDatabase(size));
+            BenchSets::BarePostgres db(BenchSets::pgWritableDatabase(size));
+            // Savers of one kind and day queue for the lock, as the program's do.
+            BareSave bare{[&](const QByteArray &sql) { return pgExec(static_cast<PGconn *>(db.conn), sql); },
+                          "BEGIN;SELECT pg_advisory_xact_lock(4711)", NumberPostgres, "FALSE"};
             bareCase(state, bare, caseKey("pg", size));
         });
     });
