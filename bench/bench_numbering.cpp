@@ -26,9 +26,10 @@
 //   reads ux_zlspinfo_spcode backwards the same way (0.3 ms for 20,000
 //   products, all of them "S" + five digits).
 // Before, the condition was BillCode ILIKE 'CK.20260615-%', which no B-tree
-// serves: PostgreSQL read every bill under the numbering lock (a parallel
-// sequential scan, 115 ms at 184,000 bills), so the save slowed down with
-// the history. The bare number statement below filters the digits itself and
+// serves: PostgreSQL read every bill under the numbering lock (a sequential
+// scan; the statement alone 4.2 ms at 3,700 bills and 157 ms at 184,000,
+// against 0.7 and 0.8 ms for the range, under load 10), so the save slowed
+// down with the history. The bare number statement below filters the digits itself and
 // takes one row; the program keeps that test out of its statement, which
 // made PostgreSQL read all 20,000 product codes for an automatic code.
 //
