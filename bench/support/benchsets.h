@@ -45,7 +45,8 @@ bool pgReady(benchmark::State &state, Size size);
 // Throws std::runtime_error with the engine's message.
 struct BareSqlite
 {
-    explicit BareSqlite(const QString &file);
+    // Read-only unless a writing case asks.
+    explicit BareSqlite(const QString &file, bool writable = false);
     ~BareSqlite();
     int run(const QString &sql, const QVariantList &values);
     // The first column of the first row (null when there is none).
@@ -133,5 +134,9 @@ bool pgWritableReady(benchmark::State &state, Size size);
 // write, then the untimed step that undoes it, paused on 'state'): 'body'
 // returns the nanoseconds of its timed part.
 void measureOwnTime(benchmark::State &state, const QString &key, Side side, const std::function<qint64()> &body);
+
+// Runs 'fn', ending the case with the message of what it throws (DbError,
+// std::exception).
+void guarded(benchmark::State &state, const std::function<void()> &fn);
 
 } // namespace BenchSets

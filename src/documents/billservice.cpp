@@ -491,7 +491,7 @@ public:
         std::map<QString, Movement> result;
         while (q.next()) {
             const QString code = q.value(1).toString().trimmed();
-            Movement &m = result[code.toLower()];
+            Movement &m = result[SqlDialect::foldCase(code)];
             if (m.sh == 0) {
                 m.spCode = code;
                 m.sh = q.value(0).toInt();

@@ -661,12 +661,14 @@ void TestQueries::recountWhileAnotherClientAudits()
     QVERIFY(recounts > 1);
     // Had a recount written figures read before an audit committed, the
     // audit's movement would be lost; the audited lines must add up.
-    QCOMPARE(Sql::scalar(db, "SELECT COUNT(*) FROM ZlSpInfo p LEFT JOIN (" + StockRecount::stockAggregate()
-                                 + ") s ON s.code = p.SpCode WHERE p.SpCount <> COALESCE(s.q, 0)")
+    const SqlDialect &d = SqlDialect::postgresql();
+    const QString product = d.textKey("p.SpCode");
+    QCOMPARE(Sql::scalar(db, "SELECT COUNT(*) FROM ZlSpInfo p LEFT JOIN (" + StockRecount::stockAggregate(d)
+                                 + ") s ON s.code = " + product + " WHERE p.SpCount <> COALESCE(s.q, 0)")
                  .toInt(),
              0);
-    QCOMPARE(Sql::scalar(db, "SELECT COUNT(*) FROM ZlSpInfo p LEFT JOIN (" + StockRecount::costAggregate()
-                                 + ") s ON s.code = p.SpCode WHERE p.SpCosQty <> COALESCE(s.q, 0) "
+    QCOMPARE(Sql::scalar(db, "SELECT COUNT(*) FROM ZlSpInfo p LEFT JOIN (" + StockRecount::costAggregate(d)
+                                 + ") s ON s.code = " + product + " WHERE p.SpCosQty <> COALESCE(s.q, 0) "
                                    "OR p.SpCosPrice <> COALESCE(s.m, 0)")
                  .toInt(),
              0);
