@@ -73,6 +73,8 @@ for exe in "$out"/bench/bench_*; do
     name=$(basename "$exe")
     echo "== $name"
     "$exe" "${args[@]}" --benchmark_out="$results/$name.json" --benchmark_out_format=json
+    # A program none of whose cases the filter chose leaves an empty file.
+    [ -s "$results/$name.json" ] || rm -f "$results/$name.json"
 done
 echo "load after: $(uptime)"
 

@@ -119,6 +119,17 @@ bool parseName(const QString &name, Case &c)
     return true;
 }
 
+// The case's own name: Google Benchmark appends how a case was run
+// ("/real_time", "/iterations:5/manual_time", "/threads:4", ...).
+QString caseName(const QString &runName)
+{
+    static const QRegularExpression attribute(
+        QStringLiteral("^(real_time|manual_time|process_time|(iterations|repeats|threads|min_time|min_warmup_time):[0-9.]+)$"));
+    QStringList parts = runName.split(u'/');
+    parts.removeIf([](const QString &part) { return attribute.match(part).hasMatch(); });
+    return parts.join(u'/');
+}
+
 double toMs(double value, const QString &unit)
 {
     if (unit == QLatin1String("ns"))
@@ -228,7 +239,7 @@ bool read(const QByteArray &json, Results &results, QString *error)
             || run.value(QStringLiteral("error_occurred")).toBool())
             continue;
         Results::Run r;
-        r.name = run.value(QStringLiteral("run_name")).toString(run.value(QStringLiteral("name")).toString());
+        r.name = caseName(run.value(QStringLiteral("run_name")).toString(run.value(QStringLiteral("name")).toString()));
         r.label = run.value(QStringLiteral("label")).toString();
         r.ms = toMs(run.value(QStringLiteral("real_time")).toDouble(), run.value(QStringLiteral("time_unit")).toString());
         results.runs.append(r);

@@ -8,13 +8,15 @@
 
 namespace {
 
-// One repetition of a case as Google Benchmark writes it.
+// One repetition of a case as Google Benchmark writes it: the run name
+// tells how it was timed.
 QString run(const QString &name, const QString &label, double time, const QString &unit = "ms", bool error = false)
 {
+    const QString timing = name.startsWith("BM_StartupProcess") ? "/iterations:5/manual_time" : "/real_time";
     return QString(R"({"name": "%1", "run_name": "%1", "run_type": "iteration", "repetitions": 3,
                        "iterations": 1, "real_time": %3, "cpu_time": 1, "time_unit": "%4", "label": "%2",
                        "error_occurred": %5})")
-        .arg(name, label)
+        .arg(name + timing, label)
         .arg(time)
         .arg(unit, error ? "true" : "false");
 }
@@ -23,7 +25,7 @@ QString aggregate(const QString &name, double time)
 {
     return QString(R"({"name": "%1_median", "run_name": "%1", "run_type": "aggregate", "aggregate_name": "median",
                        "repetitions": 3, "real_time": %2, "time_unit": "ms"})")
-        .arg(name)
+        .arg(name + "/real_time")
         .arg(time);
 }
 
