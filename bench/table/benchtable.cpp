@@ -165,6 +165,14 @@ QString timeCell(const Case *c)
     return QStringLiteral("%1 (%2 %)").arg(formatMs(median(c->ms))).arg(qRound(spreadPercent(c->ms)));
 }
 
+// How many times the smallest set's median the largest set's is.
+QString growthCell(const Case *smallest, const Case *largest)
+{
+    if (!smallest || !largest || smallest->ms.isEmpty() || largest->ms.isEmpty() || median(smallest->ms) <= 0)
+        return QStringLiteral("—");
+    return u'×' + QLocale::c().toString(median(largest->ms) / median(smallest->ms), 'f', 1);
+}
+
 struct Table
 {
     QHash<QString, Case> cases; // by run name
@@ -324,6 +332,9 @@ QString markdown(const Results &results)
             header << engine + QStringLiteral(" x_bare ") + sizes.join(QStringLiteral(" / "));
         for (const QString &engine : std::as_const(engines))
             header << QStringLiteral("ms at %1, %2").arg(largest, engine);
+        const bool growth = sizes.size() > 1;
+        if (growth)
+            header << QStringLiteral("growth %1 → %2, %3").arg(sizes.first(), largest, engines.join(QStringLiteral(" / ")));
         out += joinCells(header);
         out += joinCells(QStringList(header.size(), QStringLiteral("---")));
         for (const QString &stem : std::as_const(plain)) {
@@ -336,6 +347,12 @@ QString markdown(const Results &results)
             }
             for (const QString &engine : std::as_const(engines))
                 row << timeCell(t.find(stem, engine, largest));
+            if (growth) {
+                QStringList factors;
+                for (const QString &engine : std::as_const(engines))
+                    factors << growthCell(t.find(stem, engine, sizes.first()), t.find(stem, engine, largest));
+                row << factors.join(QStringLiteral(" / "));
+            }
             out += joinCells(row);
         }
     }

@@ -117,15 +117,16 @@ void TestBenchTable::tableLines_data()
            "began. Every case ran 3 times";
     QTest::newRow("header with the sizes and engines of the run")
         << "| operation | SQLite x_bare small / large | PostgreSQL x_bare small / large | ms at large, SQLite | ms at "
-           "large, PostgreSQL |";
+           "large, PostgreSQL | growth small → large, SQLite / PostgreSQL |";
     // Medians of the repetitions (aggregates and failures left out): 5 / 2
     // at small, 3 ms / 2000 us at large; 0.25 / 0.5 on PostgreSQL.
-    QTest::newRow("ratio of medians, time with spread")
-        << "| product list (50 rows) | 2.50 / 1.50 | — / 0.50 | 3.0 (0 %) | 0.25 (0 %) |";
+    QTest::newRow("ratio of medians, time with spread, growth")
+        << "| product list (50 rows) | 2.50 / 1.50 | — / 0.50 | 3.0 (0 %) | 0.25 (0 %) | ×0.6 / — |";
     QTest::newRow("window variant against the case's bare side")
-        << "| product list (50 rows), through its window | — / 617.20 | — / — | 1,234 (0 %) | — |";
-    QTest::newRow("a case without bare side") << "| fresh process: launch to the login window | — / — | — / — | 512 (0 %) | — |";
-    QTest::newRow("an unknown case keeps its name") << "| BrandNewCase | — / — | — / — | 7.0 (0 %) | — |";
+        << "| product list (50 rows), through its window | — / 617.20 | — / — | 1,234 (0 %) | — | — / — |";
+    QTest::newRow("a case without bare side")
+        << "| fresh process: launch to the login window | — / — | — / — | 512 (0 %) | — | — / — |";
+    QTest::newRow("an unknown case keeps its name") << "| BrandNewCase | — / — | — / — | 7.0 (0 %) | — | — / — |";
     QTest::newRow("month and year in a table of their own")
         << "| day sales | 1.50 / 1.20 | — / — | 15 (0 %) / 120 (0 %) | — / — |";
     QTest::newRow("a case without set or engine") << "| reading a 10,000-row `.xlsx` (no bare reader) | 45 (0 %) |";
