@@ -94,10 +94,20 @@ void loginWindowShowing(QWidget *login, QPushButton *loginButton)
         return;
     mark("login window built");
     const QPointer<QPushButton> button(loginButton);
-    new FirstPaint(login, [button] {
+    const QPointer<QWidget> window(login);
+    new FirstPaint(login, [button, window] {
         mark("login window painted");
-        if (s_probing && button)
-            button->click();
+        if (!s_probing || !button)
+            return;
+        // A refused login keeps the window up behind its message; the probe
+        // then ends the program rather than wait for an answer nobody gives.
+        QTimer::singleShot(0, [window] {
+            if (window && window->isVisible()) {
+                mark("login refused");
+                QCoreApplication::exit(1);
+            }
+        });
+        button->click();
     });
 }
 

@@ -20,7 +20,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcStartup)
 // painted, as an operator pressing Enter would, and the program ends once
 // the main window is painted. The password box stays as the program shows
 // it (empty), so the probe logs in only where Enter alone would; it reads no
-// password from anywhere.
+// password from anywhere. A refused login ends the program.
 namespace StartupTrace {
 
 inline constexpr char ProbeVariable[] = "VANTREL_STARTUP_PROBE";
