@@ -1,6 +1,7 @@
 #include "benchtable.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QHash>
 #include <QJsonArray>
@@ -144,8 +145,11 @@ double toMs(double value, const QString &unit)
 QString formatMs(double ms)
 {
     const QLocale c = QLocale::c();
+    // Two significant digits below a millisecond, however small.
+    if (ms <= 0)
+        return QStringLiteral("0");
     if (ms < 1)
-        return c.toString(ms, 'f', 2);
+        return c.toString(ms, 'f', qMax(2, 1 - int(std::floor(std::log10(ms)))));
     if (ms < 10)
         return c.toString(ms, 'f', 1);
     QLocale grouped = c;

@@ -60,6 +60,7 @@ QString tablesOfRun()
         run("ProductList_PostgreSQL/large", "program ProductList/PostgreSQL/large", 0.25),
         run("BM_StartupProcess_ToLogin_SQLite/large", "", 512),
         run("BM_ReadXlsx10k", "", 45000000, "ns"),
+        run("BM_Format", "", 1.5, "us"),
         run("BrandNewCase_SQLite/large", "program new/large", 7),
     });
     const QByteArray windows = file(11, {
@@ -130,6 +131,7 @@ void TestBenchTable::tableLines_data()
     QTest::newRow("month and year in a table of their own")
         << "| day sales | 1.50 / 1.20 | — / — | 15 (0 %) / 120 (0 %) | — / — |";
     QTest::newRow("a case without set or engine") << "| reading a 10,000-row `.xlsx` (no bare reader) | 45 (0 %) |";
+    QTest::newRow("a time far below a millisecond") << "| BM_Format | 0.0015 (0 %) |";
     QTest::newRow("notes of the programs") << "Plan of DaySale year on SQLite differs: SCAN SXCH";
 }
 
