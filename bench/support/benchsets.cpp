@@ -51,6 +51,7 @@ void record(benchmark::State &state, const QString &key, Side side, qint64 nanos
 {
     if (runs == 0)
         return;
+    labelSide(state, key, side);
     if (side == Side::Bare) {
         BareTotal &total = bareTotals()[key];
         total.nanos += double(nanos);
@@ -349,6 +350,11 @@ void registerSized(const QString &name, const std::function<void(benchmark::Stat
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+}
+
+void labelSide(benchmark::State &state, const QString &key, Side side)
+{
+    state.SetLabel(((side == Side::Bare ? QStringLiteral("bare ") : QStringLiteral("program ")) + key).toStdString());
 }
 
 void measure(benchmark::State &state, const QString &key, Side side, const std::function<int()> &body)
