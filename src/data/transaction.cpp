@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -37,6 +38,19 @@ void command(const QSqlDatabase &db, const QString &sql)
         throw DbError(QStringLiteral("事务保存点操作失败"), q.lastError());
 }
 
+// Every unit of work here writes. SQLite takes the write lock at the start
+// of the unit: a unit that began reading and then wants to write while
+// another connection writes would fail at once with "database is locked",
+// where waiting for the lock (the connection's busy timeout) lets both finish.
+QSqlError begin(QSqlDatabase &db)
+{
+    if (db.driver() && db.driver()->dbmsType() == QSqlDriver::SQLite) {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("BEGIN IMMEDIATE")) ? QSqlError() : q.lastError();
+    }
+    return db.transaction() ? QSqlError() : db.lastError();
+}
+
 } // namespace
 
 int Transaction::depth(const QSqlDatabase &db)
@@ -54,15 +68,17 @@ Transaction::Transaction(QSqlDatabase db)
         command(m_db, QStringLiteral("SAVEPOINT ") + savepoint());
     } else {
         m_level = 1;
-        if (!m_db.transaction()) {
-            QSqlError error = m_db.lastError();
+        const QSqlError error = begin(m_db);
+        if (error.isValid()) {
             // A server restarted since the last statement: nothing of this
             // unit is lost by connecting again and beginning afresh.
-            const bool retried = isConnectionLost(error, m_db) && Connections::reopen(m_db) && m_db.transaction();
-            if (!retried) {
-                if (isConnectionLost(error, m_db) || isConnectionLost(m_db.lastError(), m_db))
+            QSqlError again = error;
+            if (isConnectionLost(error, m_db) && Connections::reopen(m_db))
+                again = begin(m_db);
+            if (again.isValid()) {
+                if (isConnectionLost(error, m_db) || isConnectionLost(again, m_db))
                     throw DbError(QStringLiteral("无法开始事务"), error, DbError::ConnectionLost);
-                throw DbError(QStringLiteral("无法开始事务"), error.type() == QSqlError::NoError ? m_db.lastError() : error);
+                throw DbError(QStringLiteral("无法开始事务"), error);
             }
         }
     }

@@ -489,12 +489,11 @@ void TestDataServices::busyWorkstationsNeverRefuseASave_data()
     QTest::newRow("16 partner savers") << 16 << false;
 }
 
-// Many clients saving at once: every save gets the next free number at the
-// first attempt, none is refused and no number is skipped.
+// Many clients saving at once (on SQLite, programs sharing one book file):
+// every save gets the next free number at the first attempt, none is refused
+// and no number is skipped.
 void TestDataServices::busyWorkstationsNeverRefuseASave()
 {
-    if (!m_postgres)
-        QSKIP("concurrent clients exist only on the server");
     QFETCH(int, workstations);
     QFETCH(bool, bills);
     const TestDb::PgLogin pg = TestDb::pgLogin();
@@ -510,7 +509,8 @@ void TestDataServices::busyWorkstationsNeverRefuseASave()
     };
     auto workstation = [&](const QString &connection, Outcome *out) {
         try {
-            QSqlDatabase conn = Connections::openPostgres(connection, login, m_pgName);
+            QSqlDatabase conn = m_postgres ? Connections::openPostgres(connection, login, m_pgName)
+                                           : Connections::openSqlite(connection, m_sets.sqlitePath());
             ++ready;
             while (ready.load() < workstations)
                 std::this_thread::yield();
