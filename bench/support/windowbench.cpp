@@ -3,8 +3,6 @@
 #include <cstdio>
 
 #include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -89,20 +87,30 @@ qint64 dataBytes(const QAbstractItemModel *model)
     return bytes;
 }
 
-qint64 residentKiB()
+// A line of /proc/self/status in KiB ("VmRSS", "VmHWM").
+qint64 statusKiB(const char *name)
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
         return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    return 0;
 }
 
+qint64 residentKiB()
+{
+    return statusKiB("VmRSS");
+}
+
+// The peak RSS of this process image. Not getrusage's ru_maxrss: Linux
+// carries the parent's high-water mark into it across fork and exec, so a
+// child of a large benchmark process would report the parent's peak.
 qint64 peakKiB()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return statusKiB("VmHWM");
 }
 
 QString connectionFor(Engine engine, Size size)
@@ -141,9 +149,11 @@ int childRun(const WindowCase &c, Engine engine, Size size)
 void memoryCase(benchmark::State &state, const WindowCase &c, Engine engine)
 {
     const Size size = Size::Large;
+    // The set is generated here, not in the child.
     if (engine == Engine::PostgreSQL && !BenchSets::pgReady(state, size))
         return;
-    BenchSets::sqliteFile(size); // generated here, not in the child
+    if (engine == Engine::SQLite)
+        BenchSets::sqliteFile(size);
     for (auto _ : state) {
         QProcess child;
         child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -233,13 +243,14 @@ bool runChild(int argc, char **argv, int *status)
 }
 
 namespace {
-// The offscreen platform cannot raise the wait window, and says so on every
-// refresh.
+// The offscreen platform cannot raise the wait window nor pass on size
+// hints, and says so on every refresh.
 QtMessageHandler previousHandler = nullptr;
 
 void quietRaise(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (message.contains(QLatin1String("does not support raise()")))
+    if (message.contains(QLatin1String("does not support raise()"))
+        || message.contains(QLatin1String("does not support propagateSizeHints()")))
         return;
     if (previousHandler)
         previousHandler(type, context, message);

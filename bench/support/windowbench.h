@@ -33,7 +33,7 @@ struct WindowCase
 // Registers "<name>Window_<engine>/<size>" (x_bare against the case's bare
 // run, which must be registered before) and, when the large size is
 // chosen, "<name>WindowMemory_<engine>/large": one refresh in a child
-// process, with its peak RSS (getrusage ru_maxrss of the child), the RSS
+// process, with its peak RSS (VmHWM of the child's own image), the RSS
 // before the click and the size of the data the window shows.
 void registerWindow(const WindowCase &windowCase);
 

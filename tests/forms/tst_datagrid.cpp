@@ -1,6 +1,8 @@
 // The list grid: footer sums over every row, title-click sorting, display
 // masks, the current row shared with the dataset, saved column layouts and
 // the export of a sorted list.
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -37,6 +39,7 @@ private slots:
     void sumTitlesIgnoreCaseAndUnknownTitles();
     void sortSequence_data();
     void sortSequence();
+    void textSortsByCodeUnits();
     void ctrlKeepsOtherMarkers();
     void sortKeepsTheCurrentRecord();
     void currentRowIsShared();
@@ -104,7 +107,8 @@ QList<GridColumn> TestDataGrid::productColumns() const
 
 void TestDataGrid::footerSumsEveryRow()
 {
-    QVERIFY2(m_ds->rowCount() < Rows, "the dataset must start with a partial fetch");
+    // The dataset holds every row once it is open; the sums must cover them all.
+    QCOMPARE(m_ds->rowCount(), Rows);
     DataGrid grid;
     grid.setDataModel(m_ds.get());
     grid.setColumns(productColumns());
@@ -241,6 +245,42 @@ void TestDataGrid::sortSequence()
         }
     }
     QCOMPARE(grid.sortText(), orders.last() == Qt::DescendingOrder ? field + " DESC" : field);
+}
+
+// Texts narrow and wide, empty and null sort as their characters' codes,
+// nulls first, in both directions.
+void TestDataGrid::textSortsByCodeUnits()
+{
+    const QStringList texts = {"ab", "", "Z", "中", "é中", "a", "ÿ", "Ω", "e", "é", "中a", "Ā"};
+    Sql::exec(m_db, "CREATE TEMP TABLE sorttexts (k INTEGER, t TEXT)");
+    for (int i = 0; i < texts.size(); ++i)
+        Sql::exec(m_db, "INSERT INTO sorttexts VALUES (?, ?)", {i, texts[i]});
+    Sql::exec(m_db, "INSERT INTO sorttexts VALUES (?, NULL)", {int(texts.size())});
+    SharedDataset ds("dsTexts");
+    ds.setDatabase(m_db);
+    ds.query().select("k, t").from("sorttexts").orderBy("k");
+    ds.open();
+    DataGrid grid;
+    grid.setDataModel(&ds);
+    grid.setColumns({{"k", "序号"}, {"t", "文字"}});
+
+    QStringList ascending = texts;
+    std::sort(ascending.begin(), ascending.end(), [](const QString &a, const QString &b) { return a < b; });
+    ascending.prepend("(null)");
+    const auto shown = [&] {
+        QStringList out;
+        for (int r = 0; r < grid.model()->rowCount(); ++r) {
+            const QVariant v = grid.model()->index(r, 1).data(Qt::EditRole);
+            out << (v.isNull() ? QString("(null)") : v.toString());
+        }
+        return out;
+    };
+    grid.sortByField("t", Qt::AscendingOrder);
+    QCOMPARE(shown(), ascending);
+    grid.sortByField("t", Qt::DescendingOrder);
+    std::reverse(ascending.begin(), ascending.end());
+    QCOMPARE(shown(), ascending);
+    Sql::exec(m_db, "DROP TABLE sorttexts");
 }
 
 void TestDataGrid::ctrlKeepsOtherMarkers()

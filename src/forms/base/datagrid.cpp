@@ -78,6 +78,10 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
     {
         const int c = m_grid->columnOfSection(left.column());
+        // A shared dataset compares in its store: sorting a large result
+        // makes no value of each row again for every comparison.
+        if (const SharedDataset *ds = m_grid->dataset(); ds && c >= 0)
+            return ds->compareRows(left.row(), right.row(), left.column(), int(m_grid->m_resolved.at(c).kind)) < 0;
         const QVariant a = left.data(Qt::EditRole);
         const QVariant b = right.data(Qt::EditRole);
         const CellKind kind = c >= 0 ? m_grid->m_resolved.at(c).kind : CellValues::kindOfMetaType(a.typeId());
@@ -384,6 +388,7 @@ void DataGrid::syncHeader()
 
 void DataGrid::onModelReset()
 {
+    m_columnSums.clear();
     resolveColumns();
     syncHeader();
     if (!m_sortField.isEmpty()) {
@@ -408,6 +413,7 @@ void DataGrid::onModelReset()
 
 void DataGrid::onRowsChanged()
 {
+    m_columnSums.clear();
     recalcFooter();
 }
 
@@ -633,6 +639,7 @@ int DataGrid::footerHeight() const
 
 Money DataGrid::footerSum(int index) const
 {
+    ensureFooterSums();
     return index >= 0 && index < m_resolved.size() ? m_resolved[index].sum : Money();
 }
 
@@ -647,6 +654,7 @@ QString DataGrid::footerText(int index) const
     case FooterKind::Sum: {
         if (!isColumnInData(index))
             return QString();
+        ensureFooterSums();
         const QString mask = columnMask(index);
         const Money sum = m_resolved[index].sum;
         return mask.trimmed().isEmpty() ? CellValues::plainNumber(sum) : sum.format(mask);
@@ -659,21 +667,35 @@ QString DataGrid::footerText(int index) const
 
 void DataGrid::recalcFooter()
 {
-    if (m_recalcing)
-        return;
-    m_recalcing = true;
-    const bool open = m_source && m_source->columnCount() > 0;
-    bool anySum = false;
-    for (int i = 0; i < m_columns.size(); ++i)
-        anySum = anySum || (m_columns[i].footer == FooterKind::Sum && m_resolved[i].modelColumn >= 0);
-    if (anySum && open)
-        CellValues::fetchAll(m_source); // sums cover every row, not the fetched ones
-    for (int i = 0; i < m_columns.size(); ++i) {
-        const bool sum = open && m_columns[i].footer == FooterKind::Sum && m_resolved[i].modelColumn >= 0;
-        m_resolved[i].sum = sum ? CellValues::sumColumn(m_source, m_resolved[i].modelColumn) : Money();
-    }
-    m_recalcing = false;
+    m_footerDirty = true;
     m_footer->update();
+}
+
+void DataGrid::ensureFooterSums() const
+{
+    if (!m_footerDirty)
+        return;
+    m_footerDirty = false;
+    const bool open = m_source && m_source->columnCount() > 0;
+    QList<int> missing;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const int mc = m_resolved[i].modelColumn;
+        if (open && m_columns[i].footer == FooterKind::Sum && mc >= 0 && !m_columnSums.contains(mc)
+            && !missing.contains(mc))
+            missing << mc;
+    }
+    if (!missing.isEmpty()) {
+        // Every row, all columns at once.
+        const QList<Money> sums = dataset() ? dataset()->columnSums(missing)
+                                            : CellValues::sumColumns(m_source, missing);
+        for (qsizetype k = 0; k < missing.size(); ++k)
+            m_columnSums.insert(missing[k], sums[k]);
+    }
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const int mc = m_resolved[i].modelColumn;
+        const bool sum = open && m_columns[i].footer == FooterKind::Sum && mc >= 0;
+        m_resolved[i].sum = sum ? m_columnSums.value(mc) : Money();
+    }
 }
 
 void DataGrid::titleClick(int index, Qt::KeyboardModifiers modifiers)

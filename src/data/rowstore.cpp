@@ -1,0 +1,499 @@
+#include "data/rowstore.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlResult>
+
+#include "common/cellvalues.h"
+#include "data/dberror.h"
+
+namespace {
+
+constexpr int ChunkRows = 256;
+
+// Text blocks grow from small (most lists are short) to this size.
+constexpr qsizetype FirstTextBlock = 4 * 1024;
+constexpr qsizetype LargestTextBlock = 512 * 1024;
+// Longer texts keep their QString.
+constexpr qsizetype LongestStoredText = 64 * 1024;
+
+// A text cell's payload: block, byte offset in it, length in code units.
+constexpr int OffsetBits = 20;
+constexpr int LengthBits = 20;
+constexpr quint64 FieldMask = (quint64(1) << 20) - 1;
+
+bool isAscii(const char *bytes, qsizetype size)
+{
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= static_cast<unsigned char>(bytes[i]);
+    return any < 0x80;
+}
+
+bool fitsLatin1(QStringView text)
+{
+    char16_t any = 0;
+    for (const QChar c : text)
+        any |= c.unicode();
+    return any < 0x100;
+}
+
+} // namespace
+
+enum RowStore::Tag : quint8 {
+    Null,     // a null of the column's null type
+    Int,      // int32, as PostgreSQL integers come
+    LongLong, // SQLite integers and bigint
+    Double,
+    Bool,
+    Date,     // julian day
+    DateTime, // local date and time: julian day and milliseconds of the day
+    Latin1,   // one byte a character
+    Utf8,
+    Utf16,
+    Other, // index into m_others
+};
+
+struct RowStore::Chunk
+{
+    explicit Chunk(int columns)
+        : payload(new quint64[size_t(ChunkRows) * size_t(std::max(columns, 1))])
+        , tags(new Tag[size_t(ChunkRows) * size_t(std::max(columns, 1))])
+    {
+    }
+    std::unique_ptr<quint64[]> payload;
+    std::unique_ptr<Tag[]> tags;
+};
+
+RowStore::RowStore() = default;
+RowStore::~RowStore() = default;
+RowStore::RowStore(RowStore &&other) noexcept = default;
+RowStore &RowStore::operator=(RowStore &&other) noexcept = default;
+
+RowStore RowStore::read(QSqlQuery &query)
+{
+    RowStore store;
+    store.m_fields = query.record();
+    store.m_columns = store.m_fields.count();
+    store.m_nullTypes.resize(size_t(store.m_columns));
+    if (!store.readSqliteRows(query))
+        store.readRows(query);
+    return store;
+}
+
+void RowStore::readRows(QSqlQuery &query)
+{
+    while (query.next()) {
+        addRow();
+        for (int c = 0; c < m_columns; ++c)
+            setValue(m_rows - 1, c, query.value(c));
+    }
+    if (query.lastError().isValid())
+        throw DbError(QString(), query.lastError());
+}
+
+// The Qt driver has stepped to the first row when it executed the statement
+// (or reset it when there was none); the rows are read on from there, each
+// value as the driver would have made it.
+bool RowStore::readSqliteRows(const QSqlQuery &query)
+{
+    if (!query.driver() || query.driver()->dbmsType() != QSqlDriver::SQLite || !query.isActive()
+        || !query.isSelect() || query.at() != QSql::BeforeFirstRow)
+        return false;
+    const QVariant handle = query.result()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return false;
+    sqlite3_stmt *stmt = *static_cast<sqlite3_stmt *const *>(handle.constData());
+    if (!stmt || sqlite3_column_count(stmt) != m_columns)
+        return false;
+    const QMetaType nullType = QMetaType::fromType<QString>();
+    std::fill(m_nullTypes.begin(), m_nullTypes.end(), nullType);
+    const QSql::NumericalPrecisionPolicy precision = query.numericalPrecisionPolicy();
+    int step = sqlite3_data_count(stmt) > 0 ? SQLITE_ROW : SQLITE_DONE;
+    while (step == SQLITE_ROW) {
+        addRow();
+        const int row = m_rows - 1;
+        for (int c = 0; c < m_columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER: {
+                const Cell to = cell(row, c);
+                *to.payload = quint64(sqlite3_column_int64(stmt, c));
+                *to.tag = LongLong;
+                break;
+            }
+            case SQLITE_FLOAT:
+                if (precision == QSql::LowPrecisionInt32)
+                    setValue(row, c, QVariant(sqlite3_column_int(stmt, c)));
+                else if (precision == QSql::LowPrecisionInt64)
+                    setValue(row, c, QVariant(qlonglong(sqlite3_column_int64(stmt, c))));
+                else
+                    setValue(row, c, QVariant(sqlite3_column_double(stmt, c)));
+                break;
+            case SQLITE_NULL:
+                setNull(row, c, nullType);
+                break;
+            case SQLITE_BLOB:
+                setOther(row, c, QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
+                                            sqlite3_column_bytes(stmt, c)));
+                break;
+            default: {
+                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+                const int size = sqlite3_column_bytes(stmt, c);
+                if (size > LongestStoredText)
+                    setOther(row, c, QString::fromUtf8(text, size));
+                else
+                    setText(row, c, text, size, isAscii(text, size) ? Latin1 : Utf8);
+                break;
+            }
+            }
+        }
+        step = sqlite3_step(stmt);
+    }
+    if (step != SQLITE_DONE) {
+        sqlite3 *db = sqlite3_db_handle(stmt);
+        throw DbError(QString(), QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(db)),
+                                           QSqlError::ConnectionError, QString::number(sqlite3_extended_errcode(db))));
+    }
+    return true;
+}
+
+void RowStore::addRow()
+{
+    if (m_rows % ChunkRows == 0)
+        m_chunks.push_back(std::make_unique<Chunk>(m_columns));
+    ++m_rows;
+}
+
+RowStore::Cell RowStore::cell(int row, int column)
+{
+    Chunk &chunk = *m_chunks[size_t(row / ChunkRows)];
+    const size_t at = size_t(row % ChunkRows) * size_t(m_columns) + size_t(column);
+    return {&chunk.payload[at], &chunk.tags[at]};
+}
+
+void RowStore::setNull(int row, int column, QMetaType type)
+{
+    QMetaType &known = m_nullTypes[size_t(column)];
+    if (!known.isValid())
+        known = type;
+    if (known != type) {
+        setOther(row, column, QVariant(type));
+        return;
+    }
+    const Cell to = cell(row, column);
+    *to.payload = 0;
+    *to.tag = Null;
+}
+
+void RowStore::setOther(int row, int column, const QVariant &value)
+{
+    const Cell to = cell(row, column);
+    *to.payload = quint64(m_others.size());
+    *to.tag = Other;
+    m_others.append(value);
+}
+
+char *RowStore::textSpace(qsizetype bytes, bool aligned, quint64 *payload)
+{
+    qsizetype offset = aligned ? (m_textUsed + 1) & ~qsizetype(1) : m_textUsed;
+    if (m_textBlocks.empty() || offset + bytes > m_textBlockSize) {
+        m_textBlockSize = m_textBlocks.empty() ? FirstTextBlock : std::min(m_textBlockSize * 2, LargestTextBlock);
+        m_textBlocks.push_back(std::unique_ptr<char[]>(new char[size_t(m_textBlockSize)]));
+        offset = 0;
+    }
+    m_textUsed = offset + bytes;
+    *payload = (quint64(m_textBlocks.size() - 1) << (OffsetBits + LengthBits)) | (quint64(offset) << LengthBits);
+    return m_textBlocks.back().get() + offset;
+}
+
+void RowStore::setText(int row, int column, const char *bytes, qsizetype size, Tag tag)
+{
+    quint64 payload = 0;
+    char *to = textSpace(size, false, &payload);
+    if (size > 0)
+        std::memcpy(to, bytes, size_t(size));
+    const Cell cellTo = cell(row, column);
+    *cellTo.payload = payload | quint64(size);
+    *cellTo.tag = tag;
+}
+
+void RowStore::setValue(int row, int column, const QVariant &value)
+{
+    if (value.isNull()) {
+        setNull(row, column, value.metaType());
+        return;
+    }
+    const Cell to = cell(row, column);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        *to.payload = quint64(qint64(value.toInt()));
+        *to.tag = Int;
+        return;
+    case QMetaType::LongLong:
+        *to.payload = quint64(value.toLongLong());
+        *to.tag = LongLong;
+        return;
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        std::memcpy(to.payload, &d, sizeof d);
+        *to.tag = Double;
+        return;
+    }
+    case QMetaType::Bool:
+        *to.payload = value.toBool() ? 1 : 0;
+        *to.tag = Bool;
+        return;
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        if (!d.isValid())
+            break;
+        *to.payload = quint64(d.toJulianDay());
+        *to.tag = Date;
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid() || dt.timeSpec() != Qt::LocalTime)
+            break;
+        *to.payload = (quint64(quint32(dt.date().toJulianDay())) << 32) | quint32(dt.time().msecsSinceStartOfDay());
+        *to.tag = DateTime;
+        return;
+    }
+    case QMetaType::QString: {
+        const QString *text = static_cast<const QString *>(value.constData());
+        const qsizetype length = text->size();
+        if (length * 2 > LongestStoredText)
+            break;
+        quint64 payload = 0;
+        if (fitsLatin1(*text)) {
+            char *bytes = textSpace(length, false, &payload);
+            const QChar *from = text->constData();
+            for (qsizetype i = 0; i < length; ++i)
+                bytes[i] = char(from[i].unicode());
+            *to.tag = Latin1;
+        } else {
+            char *bytes = textSpace(length * 2, true, &payload);
+            std::memcpy(bytes, text->constData(), size_t(length) * 2);
+            *to.tag = Utf16;
+        }
+        *to.payload = payload | quint64(length);
+        return;
+    }
+    default:
+        break;
+    }
+    setOther(row, column, value);
+}
+
+RowStore::Tag RowStore::tagAt(int row, int column) const
+{
+    return m_chunks[size_t(row / ChunkRows)]->tags[size_t(row % ChunkRows) * size_t(m_columns) + size_t(column)];
+}
+
+quint64 RowStore::payloadAt(int row, int column) const
+{
+    return m_chunks[size_t(row / ChunkRows)]->payload[size_t(row % ChunkRows) * size_t(m_columns) + size_t(column)];
+}
+
+const char *RowStore::textBytes(quint64 payload) const
+{
+    return m_textBlocks[size_t(payload >> (OffsetBits + LengthBits))].get() + ((payload >> LengthBits) & FieldMask);
+}
+
+QString RowStore::textAt(quint64 payload, Tag tag) const
+{
+    const qsizetype length = qsizetype(payload & FieldMask);
+    if (length == 0)
+        return QStringLiteral("");
+    const char *from = textBytes(payload);
+    switch (tag) {
+    case Latin1:
+        return QString::fromLatin1(from, length);
+    case Utf8:
+        return QString::fromUtf8(from, length);
+    default:
+        return QString(reinterpret_cast<const QChar *>(from), length);
+    }
+}
+
+QVariant RowStore::value(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
+        return QVariant();
+    const quint64 payload = payloadAt(row, column);
+    const Tag tag = tagAt(row, column);
+    switch (tag) {
+    case Null:
+        return QVariant(m_nullTypes[size_t(column)]);
+    case Int:
+        return QVariant(int(qint64(payload)));
+    case LongLong:
+        return QVariant(qlonglong(payload));
+    case Double: {
+        double d;
+        std::memcpy(&d, &payload, sizeof d);
+        return QVariant(d);
+    }
+    case Bool:
+        return QVariant(payload != 0);
+    case Date:
+        return QVariant(QDate::fromJulianDay(qint64(payload)));
+    case DateTime:
+        return QVariant(QDateTime(QDate::fromJulianDay(qint32(payload >> 32)),
+                                  QTime::fromMSecsSinceStartOfDay(int(quint32(payload)))));
+    case Latin1:
+    case Utf8:
+    case Utf16:
+        return QVariant(textAt(payload, tag));
+    case Other:
+        break;
+    }
+    return m_others.at(qsizetype(payload));
+}
+
+Money RowStore::moneyAt(int row, int column) const
+{
+    const quint64 payload = payloadAt(row, column);
+    switch (tagAt(row, column)) {
+    case Null:
+        return Money();
+    case Int:
+    case LongLong:
+        return Money::fromInt(qint64(payload));
+    case Double: {
+        double d;
+        std::memcpy(&d, &payload, sizeof d);
+        return Money::fromDouble(d);
+    }
+    case Bool:
+        return Money::fromInt(payload != 0 ? 1 : 0);
+    default:
+        return Money::fromVariant(value(row, column));
+    }
+}
+
+QList<Money> RowStore::sums(const QList<int> &columns) const
+{
+    QList<Money> totals(columns.size());
+    for (int r = 0; r < m_rows; ++r) {
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const int c = columns[i];
+            if (c >= 0 && c < m_columns)
+                totals[i] += moneyAt(r, c);
+        }
+    }
+    return totals;
+}
+
+namespace {
+
+// The UTF-16 code units of a stored text, one at a time, so that texts
+// compare as QString::compare compares them whatever form they are kept in.
+class CodeUnits
+{
+public:
+    CodeUnits(const char *bytes, qsizetype length, int form)
+        : m_at(bytes)
+        , m_form(form)
+        , m_end(bytes + (form == 2 ? length * 2 : length))
+    {
+    }
+
+    // False at the end.
+    bool next(char16_t &unit)
+    {
+        if (m_low) {
+            unit = m_low;
+            m_low = 0;
+            return true;
+        }
+        if (m_at >= m_end)
+            return false;
+        if (m_form == 0) { // Latin-1
+            unit = char16_t(static_cast<unsigned char>(*m_at++));
+            return true;
+        }
+        if (m_form == 2) { // UTF-16
+            std::memcpy(&unit, m_at, 2);
+            m_at += 2;
+            return true;
+        }
+        unit = decodeUtf8();
+        return true;
+    }
+
+private:
+    char16_t decodeUtf8()
+    {
+        const auto byte = [this](int i) { return static_cast<unsigned char>(m_at[i]); };
+        const unsigned char lead = byte(0);
+        int count = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (lead >= 0x80 && lead < 0xC0)
+            count = 1; // a stray continuation byte
+        if (m_at + count > m_end) {
+            m_at = m_end;
+            return 0xFFFD;
+        }
+        char32_t cp = count == 1 ? lead : count == 2 ? lead & 0x1F : count == 3 ? lead & 0x0F : lead & 0x07;
+        for (int i = 1; i < count; ++i)
+            cp = (cp << 6) | (byte(i) & 0x3F);
+        m_at += count;
+        if (count == 1 && lead >= 0x80)
+            return 0xFFFD;
+        if (cp < 0x10000)
+            return char16_t(cp);
+        cp -= 0x10000;
+        m_low = char16_t(0xDC00 + (cp & 0x3FF));
+        return char16_t(0xD800 + (cp >> 10));
+    }
+
+    const char *m_at;
+    int m_form;
+    const char *m_end;
+    char16_t m_low = 0;
+};
+
+} // namespace
+
+int RowStore::compare(int rowA, int rowB, int column, int cellKind) const
+{
+    const Tag a = tagAt(rowA, column);
+    const Tag b = tagAt(rowB, column);
+    const auto isText = [](Tag t) { return t == Latin1 || t == Utf8 || t == Utf16; };
+    const auto form = [](Tag t) { return t == Latin1 ? 0 : t == Utf8 ? 1 : 2; };
+    const CellKind kind = CellKind(cellKind);
+    if (kind == CellKind::Text && isText(a) && isText(b)) {
+        const quint64 pa = payloadAt(rowA, column);
+        const quint64 pb = payloadAt(rowB, column);
+        CodeUnits x(textBytes(pa), qsizetype(pa & FieldMask), form(a));
+        CodeUnits y(textBytes(pb), qsizetype(pb & FieldMask), form(b));
+        for (;;) {
+            char16_t ux = 0;
+            char16_t uy = 0;
+            const bool more = x.next(ux);
+            const bool moreY = y.next(uy);
+            if (!more || !moreY)
+                return more == moreY ? 0 : (more ? 1 : -1);
+            if (ux != uy)
+                return ux < uy ? -1 : 1;
+        }
+    }
+    if ((kind == CellKind::Number || kind == CellKind::Bool) && a != Other && b != Other) {
+        const bool na = a == Null;
+        const bool nb = b == Null;
+        if (na || nb)
+            return na == nb ? 0 : (na ? -1 : 1);
+        const Money x = moneyAt(rowA, column);
+        const Money y = moneyAt(rowB, column);
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    return CellValues::compare(value(rowA, column), value(rowB, column), kind);
+}
