@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <numeric>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -13,6 +16,7 @@
 #include <QSqlResult>
 
 #include "common/cellvalues.h"
+#include "common/dates.h"
 #include "data/dberror.h"
 
 namespace {
@@ -496,4 +500,140 @@ int RowStore::compare(int rowA, int rowB, int column, int cellKind) const
         return x < y ? -1 : (y < x ? 1 : 0);
     }
     return CellValues::compare(value(rowA, column), value(rowB, column), kind);
+}
+
+bool RowStore::isBlank(int row, int column) const
+{
+    const Tag tag = tagAt(row, column);
+    if (tag == Other) {
+        const QVariant &v = m_others.at(qsizetype(payloadAt(row, column)));
+        return !v.isValid() || v.isNull();
+    }
+    return tag == Null;
+}
+
+namespace {
+
+constexpr qint64 DayMs = 86400000;
+
+int digits(QStringView text, qsizetype from, qsizetype count)
+{
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// The wall-clock time of a date or timestamp, in milliseconds from the
+// julian day count's start; nothing when the value is no date. Dates stored
+// as text in their usual forms are read without the general parser.
+std::optional<qint64> wallClock(const QVariant &value)
+{
+    QDate date;
+    QTime time(0, 0);
+    if (value.typeId() == QMetaType::QDate) {
+        date = value.toDate();
+    } else if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = value.toDateTime();
+        date = dt.date();
+        time = dt.time();
+    } else {
+        const QString text = value.toString();
+        const qsizetype n = text.size();
+        if ((n == 10 || n == 19) && text[4] == u'-' && text[7] == u'-'
+            && (n == 10 || ((text[10] == u' ' || text[10] == u'T') && text[13] == u':' && text[16] == u':'))) {
+            date = QDate(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+            if (n == 19)
+                time = QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+        } else {
+            const QDateTime dt = Dates::toDateTime(value);
+            date = dt.date();
+            time = dt.time();
+        }
+    }
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return date.toJulianDay() * DayMs + time.msecsSinceStartOfDay();
+}
+
+// Dense ranks of the rows in the order 'less' gives, blank rows first.
+template<class Less>
+std::vector<int> ranksOf(int rows, const std::vector<char> &blank, Less less)
+{
+    std::vector<int> order(static_cast<size_t>(rows));
+    std::iota(order.begin(), order.end(), 0);
+    const auto before = [&](int a, int b) {
+        if (blank[size_t(a)] || blank[size_t(b)])
+            return blank[size_t(a)] > blank[size_t(b)];
+        return less(a, b);
+    };
+    std::stable_sort(order.begin(), order.end(), before);
+    std::vector<int> ranks(static_cast<size_t>(rows));
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int row = order[i];
+        const bool same = i > 0 && !before(order[i - 1], row) && !before(row, order[i - 1]);
+        ranks[size_t(row)] = same ? ranks[size_t(order[i - 1])] : int(i);
+    }
+    return ranks;
+}
+
+} // namespace
+
+std::vector<int> RowStore::sortRanks(int column, int cellKind) const
+{
+    if (column < 0 || column >= m_columns)
+        return {};
+    std::vector<char> blank(static_cast<size_t>(m_rows));
+    for (int r = 0; r < m_rows; ++r)
+        blank[size_t(r)] = isBlank(r, column) ? 1 : 0;
+    switch (CellKind(cellKind)) {
+    case CellKind::Number:
+    case CellKind::Bool: {
+        std::vector<qint64> units(static_cast<size_t>(m_rows));
+        for (int r = 0; r < m_rows; ++r)
+            units[size_t(r)] = blank[size_t(r)] ? 0 : moneyAt(r, column).units();
+        return ranksOf(m_rows, blank, [&](int a, int b) { return units[size_t(a)] < units[size_t(b)];
+        });
+    }
+    case CellKind::Date:
+    case CellKind::DateTime: {
+        std::vector<qint64> wall(static_cast<size_t>(m_rows));
+        for (int r = 0; r < m_rows; ++r) {
+            if (blank[size_t(r)])
+                continue;
+            const quint64 payload = payloadAt(r, column);
+            const Tag tag = tagAt(r, column);
+            std::optional<qint64> key;
+            if (tag == Date)
+                key = qint64(payload) * DayMs;
+            else if (tag == DateTime)
+                key = qint64(qint32(payload >> 32)) * DayMs + qint64(quint32(payload));
+            else
+                key = wallClock(value(r, column));
+            if (!key) {
+                // An empty text comes before every date, as its text does;
+                // other text that is no date orders by its text.
+                const QVariant v = value(r, column);
+                if (v.typeId() != QMetaType::QString || !v.toString().isEmpty())
+                    return {};
+                key = std::numeric_limits<qint64>::min();
+            }
+            wall[size_t(r)] = *key;
+        }
+        return ranksOf(m_rows, blank, [&](int a, int b) { return wall[size_t(a)] < wall[size_t(b)];
+        });
+    }
+    case CellKind::Text:
+        break;
+    }
+    std::vector<QString> texts(static_cast<size_t>(m_rows));
+    for (int r = 0; r < m_rows; ++r)
+        if (!blank[size_t(r)])
+            texts[size_t(r)] = value(r, column).toString();
+    return ranksOf(m_rows, blank, [&](int a, int b) { return texts[size_t(a)] < texts[size_t(b)];
+        });
 }

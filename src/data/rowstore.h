@@ -50,6 +50,10 @@ public:
     // Orders two rows by one column as CellValues::compare does for the
     // kind, without making QVariants of numbers and texts.
     int compare(int rowA, int rowB, int column, int cellKind) const;
+    // The place of every row in that order, equal values sharing one, from
+    // a key made once per row; empty when the column holds values the keys
+    // cannot order (a date column with text that is no date).
+    std::vector<int> sortRanks(int column, int cellKind) const;
 
 private:
     enum Tag : quint8;
@@ -75,6 +79,7 @@ private:
     const char *textBytes(quint64 payload) const;
     QString textAt(quint64 payload, Tag tag) const;
     Money moneyAt(int row, int column) const;
+    bool isBlank(int row, int column) const;
 
     QSqlRecord m_fields;
     int m_columns = 0;

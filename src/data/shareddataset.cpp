@@ -35,6 +35,7 @@ void SharedDataset::replaceRows(RowStore rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    ++m_generation;
     endResetModel();
 }
 

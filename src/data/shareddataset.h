@@ -76,8 +76,13 @@ public:
 
     // Exact sums of columns over every row, in one pass.
     QList<Money> columnSums(const QList<int> &columns) const { return m_rows.sums(columns); }
-    // Orders two rows by a column as CellValues::compare does for 'kind'.
+    // Orders two rows by a column as CellValues::compare does for 'kind',
+    // and every row's place in that order (empty when there is none).
     int compareRows(int rowA, int rowB, int column, int kind) const { return m_rows.compare(rowA, rowB, column, kind); }
+    std::vector<int> sortRanks(int column, int kind) const { return m_rows.sortRanks(column, kind); }
+    // Counts the loads of rows, so that what was worked out from them can
+    // tell it is out of date.
+    quint64 generation() const { return m_generation; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -98,4 +103,5 @@ private:
     RowStore m_rows;
     bool m_open = false;
     int m_currentRow = -1;
+    quint64 m_generation = 0;
 };

@@ -39,7 +39,8 @@ private slots:
     void sumTitlesIgnoreCaseAndUnknownTitles();
     void sortSequence_data();
     void sortSequence();
-    void textSortsByCodeUnits();
+    void sortsEveryKindOfValue_data();
+    void sortsEveryKindOfValue();
     void ctrlKeepsOtherMarkers();
     void sortKeepsTheCurrentRecord();
     void currentRowIsShared();
@@ -247,26 +248,39 @@ void TestDataGrid::sortSequence()
     QCOMPARE(grid.sortText(), orders.last() == Qt::DescendingOrder ? field + " DESC" : field);
 }
 
-// Texts narrow and wide, empty and null sort as their characters' codes,
-// nulls first, in both directions.
-void TestDataGrid::textSortsByCodeUnits()
+void TestDataGrid::sortsEveryKindOfValue_data()
 {
-    const QStringList texts = {"ab", "", "Z", "中", "é中", "a", "ÿ", "Ω", "e", "é", "中a", "Ā"};
-    Sql::exec(m_db, "CREATE TEMP TABLE sorttexts (k INTEGER, t TEXT)");
-    for (int i = 0; i < texts.size(); ++i)
-        Sql::exec(m_db, "INSERT INTO sorttexts VALUES (?, ?)", {i, texts[i]});
-    Sql::exec(m_db, "INSERT INTO sorttexts VALUES (?, NULL)", {int(texts.size())});
-    SharedDataset ds("dsTexts");
+    QTest::addColumn<QStringList>("values"); // "(null)" is a null
+    QTest::addColumn<QStringList>("ascending");
+    // Texts narrow and wide sort as their characters' codes.
+    const QStringList texts = {"ab", "", "Z", "中", "é中", "a", "ÿ", "Ω", "e", "é", "中a", "Ā", "(null)"};
+    QStringList sorted = texts;
+    sorted.removeAll("(null)");
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a < b; });
+    sorted.prepend("(null)");
+    QTest::newRow("texts") << texts << sorted;
+    // Dates kept as text, some days empty: nulls, then empty texts, then by time.
+    QTest::newRow("dates")
+        << QStringList{"2024-03-02", "", "(null)", "2024-03-01 08:00:00", "2023-12-31", "", "2024-03-01 07:59:59"}
+        << QStringList{"(null)", "", "", "2023-12-31", "2024-03-01 07:59:59", "2024-03-01 08:00:00", "2024-03-02"};
+}
+
+// Nulls come first, in both directions of a title click.
+void TestDataGrid::sortsEveryKindOfValue()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, ascending);
+    Sql::exec(m_db, "CREATE TEMP TABLE sortcases (k INTEGER, t TEXT)");
+    for (int i = 0; i < values.size(); ++i)
+        Sql::exec(m_db, "INSERT INTO sortcases VALUES (?, ?)",
+                  {i, values[i] == "(null)" ? QVariant(QMetaType::fromType<QString>()) : QVariant(values[i])});
+    SharedDataset ds("dsCases");
     ds.setDatabase(m_db);
-    ds.query().select("k, t").from("sorttexts").orderBy("k");
+    ds.query().select("k, t").from("sortcases").orderBy("k");
     ds.open();
     DataGrid grid;
     grid.setDataModel(&ds);
-    grid.setColumns({{"k", "序号"}, {"t", "文字"}});
-
-    QStringList ascending = texts;
-    std::sort(ascending.begin(), ascending.end(), [](const QString &a, const QString &b) { return a < b; });
-    ascending.prepend("(null)");
+    grid.setColumns({{"k", "序号"}, {"t", "值"}});
     const auto shown = [&] {
         QStringList out;
         for (int r = 0; r < grid.model()->rowCount(); ++r) {
@@ -280,7 +294,7 @@ void TestDataGrid::textSortsByCodeUnits()
     grid.sortByField("t", Qt::DescendingOrder);
     std::reverse(ascending.begin(), ascending.end());
     QCOMPARE(shown(), ascending);
-    Sql::exec(m_db, "DROP TABLE sorttexts");
+    Sql::exec(m_db, "DROP TABLE sortcases");
 }
 
 void TestDataGrid::ctrlKeepsOtherMarkers()

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "accountsetgenerator.h"
+#include "common/cellvalues.h"
 #include "common/money.h"
 #include "data/dberror.h"
 #include "data/programvars.h"
@@ -209,6 +210,13 @@ void TestLargeResults::everyRowSortsExportsAndPrints()
         shown << Money::fromVariant(grid->model()->index(r, section).data(Qt::EditRole));
     QCOMPARE(shown, amounts);
     QCOMPARE(grid->footerSum(amountColumn), total);
+    // The business day (a timestamp on PostgreSQL, text on SQLite): latest first.
+    grid->titleClick(grid->indexOfField(QStringLiteral("dDate")));
+    const int day = ds->fieldIndex(QStringLiteral("dDate"));
+    for (int r = 1; r < rows; ++r)
+        QVERIFY2(CellValues::compare(grid->model()->index(r - 1, day).data(Qt::EditRole),
+                                     grid->model()->index(r, day).data(Qt::EditRole), CellKind::Date) >= 0,
+                 qPrintable(QString::number(r)));
 
     // The last row by the keyboard is the current record the print dialogs read.
     grid->setFocus();
@@ -216,7 +224,7 @@ void TestLargeResults::everyRowSortsExportsAndPrints()
     const int bill = ds->fieldIndex(QStringLiteral("BillCode"));
     const QString lastBill = grid->model()->index(rows - 1, bill).data().toString();
     QCOMPARE(ds->field(QStringLiteral("BillCode")).toString(), lastBill);
-    QCOMPARE(Money::fromVariant(ds->field(QStringLiteral("SpMoney"))), amounts.last());
+    QCOMPARE(ds->field(QStringLiteral("BillCode")), grid->currentValue(QStringLiteral("BillCode")));
 
     // Export writes every row under the title row.
     const QString file = m_dir.filePath(QStringLiteral("lines-%1.xlsx").arg(m_sets.backend()));

@@ -78,10 +78,22 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
     {
         const int c = m_grid->columnOfSection(left.column());
-        // A shared dataset compares in its store: sorting a large result
-        // makes no value of each row again for every comparison.
-        if (const SharedDataset *ds = m_grid->dataset(); ds && c >= 0)
-            return ds->compareRows(left.row(), right.row(), left.column(), int(m_grid->m_resolved.at(c).kind)) < 0;
+        // A shared dataset gives every row's place once per sort, from a key
+        // made once per row: a large result then sorts in a moment, where
+        // making and comparing values for every comparison took seconds
+        // (half a minute for dates kept as text).
+        if (const SharedDataset *ds = m_grid->dataset(); ds && c >= 0) {
+            const int kind = int(m_grid->m_resolved.at(c).kind);
+            if (m_ranksGeneration != ds->generation() || m_ranksColumn != left.column() || m_ranksKind != kind) {
+                m_ranks = ds->sortRanks(left.column(), kind);
+                m_ranksGeneration = ds->generation();
+                m_ranksColumn = left.column();
+                m_ranksKind = kind;
+            }
+            if (!m_ranks.empty())
+                return m_ranks[size_t(left.row())] < m_ranks[size_t(right.row())];
+            return ds->compareRows(left.row(), right.row(), left.column(), kind) < 0;
+        }
         const QVariant a = left.data(Qt::EditRole);
         const QVariant b = right.data(Qt::EditRole);
         const CellKind kind = c >= 0 ? m_grid->m_resolved.at(c).kind : CellValues::kindOfMetaType(a.typeId());
@@ -90,6 +102,11 @@ protected:
 
 private:
     DataGrid *m_grid;
+    // The rows' places for the last sorted column of the current data.
+    mutable std::vector<int> m_ranks;
+    mutable quint64 m_ranksGeneration = 0;
+    mutable int m_ranksColumn = -1;
+    mutable int m_ranksKind = -1;
 };
 
 // ---------------------------------------------------------------------------
@@ -279,6 +296,7 @@ void DataGrid::setDataModel(QAbstractItemModel *model)
         disconnect(c);
     m_sourceConnections.clear();
     m_source = model;
+    m_dataset = qobject_cast<SharedDataset *>(model);
     if (auto *ds = dataset())
         m_sourceConnections << connect(ds, &SharedDataset::currentRowChanged, this, &DataGrid::onDatasetRowChanged);
     m_proxy->setSourceModel(model); // resets, which resolves the columns
@@ -287,7 +305,7 @@ void DataGrid::setDataModel(QAbstractItemModel *model)
 
 SharedDataset *DataGrid::dataset() const
 {
-    return qobject_cast<SharedDataset *>(m_source.data());
+    return m_source ? m_dataset.data() : nullptr;
 }
 
 bool DataGrid::isDataOpen() const

@@ -199,6 +199,7 @@ private:
     void ensureFooterSums() const;
 
     QPointer<QAbstractItemModel> m_source;
+    QPointer<SharedDataset> m_dataset; // m_source when it is one
     GridProxyModel *m_proxy = nullptr;
     GridFooter *m_footer = nullptr;
     QList<GridColumn> m_columns;
