@@ -6,7 +6,8 @@
 // The "Window" side is the real window offscreen with those choices, from the
 // click on its refresh button to the window painted with the rows and their
 // footers; "WindowMemory" (large set) is one such refresh in a fresh process,
-// with its peak RSS (see windowbench.h).
+// with its peak RSS (see windowbench.h); "Sort..." is a title click on the
+// year's stock-out lines, every row sorted and the grid painted again.
 //
 // Before the benchmarks run, the plans of the windows' statements on the
 // large set are checked: the bills are found through the date
@@ -398,15 +399,20 @@ void registerStatement(const Window &w, const char *periodName, const DayRange &
         });
 }
 
+// The window with the period chosen.
+WindowBench::WindowCase windowCase(const Window &w, const char *periodName, const DayRange &range)
+{
+    return {QLatin1String(w.name) + QLatin1String(periodName), w.create, [range](TfrmBaseQueryManager *window) {
+                auto *left = static_cast<TfrmBaseQueryLeftManager *>(window);
+                left->dDate1->setDate(range.from);
+                left->dDate2->setDate(range.to);
+            }};
+}
+
 void registerWindow(const Window &w, const char *periodName, const DayRange &range)
 {
     registerStatement(w, periodName, range);
-    WindowBench::registerWindow({QLatin1String(w.name) + QLatin1String(periodName), w.create,
-                                 [range](TfrmBaseQueryManager *window) {
-                                     auto *left = static_cast<TfrmBaseQueryLeftManager *>(window);
-                                     left->dDate1->setDate(range.from);
-                                     left->dDate2->setDate(range.to);
-                                 }});
+    WindowBench::registerWindow(windowCase(w, periodName, range));
 }
 
 } // namespace
@@ -419,6 +425,15 @@ int main(int argc, char *argv[])
     for (const Window &w : windows()) {
         registerWindow(w, "Month", Month);
         registerWindow(w, "Year", Year);
+    }
+    // A title click on the year's stock-out lines: an amount, the day, a name.
+    for (const Window &w : windows()) {
+        if (QLatin1String(w.name) != QLatin1String("OutLines"))
+            continue;
+        const WindowBench::WindowCase lines = windowCase(w, "Year", Year);
+        WindowBench::registerSort(lines, QStringLiteral("SpMoney"), QStringLiteral("Amount"));
+        WindowBench::registerSort(lines, QStringLiteral("dDate"), QStringLiteral("Day"));
+        WindowBench::registerSort(lines, QStringLiteral("SpName"), QStringLiteral("Name"));
     }
     int status = 0;
     if (WindowBench::runChild(argc, argv, &status))

@@ -220,6 +220,22 @@ void registerWindow(const WindowCase &windowCase)
     }
 }
 
+void registerSort(const WindowCase &windowCase, const QString &field, const QString &label)
+{
+    BenchSets::registerVariant(windowCase.name, QStringLiteral("Sort") + label,
+                               [windowCase, field](const QString &connection, Engine, Size) -> std::function<int()> {
+                                   auto open = std::make_shared<OpenWindow>(connection, windowCase);
+                                   refreshAndPaint(open->window.get());
+                                   return [open, field] {
+                                       DataGrid *grid = open->window->DBGrid;
+                                       grid->titleClick(grid->indexOfField(field));
+                                       const QPixmap shot = grid->grab();
+                                       benchmark::DoNotOptimize(shot.cacheKey());
+                                       return grid->model()->rowCount();
+                                   };
+                               });
+}
+
 bool runChild(int argc, char **argv, int *status)
 {
     if (argc < 5 || qstrcmp(argv[1], ChildFlag) != 0)

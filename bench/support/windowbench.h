@@ -37,6 +37,11 @@ struct WindowCase
 // before the click and the size of the data the window shows.
 void registerWindow(const WindowCase &windowCase);
 
+// Registers "<name>Sort<label>_<engine>/<size>": the window refreshed once,
+// then a click on the title of 'field' (every row sorted, the marker turning
+// each time) and the grid painted, against the case's bare statement.
+void registerSort(const WindowCase &windowCase, const QString &field, const QString &label);
+
 // Call in main() after the cases are registered and before
 // benchmark::Initialize: when this process is a memory child, it runs its
 // case, prints its figures and returns true with the exit status in
