@@ -6,6 +6,7 @@
 #include <numeric>
 #include <optional>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <QDateTime>
@@ -50,6 +51,34 @@ bool fitsLatin1(QStringView text)
     return any < 0x100;
 }
 
+// The driver's reading of a PostgreSQL date and timestamp (without time
+// zone), made when the value is asked for. Whether it gives what the driver
+// gives is checked on each column's first value; a column where it does not
+// is read through the driver.
+constexpr Oid PgDateOid = 1082;
+constexpr Oid PgTimestampOid = 1114;
+
+QVariant postgresDate(const QString &text)
+{
+    return QVariant(QDate::fromString(text, Qt::ISODate));
+}
+
+QVariant postgresTimestamp(const QString &text)
+{
+    return QVariant(QDateTime::fromString(text, Qt::ISODate));
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.metaType() != b.metaType() || a != b)
+        return false;
+    if (a.typeId() != QMetaType::QDateTime)
+        return true;
+    const QDateTime x = a.toDateTime();
+    const QDateTime y = b.toDateTime();
+    return x.timeSpec() == y.timeSpec() && x.toString(Qt::ISODateWithMs) == y.toString(Qt::ISODateWithMs);
+}
+
 } // namespace
 
 enum RowStore::Tag : quint8 {
@@ -63,6 +92,8 @@ enum RowStore::Tag : quint8 {
     Latin1,   // one byte a character
     Utf8,
     Utf16,
+    PgDate,      // PostgreSQL's text of a date
+    PgTimestamp, // PostgreSQL's text of a timestamp
     Other, // index into m_others
 };
 
@@ -88,7 +119,7 @@ RowStore RowStore::read(QSqlQuery &query)
     store.m_fields = query.record();
     store.m_columns = store.m_fields.count();
     store.m_nullTypes.resize(size_t(store.m_columns));
-    if (!store.readSqliteRows(query))
+    if (!store.readSqliteRows(query) && !store.readPostgresRows(query))
         store.readRows(query);
     return store;
 }
@@ -166,6 +197,69 @@ bool RowStore::readSqliteRows(const QSqlQuery &query)
         throw DbError(QString(), QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(db)),
                                            QSqlError::ConnectionError, QString::number(sqlite3_extended_errcode(db))));
     }
+    return true;
+}
+
+bool RowStore::readPostgresRows(QSqlQuery &query)
+{
+    if (!query.driver() || query.driver()->dbmsType() != QSqlDriver::PostgreSQL || !query.isActive()
+        || !query.isSelect() || query.at() != QSql::BeforeFirstRow)
+        return false;
+    enum Mode : quint8 { Driver, Undecided, DateText, TimestampText };
+    std::vector<Mode> modes(size_t(m_columns), Driver);
+    const QMetaType dateType = QMetaType::fromType<QDate>();
+    const QMetaType timestampType = QMetaType::fromType<QDateTime>();
+    bool any = false;
+    for (int c = 0; c < m_columns; ++c) {
+        const QMetaType type = m_fields.field(c).metaType();
+        if (type == dateType || type == timestampType) {
+            modes[size_t(c)] = Undecided;
+            any = true;
+        }
+    }
+    if (!any)
+        return false;
+    while (query.next()) {
+        addRow();
+        const int row = m_rows - 1;
+        const QVariant handle = query.result()->handle();
+        // The driver names the type by its struct.
+        const bool isResult = handle.isValid()
+            && (qstrcmp(handle.typeName(), "pg_result*") == 0 || qstrcmp(handle.typeName(), "PGresult*") == 0);
+        const PGresult *result = isResult ? *static_cast<PGresult *const *>(handle.constData()) : nullptr;
+        // One row a result while the driver streams, else the whole result.
+        const int at = result && PQntuples(result) == 1 ? 0 : query.at();
+        for (int c = 0; c < m_columns; ++c) {
+            Mode &mode = modes[size_t(c)];
+            if (mode == Driver || !result || at >= PQntuples(result)) {
+                setValue(row, c, query.value(c));
+                continue;
+            }
+            if (PQgetisnull(result, at, c)) {
+                setNull(row, c, m_fields.field(c).metaType());
+                continue;
+            }
+            const char *text = PQgetvalue(result, at, c);
+            const int size = PQgetlength(result, at, c);
+            if (mode == Undecided) {
+                const Oid type = PQftype(result, c);
+                const QVariant driver = query.value(c);
+                const QString raw = QString::fromLatin1(text, size);
+                const QVariant mine = type == PgDateOid ? postgresDate(raw)
+                    : type == PgTimestampOid            ? postgresTimestamp(raw)
+                                                        : QVariant();
+                if (!sameValue(mine, driver) || size > LongestStoredText) {
+                    mode = Driver;
+                    setValue(row, c, driver);
+                    continue;
+                }
+                mode = type == PgDateOid ? DateText : TimestampText;
+            }
+            setText(row, c, text, size, mode == DateText ? PgDate : PgTimestamp);
+        }
+    }
+    if (query.lastError().isValid())
+        throw DbError(QString(), query.lastError());
     return true;
 }
 
@@ -357,6 +451,10 @@ QVariant RowStore::value(int row, int column) const
     case Utf8:
     case Utf16:
         return QVariant(textAt(payload, tag));
+    case PgDate:
+        return postgresDate(textAt(payload, Latin1));
+    case PgTimestamp:
+        return postgresTimestamp(textAt(payload, Latin1));
     case Other:
         break;
     }
@@ -612,6 +710,8 @@ std::vector<int> RowStore::sortRanks(int column, int cellKind) const
                 key = qint64(payload) * DayMs;
             else if (tag == DateTime)
                 key = qint64(qint32(payload >> 32)) * DayMs + qint64(quint32(payload));
+            else if (tag == PgDate || tag == PgTimestamp)
+                key = wallClock(textAt(payload, Latin1)); // the wall-clock time as sent
             else
                 key = wallClock(value(r, column));
             if (!key) {

@@ -21,7 +21,10 @@ class QSqlQuery;
 // Every value comes back as the Qt driver delivers it: its type, a null with
 // the driver's type, PostgreSQL NUMERIC as its exact text. SQLite rows are
 // read through the statement handle the driver exposes, which spares the
-// driver's conversion of every text to UTF-16 and its QVariant per cell.
+// driver's conversion of every text to UTF-16 and its QVariant per cell;
+// PostgreSQL dates and timestamps are kept as the text the server sent and
+// become QDate and QDateTime when asked for (the driver makes every
+// timestamp a local time, a time-zone lookup each).
 class RowStore
 {
 public:
@@ -66,6 +69,7 @@ private:
 
     void readRows(QSqlQuery &query);
     bool readSqliteRows(const QSqlQuery &query);
+    bool readPostgresRows(QSqlQuery &query);
     void addRow();
     Cell cell(int row, int column);
     void setNull(int row, int column, QMetaType type);

@@ -63,11 +63,14 @@ void TestSharedDataset::initTestCase()
 void TestSharedDataset::valuesAsTheDriverGivesThem()
 {
     const bool pg = m_sets.isPostgres();
-    // Long texts (a block of their own), a flag, a date and numeric results.
+    // Long texts (a block of their own), a flag, a date and numeric results;
+    // on PostgreSQL also times with a zone and of a day, which the driver reads.
     const QString extra = pg ? QStringLiteral(
                                    "repeat('x', 70000) AS LongLatin, repeat('中', 40000) AS LongWide, "
                                    "SpCount > 0 AS Positive, CAST(InputDate AS DATE) AS Day, "
-                                   "SpCount * 3 AS Tripled, SpClass + 1 AS NextClass")
+                                   "SpCount * 3 AS Tripled, SpClass + 1 AS NextClass, "
+                                   "CAST(InputDate AS TIMESTAMPTZ) AS Zoned, CAST(InputDate AS TIME) AS Clock, "
+                                   "CAST(SpClass AS BIGINT) AS Wide")
                              : QStringLiteral(
                                    "substr(hex(zeroblob(40000)), 1, 70000) AS LongLatin, "
                                    "replace(hex(zeroblob(20000)), '0', '中') AS LongWide, "

@@ -270,6 +270,7 @@ void TestDataGrid::sortsEveryKindOfValue()
 {
     QFETCH(QStringList, values);
     QFETCH(QStringList, ascending);
+    Sql::exec(m_db, "DROP TABLE IF EXISTS sortcases");
     Sql::exec(m_db, "CREATE TEMP TABLE sortcases (k INTEGER, t TEXT)");
     for (int i = 0; i < values.size(); ++i)
         Sql::exec(m_db, "INSERT INTO sortcases VALUES (?, ?)",
@@ -294,7 +295,6 @@ void TestDataGrid::sortsEveryKindOfValue()
     grid.sortByField("t", Qt::DescendingOrder);
     std::reverse(ascending.begin(), ascending.end());
     QCOMPARE(shown(), ascending);
-    Sql::exec(m_db, "DROP TABLE sortcases");
 }
 
 void TestDataGrid::ctrlKeepsOtherMarkers()
