@@ -7,7 +7,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QFile>
-#include <QPixmap>
+#include <QImage>
 #include <QProcess>
 #include <QToolButton>
 
@@ -35,11 +35,13 @@ QList<WindowCase> &registry()
     return cases;
 }
 
-// The window and the module it reads, closed in that order.
+// The window and the module it reads, closed in that order, and the image
+// the window paints into (made once, as a screen's buffer is).
 struct OpenWindow
 {
     std::shared_ptr<Tdm> module;
     std::unique_ptr<TfrmBaseQueryManager> window;
+    QImage canvas;
 
     OpenWindow(const QString &connection, const WindowCase &c)
         : module(moduleOn(connection))
@@ -52,19 +54,25 @@ struct OpenWindow
         QCoreApplication::processEvents();
         if (c.choose)
             c.choose(window.get());
+        canvas = QImage(window->size(), QImage::Format_ARGB32_Premultiplied);
     }
     ~OpenWindow() { window.reset(); }
-};
 
-// The operator's click on "刷新" and the window painted with its new rows.
-int refreshAndPaint(TfrmBaseQueryManager *window)
-{
-    window->btnRefresh->click();
-    const QPixmap shot = window->grab();
-    benchmark::DoNotOptimize(shot.cacheKey());
-    const QAbstractItemModel *model = window->DBGrid->dataModel();
-    return model ? model->rowCount() : 0;
-}
+    // The operator's click on "刷新" and the window painted with its new rows.
+    int refreshAndPaint()
+    {
+        window->btnRefresh->click();
+        paint(window.get());
+        const QAbstractItemModel *model = window->DBGrid->dataModel();
+        return model ? model->rowCount() : 0;
+    }
+
+    void paint(QWidget *widget)
+    {
+        widget->render(&canvas);
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+};
 
 // The bytes of what the grid's data holds: text as UTF-8, numbers, dates
 // and flags as eight bytes, nulls as nothing.
@@ -135,7 +143,7 @@ int childRun(const WindowCase &c, Engine engine, Size size)
             ds->close();
         malloc_trim(0);
         const qint64 before = residentKiB();
-        const int rows = refreshAndPaint(open.window.get());
+        const int rows = open.refreshAndPaint();
         const qint64 peak = peakKiB();
         const qint64 bytes = dataBytes(open.window->DBGrid->dataModel());
         std::printf("%s %lld %lld %d %lld\n", ChildMarker, static_cast<long long>(before),
@@ -202,7 +210,7 @@ void registerWindow(const WindowCase &windowCase)
     BenchSets::registerVariant(windowCase.name, QStringLiteral("Window"),
                                [windowCase](const QString &connection, Engine, Size) -> std::function<int()> {
                                    auto open = std::make_shared<OpenWindow>(connection, windowCase);
-                                   return [open] { return refreshAndPaint(open->window.get()); };
+                                   return [open] { return open->refreshAndPaint(); };
                                });
     if (!BenchSets::sizes().contains(Size::Large))
         return;
@@ -225,12 +233,11 @@ void registerSort(const WindowCase &windowCase, const QString &field, const QStr
     BenchSets::registerVariant(windowCase.name, QStringLiteral("Sort") + label,
                                [windowCase, field](const QString &connection, Engine, Size) -> std::function<int()> {
                                    auto open = std::make_shared<OpenWindow>(connection, windowCase);
-                                   refreshAndPaint(open->window.get());
+                                   open->refreshAndPaint();
                                    return [open, field] {
                                        DataGrid *grid = open->window->DBGrid;
                                        grid->titleClick(grid->indexOfField(field));
-                                       const QPixmap shot = grid->grab();
-                                       benchmark::DoNotOptimize(shot.cacheKey());
+                                       open->paint(grid);
                                        return grid->model()->rowCount();
                                    };
                                });

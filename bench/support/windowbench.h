@@ -11,9 +11,10 @@ class TfrmBaseQueryManager;
 class Tdm;
 
 // The query windows as the operator waits for them: the real window, shown
-// offscreen, its refresh button clicked and the window painted (a grab),
-// so the time runs from the click to the first painted rows: statement,
-// dataset, grid, footers and paint. Registered beside a case's bare
+// offscreen, its refresh button clicked and the whole window rendered into
+// an image made once (as a screen's buffer is), so the time runs from the
+// click to the first painted rows: statement, dataset, grid, footers and
+// paint. Registered beside a case's bare
 // statement, and for the large size once more in a fresh child process that
 // reports its peak resident memory.
 namespace WindowBench {
