@@ -1,6 +1,7 @@
 #include "data/rowstore.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -51,10 +52,14 @@ bool fitsLatin1(QStringView text)
     return any < 0x100;
 }
 
-// The driver's reading of a PostgreSQL date and timestamp (without time
-// zone), made when the value is asked for. Whether it gives what the driver
-// gives is checked on each column's first value; a column where it does not
-// is read through the driver.
+// The driver's reading of PostgreSQL's text of a value: texts, exact
+// numbers, small integers and flags as they come; a date and a timestamp
+// (without time zone) are read when the value is asked for. Whether this
+// gives what the driver gives is checked on each column's first value; a
+// column where it does not is read through the driver.
+constexpr Oid PgInt2Oid = 21;
+constexpr Oid PgInt4Oid = 23;
+constexpr Oid PgNumericOid = 1700;
 constexpr Oid PgDateOid = 1082;
 constexpr Oid PgTimestampOid = 1114;
 
@@ -205,20 +210,11 @@ bool RowStore::readPostgresRows(QSqlQuery &query)
     if (!query.driver() || query.driver()->dbmsType() != QSqlDriver::PostgreSQL || !query.isActive()
         || !query.isSelect() || query.at() != QSql::BeforeFirstRow)
         return false;
-    enum Mode : quint8 { Driver, Undecided, DateText, TimestampText };
-    std::vector<Mode> modes(size_t(m_columns), Driver);
-    const QMetaType dateType = QMetaType::fromType<QDate>();
-    const QMetaType timestampType = QMetaType::fromType<QDateTime>();
-    bool any = false;
-    for (int c = 0; c < m_columns; ++c) {
-        const QMetaType type = m_fields.field(c).metaType();
-        if (type == dateType || type == timestampType) {
-            modes[size_t(c)] = Undecided;
-            any = true;
-        }
-    }
-    if (!any)
-        return false;
+    // How each column is read: through the driver, or from the server's text
+    // as the driver would read it (decided on the column's first value).
+    enum Mode : quint8 { Driver, Undecided, Text, Numeric, Integer, Flag, DateText, TimestampText };
+    std::vector<Mode> modes(size_t(m_columns), Undecided);
+    const bool exactNumbers = query.numericalPrecisionPolicy() == QSql::HighPrecision;
     while (query.next()) {
         addRow();
         const int row = m_rows - 1;
@@ -242,20 +238,65 @@ bool RowStore::readPostgresRows(QSqlQuery &query)
             const char *text = PQgetvalue(result, at, c);
             const int size = PQgetlength(result, at, c);
             if (mode == Undecided) {
-                const Oid type = PQftype(result, c);
+                const Oid oid = PQftype(result, c);
+                const QMetaType type = m_fields.field(c).metaType();
+                Mode chosen = Driver;
+                QVariant mine;
+                if (type == QMetaType::fromType<QString>()) {
+                    chosen = Text;
+                    mine = QString::fromUtf8(text, size);
+                } else if (type == QMetaType::fromType<double>() && oid == PgNumericOid && exactNumbers) {
+                    chosen = Numeric;
+                    mine = QString::fromLatin1(text, size);
+                } else if (type == QMetaType::fromType<int>() && (oid == PgInt2Oid || oid == PgInt4Oid)) {
+                    chosen = Integer;
+                    mine = atoi(text);
+                } else if (type == QMetaType::fromType<bool>()) {
+                    chosen = Flag;
+                    mine = text[0] == 't';
+                } else if (oid == PgDateOid) {
+                    chosen = DateText;
+                    mine = postgresDate(QString::fromLatin1(text, size));
+                } else if (oid == PgTimestampOid) {
+                    chosen = TimestampText;
+                    mine = postgresTimestamp(QString::fromLatin1(text, size));
+                }
                 const QVariant driver = query.value(c);
-                const QString raw = QString::fromLatin1(text, size);
-                const QVariant mine = type == PgDateOid ? postgresDate(raw)
-                    : type == PgTimestampOid            ? postgresTimestamp(raw)
-                                                        : QVariant();
-                if (!sameValue(mine, driver) || size > LongestStoredText) {
-                    mode = Driver;
+                mode = sameValue(mine, driver) ? chosen : Driver;
+                if (mode == Driver) {
                     setValue(row, c, driver);
                     continue;
                 }
-                mode = type == PgDateOid ? DateText : TimestampText;
             }
-            setText(row, c, text, size, mode == DateText ? PgDate : PgTimestamp);
+            if (size > LongestStoredText) {
+                setValue(row, c, query.value(c));
+                continue;
+            }
+            switch (mode) {
+            case Text:
+            case Numeric:
+                setText(row, c, text, size, isAscii(text, size) ? Latin1 : Utf8);
+                break;
+            case Integer: {
+                const Cell to = cell(row, c);
+                *to.payload = quint64(qint64(atoi(text)));
+                *to.tag = Int;
+                break;
+            }
+            case Flag: {
+                const Cell to = cell(row, c);
+                *to.payload = text[0] == 't' ? 1 : 0;
+                *to.tag = Bool;
+                break;
+            }
+            case DateText:
+            case TimestampText:
+                setText(row, c, text, size, mode == DateText ? PgDate : PgTimestamp);
+                break;
+            case Driver:
+            case Undecided:
+                break;
+            }
         }
     }
     if (query.lastError().isValid())

@@ -22,9 +22,10 @@ class QSqlQuery;
 // the driver's type, PostgreSQL NUMERIC as its exact text. SQLite rows are
 // read through the statement handle the driver exposes, which spares the
 // driver's conversion of every text to UTF-16 and its QVariant per cell;
-// PostgreSQL dates and timestamps are kept as the text the server sent and
-// become QDate and QDateTime when asked for (the driver makes every
-// timestamp a local time, a time-zone lookup each).
+// PostgreSQL rows are read from the result the driver holds, texts as the
+// server sent them, and dates and timestamps become QDate and QDateTime only
+// when asked for (the driver makes every timestamp a local time, a time-zone
+// lookup each).
 class RowStore
 {
 public:
