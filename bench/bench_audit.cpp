@@ -25,7 +25,7 @@
 //     Filter: NOT COALESCE(issh, false) AND billtype = 2
 //   Index Only Scan using ix_sxch_2_billcode_lines (billcode = $1)
 //   Update on zlspinfo -> Index Scan using ux_zlspinfo_spcode
-//     (lower(spcode) = lower($3))
+//     (lower(spcode COLLATE "C") = lower($3 COLLATE "C"))
 // The program's own audit prepares its product update once per bill too;
 // prepared for every line, each preparation was a round trip to the server.
 #include <benchmark/benchmark.h>
@@ -182,18 +182,6 @@ struct BareSqliteAudit
     sqlite3_stmt *product = nullptr;
 };
 
-// Runs 'fn', ending the case with the message of what it throws.
-void guarded(benchmark::State &state, const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const DbError &e) {
-        state.SkipWithError(qPrintable(e.message()));
-    } catch (const std::exception &e) {
-        state.SkipWithError(e.what());
-    }
-}
-
 QString caseKey(bool auditTimed, const char *backend, Size size)
 {
     return QStringLiteral("%1/%2/%3")
@@ -204,7 +192,7 @@ QString caseKey(bool auditTimed, const char *backend, Size size)
 void registerSqlite(const QString &name, bool auditTimed)
 {
     BenchSets::registerSized(name + QStringLiteral("Bare_SQLite"), [auditTimed](benchmark::State &state, Size size) {
-        guarded(state, [&] {
+        BenchSets::guarded(state, [&] {
         QTemporaryDir dir;
         const QString file = BenchSets::sqliteCopy(size, dir.path());
         QString billCode;
@@ -225,7 +213,7 @@ void registerSqlite(const QString &name, bool auditTimed)
     });
     BenchSets::registerSized(name + QStringLiteral("_SQLite"), [auditTimed](benchmark::State &state, Size size) {
         QTemporaryDir dir;
-        guarded(state, [&] {
+        BenchSets::guarded(state, [&] {
             QSqlDatabase db = Connections::openSqlite(QStringLiteral("bench"), BenchSets::sqliteCopy(size, dir.path()));
             programCase(state, db, caseKey(auditTimed, "sqlite", size), auditTimed);
         });
@@ -253,7 +241,7 @@ struct BarePostgresAudit
         prepare("lines", "SELECT SpCode, SpQty, SpMoney FROM SXCH_2 WHERE BillCode = $1 ORDER BY SH");
         prepare("product", "UPDATE ZlSpInfo SET SpCount = ROUND(COALESCE(SpCount, 0) + $1, 4), "
                            "SpCosPrice = ROUND(COALESCE(SpCosPrice, 0) + $2, 4), "
-                           "SpCosQty = ROUND(COALESCE(SpCosQty, 0) + $1, 4) WHERE lower(SpCode) = lower($3)");
+                           "SpCosQty = ROUND(COALESCE(SpCosQty, 0) + $1, 4) WHERE lower(SpCode COLLATE \"C\") = lower($3 COLLATE \"C\")");
     }
     ~BarePostgresAudit() { PQfinish(conn); }
     [[noreturn]] void fail(PGresult *res)
@@ -315,7 +303,7 @@ void registerPostgres(const QString &name, bool auditTimed)
     BenchSets::registerSized(name + QStringLiteral("Bare_PostgreSQL"), [auditTimed](benchmark::State &state, Size size) {
         if (!BenchSets::pgWritableReady(state, size))
             return;
-        guarded(state, [&] {
+        BenchSets::guarded(state, [&] {
         QString billCode;
         {
             QSqlDatabase db = Connections::openPostgres(QStringLiteral("bench-pg"), BenchSets::pgLogin(),
@@ -346,7 +334,7 @@ void registerPostgres(const QString &name, bool auditTimed)
     BenchSets::registerSized(name + QStringLiteral("_PostgreSQL"), [auditTimed](benchmark::State &state, Size size) {
         if (!BenchSets::pgWritableReady(state, size))
             return;
-        guarded(state, [&] {
+        BenchSets::guarded(state, [&] {
             QSqlDatabase db = Connections::openPostgres(QStringLiteral("bench-pg"), BenchSets::pgLogin(),
                                                         BenchSets::pgWritableDatabase(size));
             programCase(state, db, caseKey(auditTimed, "pg", size), auditTimed);

@@ -12,6 +12,9 @@
 //   in one transaction with one prepared statement, on the same set. The
 //   sets of each size hold the same table of 2,000 or 20,000 products; the
 //   history does not enter.
+// - The whole import as the operator waits for it (the workbook read, then
+//   the step) beside the same bare inserts: the bare side reads no file, so
+//   its ratio is what the program costs over the engine's share alone.
 //
 // Bare statement (both engines; "?" is $n on PostgreSQL):
 //   INSERT INTO ZlSpInfo (SpCode,SpSn,SpName,SpKg,SpClass,SpState,SpDw,SpOutPrice,SpNote,
@@ -395,14 +398,23 @@ void qtDriverImportSqlite(benchmark::State &state, Size size)
     Connections::remove(QStringLiteral("qt-driver"));
 }
 
-void programImportSqlite(benchmark::State &state, Size size)
+// The import step on the sheet read once, or with 'whole' the import as the
+// operator waits for it: the workbook read, then the step.
+int importRun(QSqlDatabase db, const QString &classEntry, bool whole)
+{
+    if (whole)
+        return programImport(db, readSheet(), classEntry);
+    return programImport(db, sheetRead(), classEntry);
+}
+
+void programImportSqlite(benchmark::State &state, Size size, bool whole)
 {
     QSqlDatabase db = Connections::openSqlite(QStringLiteral("program"), sqliteSet(size));
-    const WorkbookSheet &sheet = sheetRead();
+    sheetRead();
     const QString classEntry = MasterImport::productClassEntries(db).first();
     BenchSets::measureWithReset(
         state, QStringLiteral("import/sqlite/") + BenchSets::sizeName(size), Side::Program,
-        [&] { deleteImported(db); }, [&] { return programImport(db, sheet, classEntry); });
+        [&] { deleteImported(db); }, [&] { return importRun(db, classEntry, whole); });
     deleteImported(db);
     db = QSqlDatabase();
     Connections::remove(QStringLiteral("program"));
@@ -435,17 +447,17 @@ void bareImportPostgres(benchmark::State &state, Size size, bool grouped)
 #endif
 }
 
-void programImportPostgres(benchmark::State &state, Size size, bool grouped)
+void programImportPostgres(benchmark::State &state, Size size, bool grouped, bool whole)
 {
     const QString database = pgWritableDatabase(size);
     if (!BenchSets::pgReadyAs(state, size, database))
         return;
     QSqlDatabase db = Connections::openPostgres(QStringLiteral("program"), BenchSets::pgLogin(), database);
-    const WorkbookSheet &sheet = sheetRead();
+    sheetRead();
     const QString classEntry = MasterImport::productClassEntries(db).first();
     BenchSets::measureWithReset(
         state, pgKey(size, grouped), Side::Program, [&] { deleteImported(db); },
-        [&] { return programImport(db, sheet, classEntry); });
+        [&] { return importRun(db, classEntry, whole); });
     deleteImported(db);
     db = QSqlDatabase();
     Connections::remove(QStringLiteral("program"));
@@ -459,7 +471,10 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_ReadXlsx10k", readXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
     BenchSets::registerSized(QStringLiteral("BM_Import10k_Bare_SQLite"), bareImportSqlite);
     BenchSets::registerSized(QStringLiteral("BM_Import10k_QtDriver_SQLite"), qtDriverImportSqlite);
-    BenchSets::registerSized(QStringLiteral("BM_Import10k_Program_SQLite"), programImportSqlite);
+    BenchSets::registerSized(QStringLiteral("BM_Import10k_Program_SQLite"),
+                             [](benchmark::State &s, Size size) { programImportSqlite(s, size, false); });
+    BenchSets::registerSized(QStringLiteral("BM_Import10k_Whole_SQLite"),
+                             [](benchmark::State &s, Size size) { programImportSqlite(s, size, true); });
     if (BenchSets::postgresWanted()) {
         // The program beside both bare forms: a row per statement, as the
         // other engine's bare side, and a hundred rows per statement.
@@ -468,9 +483,11 @@ int main(int argc, char **argv)
         BenchSets::registerSized(QStringLiteral("BM_Import10k_BareGrouped_PostgreSQL"),
                                  [](benchmark::State &s, Size size) { bareImportPostgres(s, size, true); });
         BenchSets::registerSized(QStringLiteral("BM_Import10k_Program_PostgreSQL"),
-                                 [](benchmark::State &s, Size size) { programImportPostgres(s, size, false); });
+                                 [](benchmark::State &s, Size size) { programImportPostgres(s, size, false, false); });
         BenchSets::registerSized(QStringLiteral("BM_Import10k_ProgramVsGrouped_PostgreSQL"),
-                                 [](benchmark::State &s, Size size) { programImportPostgres(s, size, true); });
+                                 [](benchmark::State &s, Size size) { programImportPostgres(s, size, true, false); });
+        BenchSets::registerSized(QStringLiteral("BM_Import10k_Whole_PostgreSQL"),
+                                 [](benchmark::State &s, Size size) { programImportPostgres(s, size, false, true); });
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

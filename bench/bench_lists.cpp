@@ -13,6 +13,14 @@
 // ProductList  SELECT * FROM ZlSpInfo ORDER BY SpCode LIMIT 50
 //   SQLite: SCAN ZlSpInfo USING INDEX sqlite_autoindex_ZlSpInfo_1
 //   PostgreSQL: Limit -> Index Scan using zlspinfo_pkey (rows=50)
+// ProductListAppended  the same list with the last product appended (the
+//   key rows of the limited list and of the appended code, joined back):
+//   SQLite: SCAN ZlSpInfo USING INDEX (the 50), SEARCH ... (SpCode=?) for the
+//   appended one and for each of the 51 rows; TEMP B-TREE FOR ORDER BY
+//   PostgreSQL: Sort -> Nested Loop (Append of Limit -> Index Only Scan
+//   using zlspinfo_pkey and Index Only Scan (spcode = ?)) -> Index Scan using
+//   zlspinfo_pkey (loops=51); planning the larger statement is most of its
+//   time
 // PartnerList  SELECT * FROM ZlCustom ORDER BY CusCode
 //   SQLite: SCAN ZlCustom USING INDEX sqlite_autoindex_ZlCustom_1
 //   PostgreSQL: Index Scan using zlcustom_pkey (rows=2000)
@@ -46,6 +54,7 @@
 #include "benchsets.h"
 #include "windowbench.h"
 #include "common/dates.h"
+#include "data/dberror.h"
 #include "data/dialect.h"
 #include "data/frmprocess.h"
 #include "data/programvars.h"
@@ -93,6 +102,24 @@ BenchSets::ProgramFn masterList(SharedDataset *Tdm::*dataset, const char *codeCo
             ds->close();
             WhereCondition().applyTo(ds->query());
             ds->query().orderBy(QLatin1String(codeColumn));
+            return openAll(ds);
+        };
+    };
+}
+
+// The product list after 新增 of the catalogue's last product, which the
+// limit leaves out: the list's rows and that one after them.
+BenchSets::ProgramFn productListAppended()
+{
+    return [](const QString &connection, Engine, Size) -> std::function<int()> {
+        auto module = moduleOn(connection);
+        const QVariant last = Sql::scalar(module->ADOCon(), QStringLiteral("SELECT MAX(SpCode) FROM ZlSpInfo"));
+        return [module, last] {
+            SharedDataset *ds = module->dsQrySp;
+            ds->close();
+            WhereCondition().applyTo(ds->query());
+            ds->query().orderBy(QStringLiteral("SpCode"));
+            ds->keepListed(QStringLiteral("SpCode"), last);
             return openAll(ds);
         };
     };
@@ -258,6 +285,7 @@ int main(int argc, char **argv)
 
     // The same refreshes through the real windows.
     BenchSets::registerVariant(QStringLiteral("ProductList"), QStringLiteral("Window"), masterListWindow<TfrmZlSp>());
+    BenchSets::registerVariant(QStringLiteral("ProductList"), QStringLiteral("Appended"), productListAppended());
     BenchSets::registerVariant(QStringLiteral("PartnerList"), QStringLiteral("Window"),
                                masterListWindow<TfrmZlCustom>());
     BenchSets::registerVariant(QStringLiteral("StockOutList"), QStringLiteral("Window"), billListWindow<TfrmSXCH>());

@@ -13,7 +13,8 @@
 // bills):
 // ViewStock, SQLite EXPLAIN QUERY PLAN: SCAN ZlSpInfo USING INDEX
 //   sqlite_autoindex_ZlSpInfo_1. PostgreSQL EXPLAIN ANALYZE: Index Scan
-//   using zlspinfo_pkey, 20,000 rows. Both read every product: the result.
+//   using zlspinfo_pkey, 20,000 rows (the program's order by the code's key:
+//   ux_zlspinfo_spcode). Both read every product: the result.
 // InOutSum, SQLite: MATERIALIZE g / CO-ROUTINE t / COMPOUND QUERY of
 //   SEARCH h USING INDEX ix_sxch_billtype_ddate (BillType=? AND dDate>? AND
 //   dDate<?), SEARCH l USING INDEX sqlite_autoindex_SXCH_2_1 (BillCode=?)
@@ -25,7 +26,10 @@
 //   (1,914 and 2,987 bills) into Index Only Scan using
 //   ix_sxch_2_billcode_lines (5 rows a loop, no heap fetches); Index Scan on
 //   ix_kcpd_ddate (422) into Index Scan using ix_kcpd_2_billcode; the other
-//   side Index Scan using zlspinfo_pkey.
+//   side Index Scan using zlspinfo_pkey. The program groups and joins by the
+//   codes' keys (lower(code COLLATE "C") on PostgreSQL): the same plan with
+//   ux_zlspinfo_spcode for the products, and on SQLite a temp b-tree for the
+//   final order of the 12,999 rows.
 // InOutDetail, SQLite: MERGE (UNION ALL) of the same three index searches,
 //   each with a temp b-tree for its part of the ORDER BY. PostgreSQL: Sort
 //   over Append of the same three Nested Loops.

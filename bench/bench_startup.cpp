@@ -1,4 +1,23 @@
-// Opening the program to its main window, in process and offscreen: the
+// Opening the program to its main window.
+//
+// A fresh process, as the operator waits for it: the program (the build's
+// own vantrel) started on a program folder holding a copy of the set as the
+// default account set, offscreen, with the start-up probe on
+// (VANTREL_STARTUP_PROBE, see app/startuptrace.h: it presses the login
+// button of the login window once it is painted, the password box empty as
+// for the default operator, and ends the program once the main window is
+// painted). Two figures from the monotonic clock: from just before the exec
+// to the login window painted, and from there to the main window painted
+// with its home page. Each repetition is the mean of five launches after an
+// untimed one. The bare side of the first is the floor of any Qt Widgets
+// program here: a small program of the benchmarks (vantrel-bench-window)
+// that shows a dialog with a label and a button the same way. The second
+// has no bare side. SQLite only: the networked mode starts with the
+// account-set chooser, which the probe does not answer.
+// $VANTREL_BENCH_PROGRAM names another build's program to time instead (a
+// before and after of a change, run one after the other).
+//
+// In process and offscreen: the
 // settings read, the account set connected and its settings loaded, the
 // login window built and answered (its button clicked for the operator of
 // the set, as the operator would), the main window built, shown and its
@@ -24,6 +43,7 @@
 // time goes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 
@@ -31,7 +51,9 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -42,6 +64,7 @@
 #include "app/frmmain.h"
 #include "app/startup.h"
 #include "app/startupmode.h"
+#include "app/startuptrace.h"
 #include "benchsets.h"
 #include "common/inifile.h"
 #include "data/apppaths.h"
@@ -208,6 +231,93 @@ void program(benchmark::State &state, Size size, bool postgres)
     }
 }
 
+// --- a fresh process ---------------------------------------------------------
+
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The monotonic times of one launch: started, login (or first) window
+// painted, main window painted (0 for a program without one).
+struct Launch
+{
+    qint64 started = 0;
+    qint64 loginPainted = 0;
+    qint64 mainPainted = 0;
+};
+
+Launch launch(const QString &program, const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VANTREL_HOME"), home);
+    env.insert(QStringLiteral("VANTREL_KEY_FILE"), QDir(home).filePath(QStringLiteral("settings.key")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QString::fromLatin1(StartupTrace::ProbeVariable), QStringLiteral("1"));
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    env.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProgram(program);
+    Launch l;
+    l.started = monotonicNs();
+    process.start();
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        throw std::runtime_error("the program did not end by itself: " + process.readAllStandardError().toStdString());
+    }
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    static const QRegularExpression painted(QStringLiteral(R"((login|main) window painted: .*\(monotonic (\d+) ns\))"));
+    for (auto it = painted.globalMatch(err); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        (m.captured(1) == QLatin1String("login") ? l.loginPainted : l.mainPainted) = m.captured(2).toLongLong();
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || l.loginPainted == 0)
+        throw std::runtime_error("the program did not open: " + err.toStdString());
+    return l;
+}
+
+enum class Span { ToLogin, LoginToMain, FloorToWindow };
+
+void processCase(benchmark::State &state, Size size, Span span)
+{
+    try {
+        ProgramFolder folder(SingleUserSettings);
+        if (!QFile::copy(BenchSets::sqliteFile(size), AppPaths::accountSetFile(AppPaths::DefaultSetName)))
+            throw std::runtime_error("cannot copy the set");
+        const QString program = span == Span::FloorToWindow
+                                    ? QStringLiteral(VANTREL_BENCH_WINDOW)
+                                    : qEnvironmentVariable("VANTREL_BENCH_PROGRAM", QStringLiteral(VANTREL_BENCH_PROGRAM));
+        const QString home = folder.dir.path();
+        launch(program, home); // the files in the page cache, as for every later start
+        for (auto _ : state) {
+            const Launch l = launch(program, home);
+            if (span == Span::LoginToMain && l.mainPainted == 0)
+                throw std::runtime_error("the main window was not painted");
+            const qint64 spent = span == Span::LoginToMain ? l.mainPainted - l.loginPainted : l.loginPainted - l.started;
+            state.SetIterationTime(double(spent) / 1e9);
+        }
+        const QString key = QStringLiteral("process/sqlite/") + BenchSets::sizeName(size);
+        if (span != Span::LoginToMain)
+            BenchSets::labelSide(state, key, span == Span::FloorToWindow ? Side::Bare : Side::Program);
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void registerProcessCase(const char *name, Span span)
+{
+    for (const Size size : BenchSets::sizes()) {
+        const std::string full = std::string(name) + "/" + BenchSets::sizeName(size).toStdString();
+        benchmark::RegisterBenchmark(full.c_str(), [size, span](benchmark::State &state) { processCase(state, size, span); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(5);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -218,6 +328,9 @@ int main(int argc, char **argv)
     ProcessWaitIndicator::install();
     BillWindows::install();
     QueryPickers::install();
+    registerProcessCase("BM_StartupProcessBare_ToLogin_SQLite", Span::FloorToWindow);
+    registerProcessCase("BM_StartupProcess_ToLogin_SQLite", Span::ToLogin);
+    registerProcessCase("BM_StartupProcess_LoginToMain_SQLite", Span::LoginToMain);
     BenchSets::registerSized(QStringLiteral("BM_Startup_Bare_SQLite"),
                              [](benchmark::State &s, Size size) { bare(s, size, false); });
     BenchSets::registerSized(QStringLiteral("BM_Startup_Program_SQLite"),

@@ -11,8 +11,10 @@
 //
 // Before the benchmarks run, the plans of the windows' statements on the
 // large set are checked: the bills are found through the date
-// indexes and their lines through the bill-number index; a plan without
-// them ends the program with status 1.
+// indexes and their lines through the bill-number index. A plan without
+// them is reported (on stderr and as a note in the results) and the
+// benchmarks run all the same: a set of another shape may rightly be planned
+// otherwise, and its figures say more than a refusal.
 //
 // The hand-written statements differ from the program's where the engine
 // allows a cheaper form of the same result: on PostgreSQL the sums of the
@@ -336,9 +338,11 @@ QList<PlanCase> planCases(const QSqlDatabase &db)
     return cases;
 }
 
-bool plansUseIndexes(const QSqlDatabase &db, const QString &engine)
+// "<engine> <case>: without <index>" for every plan that lacks an index it
+// should use.
+QStringList plansWithoutIndexes(const QSqlDatabase &db, const QString &engine)
 {
-    bool ok = true;
+    QStringList differing;
     for (const PlanCase &c : planCases(db)) {
         const QString plan = planOf(db, c.query);
         QStringList missing;
@@ -348,22 +352,23 @@ bool plansUseIndexes(const QSqlDatabase &db, const QString &engine)
                              [&](const QString &name) { return plan.contains(name, Qt::CaseInsensitive); }))
                 missing << index;
         }
-        if (!missing.isEmpty())
-            std::fprintf(stderr, "%s %s: NOT USED: %s\n%s\n\n", qPrintable(engine), qPrintable(c.name),
-                         qPrintable(missing.join(u' ')), qPrintable(plan));
-        ok = ok && missing.isEmpty();
+        if (missing.isEmpty())
+            continue;
+        std::fprintf(stderr, "%s %s: NOT USED: %s\n%s\n\n", qPrintable(engine), qPrintable(c.name),
+                     qPrintable(missing.join(u' ')), qPrintable(plan));
+        differing << QStringLiteral("%1 %2: without %3").arg(engine, c.name, missing.join(QStringLiteral(", ")));
     }
-    return ok;
+    return differing;
 }
 
 // The plans on the large set of each engine, when it is chosen; on the
 // smaller sets the planners rightly scan what is small anyway.
-bool checkPlans()
+QStringList checkPlans()
 {
     const Size size = Size::Large;
     if (!BenchSets::sizes().contains(size))
-        return true;
-    bool ok = true;
+        return {};
+    QStringList differing;
     const QString name = QStringLiteral("plans");
     for (const Engine engine : BenchSets::engines()) {
         if (engine == Engine::SQLite) {
@@ -374,10 +379,10 @@ bool checkPlans()
                 throw DbError(error);
             Connections::openPostgres(name, BenchSets::pgLogin(), BenchSets::pgDatabase(size));
         }
-        ok = plansUseIndexes(QSqlDatabase::database(name), BenchSets::engineName(engine)) && ok;
+        differing << plansWithoutIndexes(QSqlDatabase::database(name), BenchSets::engineName(engine));
         Connections::remove(name);
     }
-    return ok;
+    return differing;
 }
 
 void registerStatement(const Window &w, const char *periodName, const DayRange &range)
@@ -439,14 +444,19 @@ int main(int argc, char *argv[])
     if (WindowBench::runChild(argc, argv, &status))
         return status;
     benchmark::Initialize(&argc, argv);
+    // A failure here (no server, no set) comes again in the cases it concerns,
+    // which are skipped with its reason.
     try {
-        if (!checkPlans()) {
-            std::fprintf(stderr, "bench_statqueries: a plan does not use the indexes\n");
-            return 1;
+        const QStringList differing = checkPlans();
+        if (!differing.isEmpty()) {
+            std::fprintf(stderr, "bench_statqueries: %d plans do not use the expected indexes\n",
+                         int(differing.size()));
+            benchmark::AddCustomContext("note_plans", (QStringLiteral("Plans without the expected indexes: ")
+                                                       + differing.join(QStringLiteral("; ")) + u'.')
+                                                          .toStdString());
         }
     } catch (const DbError &e) {
-        std::fprintf(stderr, "bench_statqueries: %s\n", qPrintable(e.message()));
-        return 2;
+        std::fprintf(stderr, "bench_statqueries: the plans were not checked: %s\n", qPrintable(e.message()));
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -49,7 +49,7 @@ first_frame() {
 # fault; an input that runs clean was saved for a fork the time limit ended;
 # any other report fails the run.
 mkdir -p "$work/xls-seeds"
-cp "$src/tests/masterdata/fixtures/master.xls" "$work/xls-seeds/"
+cp "$src/tests/masterdata/fixtures/master.xls" "$src"/fuzz/corpus/xls/*.xls "$work/xls-seeds/"
 run fuzz_xls -fork=1 -ignore_crashes=1 "$work/xls" "$work/xls-seeds" || true
 failed=0
 library=0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Shared by run.sh and test.sh: installs what is missing (Debian packages,
 # only when missing) and configures and builds into ./build.
+#   scripts/setup.sh [--no-build]    (--no-build: install only; bench.sh builds its own folder)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +30,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     $sudo apt-get update -qq
     $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ "${1:-}" = --no-build ]; then
+    exit 0
 fi
 
 generator=()

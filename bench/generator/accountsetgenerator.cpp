@@ -470,7 +470,7 @@ Result generate(QSqlDatabase db, const Options &options)
     return result;
 }
 
-// Statements PostgreSQL refuses to prepare (database commands, ANALYZE).
+// Statements PostgreSQL refuses to prepare (database commands, VACUUM, ANALYZE).
 static void command(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
@@ -535,7 +535,9 @@ Result writePostgres(const Connections::ServerLogin &login, const QString &dbNam
         SqlScript::runFile(db, sqlDir + QStringLiteral("/postgresql/schema.sql"));
         SqlScript::runFile(db, sqlDir + QStringLiteral("/seed.sql"));
         result = generate(db, options);
-        command(db, QStringLiteral("ANALYZE"));
+        // Vacuumed as well as analysed: index-only plans need the pages
+        // marked all-visible, and must not wait for autovacuum to get there.
+        command(db, QStringLiteral("VACUUM ANALYZE"));
     } catch (...) {
         Connections::remove(connection);
         throw;

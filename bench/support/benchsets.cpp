@@ -51,6 +51,7 @@ void record(benchmark::State &state, const QString &key, Side side, qint64 nanos
 {
     if (runs == 0)
         return;
+    labelSide(state, key, side);
     if (side == Side::Bare) {
         BareTotal &total = bareTotals()[key];
         total.nanos += double(nanos);
@@ -201,10 +202,12 @@ bool pgReady(benchmark::State &state, Size size)
     return error.isEmpty();
 }
 
-BareSqlite::BareSqlite(const QString &file)
+BareSqlite::BareSqlite(const QString &file, bool writable)
 {
     sqlite3 *handle = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.toUtf8().constData(), &handle, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
+                        nullptr)
+        != SQLITE_OK) {
         const std::string message = sqlite3_errmsg(handle);
         sqlite3_close(handle);
         throw std::runtime_error(message);
@@ -349,6 +352,11 @@ void registerSized(const QString &name, const std::function<void(benchmark::Stat
     }
 }
 
+void labelSide(benchmark::State &state, const QString &key, Side side)
+{
+    state.SetLabel(((side == Side::Bare ? QStringLiteral("bare ") : QStringLiteral("program ")) + key).toStdString());
+}
+
 void measure(benchmark::State &state, const QString &key, Side side, const std::function<int()> &body)
 {
     measureWithReset(state, key, side, {}, body);
@@ -490,6 +498,17 @@ void measureOwnTime(benchmark::State &state, const QString &key, Side side, cons
     const double mean = runTimed(state, key, side, body);
     if (mean >= 0)
         state.counters["timed_ms"] = mean / 1e6;
+}
+
+void guarded(benchmark::State &state, const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const DbError &e) {
+        state.SkipWithError(qPrintable(e.message()));
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
 }
 
 } // namespace BenchSets

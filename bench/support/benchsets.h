@@ -45,7 +45,8 @@ bool pgReady(benchmark::State &state, Size size);
 // Throws std::runtime_error with the engine's message.
 struct BareSqlite
 {
-    explicit BareSqlite(const QString &file);
+    // Read-only unless a writing case asks.
+    explicit BareSqlite(const QString &file, bool writable = false);
     ~BareSqlite();
     int run(const QString &sql, const QVariantList &values);
     // The first column of the first row (null when there is none).
@@ -69,10 +70,13 @@ void registerSized(const QString &name, const std::function<void(benchmark::Stat
 // Runs 'body' once per iteration (it returns the rows it read: counter
 // "rows"). A bare case keeps its mean time (over all its repetitions) under
 // 'key'; the program's case of the same key, registered after it, reports its
-// mean over the bare one as the counter "x_bare". An exception ends the case
-// with its message.
+// mean over the bare one as the counter "x_bare". Each case is labelled
+// "bare <key>" or "program <key>", which pairs them in the JSON results. An
+// exception ends the case with its message.
 enum class Side { Bare, Program };
 void measure(benchmark::State &state, const QString &key, Side side, const std::function<int()> &body);
+// The label alone, for a case that times itself.
+void labelSide(benchmark::State &state, const QString &key, Side side);
 
 // --- cases with a bare and a program side on every size and back end ---
 
@@ -133,5 +137,9 @@ bool pgWritableReady(benchmark::State &state, Size size);
 // write, then the untimed step that undoes it, paused on 'state'): 'body'
 // returns the nanoseconds of its timed part.
 void measureOwnTime(benchmark::State &state, const QString &key, Side side, const std::function<qint64()> &body);
+
+// Runs 'fn', ending the case with the message of what it throws (DbError,
+// std::exception).
+void guarded(benchmark::State &state, const std::function<void()> &fn);
 
 } // namespace BenchSets

@@ -1,5 +1,5 @@
 -- Catalogue of account sets (server database MutilDB), PostgreSQL flavour.
--- DBName is the set's database name, unique without regard to case.
+-- DBName is the set's database name, unique without regard to ASCII case.
 -- DBData is the creation time as text 'yyyy-MM-dd HH:mm:ss'.
 -- DBPwd holds pbkdf2-sha256$iterations$salt$hash (older rows a plain text).
 CREATE TABLE MultiDBTable (
@@ -9,4 +9,4 @@ CREATE TABLE MultiDBTable (
     DBNote       VARCHAR(255)
 );
 
-CREATE UNIQUE INDEX ux_multidbtable_dbname ON MultiDBTable (lower(DBName));
+CREATE UNIQUE INDEX ux_multidbtable_dbname ON MultiDBTable (lower(DBName COLLATE "C"));

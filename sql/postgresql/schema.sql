@@ -5,8 +5,13 @@
 -- Column kinds:
 --   text n        VARCHAR(n). Names are created unquoted, so they are folded
 --                 to lower case and the mixed-case names in queries work
---                 unquoted. Unique codes are also unique ignoring case,
---                 through the unique indexes on lower(code) at the end.
+--                 unquoted. Unique codes are also unique ignoring ASCII
+--                 case, through the unique indexes at the end on
+--                 lower(code COLLATE "C"): under "C", lower() folds A-Z
+--                 alone, as SQLite's NOCASE does, where the database's own
+--                 collation would also fold full-width letters. Queries
+--                 compare codes through the same expression, so these
+--                 indexes serve them.
 --   money, qty    NUMERIC(19,4).
 --   flag          BOOLEAN DEFAULT FALSE.
 --   date-time     TIMESTAMP(0), date alone DATE.
@@ -304,28 +309,30 @@ CREATE INDEX ix_kcpd_2_spcode ON KCPD_2 (SpCode);
 -- ix_sxch_billtype_ddate. Their lines come from an index that also holds
 -- every line column those queries read: with the plain key the planner
 -- scans the whole line table even for one month, several times slower.
--- Partner and product filters compare lower(code) and find their rows directly.
+-- Partner and product filters compare the codes' keys and find their rows
+-- directly.
 CREATE INDEX ix_sxch_2_billcode_lines ON SXCH_2 (BillCode, SH)
     INCLUDE (SpCode, SpName, SpKg, SpDW, SpQty, SpPrice, SpMoney, SpNote);
-CREATE INDEX ix_sxch_lower_unitcode ON SXCH (lower(UnitCode));
-CREATE INDEX ix_sxch_2_lower_spcode ON SXCH_2 (lower(SpCode));
+CREATE INDEX ix_sxch_lower_unitcode ON SXCH (lower(UnitCode COLLATE "C"));
+CREATE INDEX ix_sxch_2_lower_spcode ON SXCH_2 (lower(SpCode COLLATE "C"));
 -- The receivables statement takes bills of every kind by date alone, which
 -- the (BillType, dDate) index cannot serve without reading every bill.
 CREATE INDEX ix_sxch_ddate ON SXCH (dDate);
 
--- Codes are unique without regard to case, as in the SQLite flavour, where
--- the key columns compare with NOCASE. These indexes also serve lookups
--- written as lower(code) = lower(:value).
-CREATE UNIQUE INDEX ux_zlspinfo_spcode ON ZlSpInfo (lower(SpCode));
-CREATE UNIQUE INDEX ux_zlcustom_cuscode ON ZlCustom (lower(CusCode));
-CREATE UNIQUE INDEX ux_zlemployee_empcode ON ZlEmployee (lower(EmpCode));
-CREATE UNIQUE INDEX ux_sxch_billcode ON SXCH (lower(BillCode));
-CREATE UNIQUE INDEX ux_sxch_2_billcode_sh ON SXCH_2 (lower(BillCode), SH);
-CREATE UNIQUE INDEX ux_kcpd_billcode ON KCPD (lower(BillCode));
-CREATE UNIQUE INDEX ux_kcpd_2_billcode_sh ON KCPD_2 (lower(BillCode), SH);
-CREATE UNIQUE INDEX ux_zluserinfo_usercode ON ZlUserInfo (lower(UserCode));
-CREATE UNIQUE INDEX ux_zlusermodule_usercode_mainkey ON ZlUserModule (lower(UserCode), MainKey);
-CREATE UNIQUE INDEX ux_sxsk_billcode ON SXSK (lower(BillCode));
+-- Codes are unique without regard to ASCII case, as in the SQLite flavour,
+-- where the key columns compare with NOCASE. These indexes also serve the
+-- lookups, joins and prefix ranges (the next automatic code or bill number)
+-- written on lower(code COLLATE "C").
+CREATE UNIQUE INDEX ux_zlspinfo_spcode ON ZlSpInfo (lower(SpCode COLLATE "C"));
+CREATE UNIQUE INDEX ux_zlcustom_cuscode ON ZlCustom (lower(CusCode COLLATE "C"));
+CREATE UNIQUE INDEX ux_zlemployee_empcode ON ZlEmployee (lower(EmpCode COLLATE "C"));
+CREATE UNIQUE INDEX ux_sxch_billcode ON SXCH (lower(BillCode COLLATE "C"));
+CREATE UNIQUE INDEX ux_sxch_2_billcode_sh ON SXCH_2 (lower(BillCode COLLATE "C"), SH);
+CREATE UNIQUE INDEX ux_kcpd_billcode ON KCPD (lower(BillCode COLLATE "C"));
+CREATE UNIQUE INDEX ux_kcpd_2_billcode_sh ON KCPD_2 (lower(BillCode COLLATE "C"), SH);
+CREATE UNIQUE INDEX ux_zluserinfo_usercode ON ZlUserInfo (lower(UserCode COLLATE "C"));
+CREATE UNIQUE INDEX ux_zlusermodule_usercode_mainkey ON ZlUserModule (lower(UserCode COLLATE "C"), MainKey);
+CREATE UNIQUE INDEX ux_sxsk_billcode ON SXSK (lower(BillCode COLLATE "C"));
 
 -- Stock view, movements and receivables: the lines are joined to their
 -- headers by the bill number as stored, which the lower() keys above cannot

@@ -1,13 +1,10 @@
 #include "admin/feedbackmail.h"
 
-#include <mutex>
-
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QUuid>
 
-#include <curl/curl.h>
-
+#include "common/curlapi.h"
 #include "common/inifile.h"
 #include "common/secretbox.h"
 #include "data/apppaths.h"
@@ -59,12 +56,6 @@ size_t readPayload(char *buffer, size_t size, size_t count, void *user)
     memcpy(buffer, payload->data->constData() + payload->offset, size_t(n));
     payload->offset += n;
     return size_t(n);
-}
-
-void initCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 } // namespace
@@ -202,10 +193,13 @@ QString send(const MailSettings &settings, const QByteArray &message)
         return QStringLiteral("邮件设置中的发件人或收件人地址无效。");
     if (settings.Port < 1 || settings.Port > 65535)
         return QStringLiteral("邮件设置中的端口无效。");
-    initCurl();
+    QString why;
+    const CurlApi *api = CurlApi::get(&why);
+    if (!api)
+        return QStringLiteral("不能初始化邮件发送。") + why;
 
-    CURLU *url = curl_url();
-    CURL *curl = curl_easy_init();
+    CURLU *url = api->url();
+    CURL *curl = api->easy_init();
     curl_slist *recipients = nullptr;
     QString error;
     if (!url || !curl) {
@@ -215,11 +209,11 @@ QString send(const MailSettings &settings, const QByteArray &message)
         // change the address's form.
         const QByteArray host = settings.Host.trimmed().toUtf8();
         const QByteArray port = QByteArray::number(settings.Port);
-        CURLUcode urlCode = curl_url_set(url, CURLUPART_SCHEME, settings.Port == 465 ? "smtps" : "smtp", 0);
+        CURLUcode urlCode = api->url_set(url, CURLUPART_SCHEME, settings.Port == 465 ? "smtps" : "smtp", 0);
         if (urlCode == CURLUE_OK)
-            urlCode = curl_url_set(url, CURLUPART_HOST, host.constData(), 0);
+            urlCode = api->url_set(url, CURLUPART_HOST, host.constData(), 0);
         if (urlCode == CURLUE_OK)
-            urlCode = curl_url_set(url, CURLUPART_PORT, port.constData(), 0);
+            urlCode = api->url_set(url, CURLUPART_PORT, port.constData(), 0);
         if (urlCode != CURLUE_OK) {
             error = QStringLiteral("邮件服务器地址无效：%1").arg(settings.Host);
         } else {
@@ -228,38 +222,38 @@ QString send(const MailSettings &settings, const QByteArray &message)
             const QByteArray to = angleAddress(settings.Recipient);
             const QByteArray user = settings.User.toUtf8();
             const QByteArray password = settings.Password.toUtf8();
-            recipients = curl_slist_append(recipients, to.constData());
+            recipients = api->slist_append(recipients, to.constData());
             Payload payload{&message};
 
-            curl_easy_setopt(curl, CURLOPT_CURLU, url);
-            curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
-            curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+            api->easy_setopt(curl, CURLOPT_CURLU, url);
+            api->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+            api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+            api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
+            api->easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
+            api->easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
             if (!user.isEmpty()) {
-                curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-                curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+                api->easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+                api->easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
             }
-            curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
-            curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-            curl_easy_setopt(curl, CURLOPT_READFUNCTION, readPayload);
-            curl_easy_setopt(curl, CURLOPT_READDATA, &payload);
-            curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+            api->easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
+            api->easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+            api->easy_setopt(curl, CURLOPT_READFUNCTION, readPayload);
+            api->easy_setopt(curl, CURLOPT_READDATA, &payload);
+            api->easy_setopt(curl, CURLOPT_UPLOAD, 1L);
 
-            const CURLcode result = curl_easy_perform(curl);
+            const CURLcode result = api->easy_perform(curl);
             if (result != CURLE_OK) {
                 error = QString::fromUtf8(errorBuffer).trimmed();
                 if (error.isEmpty())
-                    error = QString::fromUtf8(curl_easy_strerror(result));
+                    error = QString::fromUtf8(api->easy_strerror(result));
             }
         }
     }
-    curl_slist_free_all(recipients);
+    api->slist_free_all(recipients);
     if (curl)
-        curl_easy_cleanup(curl);
+        api->easy_cleanup(curl);
     if (url)
-        curl_url_cleanup(url);
+        api->url_cleanup(url);
     return error;
 }
 
@@ -282,7 +276,8 @@ bool MailDelivery::start(const MailSettings &settings, const QByteArray &message
         return false;
     if (m_worker.joinable())
         m_worker.join();
-    initCurl();
+    // libcurl's global set-up is not thread-safe: done here, not in the worker.
+    CurlApi::get();
     m_busy = true;
     m_worker = std::thread([this, settings, message] {
         const QString error = FeedbackMail::send(settings, message);

@@ -19,6 +19,7 @@
 #include "data/dblog.h"
 #include "data/programvars.h"
 #include "data/tdm.h"
+#include "forms/base/choicecombobox.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TfrmEditUser::TfrmEditUser(QWidget *parent, const QSqlDatabase &db)
     for (QLineEdit *edit : {edtCode, edtPwd1, edtPwd2})
         edit->installEventFilter(this);
 
-    cbbState = new QComboBox(this);
+    cbbState = new ChoiceComboBox(this);
     cbbState->setObjectName(QStringLiteral("cbbState"));
     cbbState->addItems({UserTexts::StateInUse, UserTexts::StateDisabled});
 

@@ -5,7 +5,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -16,8 +15,10 @@
 #include "common/messages.h"
 #include "common/prompter.h"
 #include "data/dberror.h"
+#include "data/fieldcatalogue.h"
 #include "data/syssettings.h"
 #include "data/tdm.h"
+#include "forms/base/choicecombobox.h"
 
 namespace {
 
@@ -40,21 +41,6 @@ public:
     }
 };
 
-// Drops every key that would type text, so only a listed item can be chosen.
-class NoTyping : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->text().trimmed().isEmpty())
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 QLineEdit *lineEdit(const char *name, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
@@ -70,13 +56,13 @@ QCheckBox *tickBox(const char *name, const QString &caption, QWidget *parent)
     return box;
 }
 
-QComboBox *placesBox(const char *name, QWidget *parent, QObject *filter)
+// Only a listed number of places can be chosen.
+QComboBox *placesBox(const char *name, QWidget *parent)
 {
-    auto *box = new QComboBox(parent);
+    auto *box = new ChoiceComboBox(parent);
     box->setObjectName(QLatin1String(name));
     for (int i = 0; i <= SysSetStore::MaxPlaces; ++i)
         box->addItem(QString::number(i));
-    box->installEventFilter(filter);
     return box;
 }
 
@@ -143,10 +129,9 @@ QWidget *TfrmSysSet::buildFloatPage()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("tbFloat"));
-    auto *filter = new NoTyping(page);
-    cbbPrice = placesBox("cbbPrice", page, filter);
-    cbbCnt = placesBox("cbbCnt", page, filter);
-    cbbMoney = placesBox("cbbMoney", page, filter);
+    cbbPrice = placesBox("cbbPrice", page);
+    cbbCnt = placesBox("cbbCnt", page);
+    cbbMoney = placesBox("cbbMoney", page);
 
     auto *form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -341,6 +326,16 @@ void TfrmSysSet::saveCompany()
     if (c.CompanyName.trimmed().isEmpty()) {
         ShowWarning(SysSetStore::CompanyNameMissing);
         edtName->setFocus();
+        return;
+    }
+    // A paste can bring U+0000 along unseen; neither back end stores it.
+    const auto *form = qobject_cast<QFormLayout *>(tbCompany->layout());
+    for (QLineEdit *edit : {edtName, edtAddr, edtMan, edtPhone, edtFax, edtEmail, edtYB, edtURL, edtNote}) {
+        if (!FieldCatalogue::holdsNul(edit->text()))
+            continue;
+        const auto *label = form ? qobject_cast<QLabel *>(form->labelForField(edit)) : nullptr;
+        ShowWarning(FieldCatalogue::nulText(label ? label->text().trimmed() : QString()));
+        edit->setFocus();
         return;
     }
     try {

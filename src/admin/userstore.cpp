@@ -10,6 +10,7 @@
 #include "common/passwordhash.h"
 #include "data/dberror.h"
 #include "data/dialect.h"
+#include "data/fieldcatalogue.h"
 #include "data/transaction.h"
 
 namespace UserTexts {
@@ -82,14 +83,20 @@ std::optional<UserInputFault> CheckUserInput(const UserInput &input, bool adding
         return UserInputFault{QStringLiteral("非法的用户编号。"), Focus::Code};
     if (name.isEmpty())
         return UserInputFault{QStringLiteral("用户名称不能为空。"), Focus::Name};
+    if (FieldCatalogue::holdsNul(name))
+        return UserInputFault{FieldCatalogue::nulText(QStringLiteral("用户名称")), Focus::Name};
     if (name.size() > UserLimits::Name)
         return UserInputFault{tooLong(QStringLiteral("用户名称"), UserLimits::Name), Focus::Name};
     if (adding && question.isEmpty())
         return UserInputFault{QStringLiteral("请输入密码提示问题，用于找回密码。"), Focus::Question};
+    if (FieldCatalogue::holdsNul(question))
+        return UserInputFault{FieldCatalogue::nulText(QStringLiteral("提示问题")), Focus::Question};
     if (question.size() > UserLimits::Question)
         return UserInputFault{tooLong(QStringLiteral("提示问题"), UserLimits::Question), Focus::Question};
     if (adding && answer.isEmpty())
         return UserInputFault{QStringLiteral("请输入密码提示问题的回答，用于找回客码。"), Focus::Answer};
+    if (FieldCatalogue::holdsNul(answer))
+        return UserInputFault{FieldCatalogue::nulText(QStringLiteral("问题答案")), Focus::Answer};
     if (answer.size() > UserLimits::Answer)
         return UserInputFault{tooLong(QStringLiteral("问题答案"), UserLimits::Answer), Focus::Answer};
     if (password1 != password2)
@@ -101,6 +108,8 @@ std::optional<UserInputFault> CheckUserInput(const UserInput &input, bool adding
         return UserInputFault{QStringLiteral("请选择该用户的状态。"), Focus::State};
     if (state == UserTexts::StateDisabled && UserPolicy::isBuiltInAdmin(code))
         return UserInputFault{QStringLiteral("系统内置帐号，不能停用。"), Focus::None};
+    if (FieldCatalogue::holdsNul(input.note))
+        return UserInputFault{FieldCatalogue::nulText(QStringLiteral("用户描述")), Focus::Note};
     if (input.note.trimmed().size() > UserLimits::Note)
         return UserInputFault{tooLong(QStringLiteral("用户描述"), UserLimits::Note), Focus::Note};
     if (adding && userExists && userExists(code))

@@ -18,6 +18,7 @@
 #include "data/dberror.h"
 #include "data/programvars.h"
 #include "data/tdm.h"
+#include "forms/base/formtools.h"
 
 TfrmLogin::TfrmLogin(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -67,7 +68,7 @@ TfrmLogin::TfrmLogin(QWidget *parent)
 
     Image3 = new QLabel(this);
     Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setPixmap(QIcon::fromTheme(QStringLiteral("avatar-default")).pixmap(88, 88));
+    Image3->setPixmap(FormTools::themePixmap({QStringLiteral("avatar-default")}, 88));
     Image3->setFixedSize(110, 110);
     Image3->setAlignment(Qt::AlignCenter);
     Image3->setStyleSheet(QStringLiteral("QLabel#Image3 { background: #e8eef7; border-radius: 8px; }"));

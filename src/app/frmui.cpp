@@ -185,7 +185,7 @@ QFrame *TfrmUI::buildBanner()
 
     Image1 = new QLabel(Panel14);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(FormTools::themeIcon({QStringLiteral("x-office-spreadsheet")}).pixmap(64, 64));
+    Image1->setPixmap(FormTools::themePixmap({QStringLiteral("x-office-spreadsheet")}, 64));
     row->addWidget(Image1);
 
     Image2 = new QLabel(Panel14);

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/startup.h"
+#include "app/startuptrace.h"
 #include "common/prompter.h"
 #include "common/widgetprompter.h"
 #include "data/frmprocess.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char *argv[])
 {
+    StartupTrace::begin();
     if (!Startup::displayAvailable()) {
         std::fputs("vantrel: 没有可用的图形显示（DISPLAY 未设置），程序无法启动。\n", stderr);
         return 2;
@@ -18,6 +20,7 @@ int main(int argc, char *argv[])
     Startup::DisplayGuard displayGuard;
     QApplication app(argc, argv);
     displayGuard.release();
+    StartupTrace::mark("application object created");
     // The operator answers through real dialogs; tests install their own.
     WidgetPrompter prompter;
     setPrompter(&prompter);

@@ -18,6 +18,7 @@
 #include "app/frmselectdb.h"
 #include "app/programtitle.h"
 #include "app/startupmode.h"
+#include "app/startuptrace.h"
 #include "common/inifile.h"
 #include "common/messages.h"
 #include "data/apppaths.h"
@@ -111,6 +112,7 @@ void setUpApplication(QApplication &app)
 int start(QApplication &app, std::unique_ptr<TfrmMain> &main)
 {
     setUpApplication(app);
+    StartupTrace::mark("application set up");
 
     vars().AppPath = AppPaths::programFolder();
 
@@ -147,7 +149,9 @@ int start(QApplication &app, std::unique_ptr<TfrmMain> &main)
     }
 
     dm = new Tdm(&app);
-    switch (dm->DataModuleCreate()) {
+    const Tdm::CreateResult created = dm->DataModuleCreate();
+    StartupTrace::mark("account set opened, settings loaded");
+    switch (created) {
     case Tdm::CreateResult::Connected:
         break;
     case Tdm::CreateResult::NetworkedFailed: {
@@ -169,11 +173,13 @@ bool loginAndShowMain(std::unique_ptr<TfrmMain> &main)
     bool loggedIn = false;
     {
         TfrmLogin login;
+        StartupTrace::loginWindowShowing(&login, login.btnLogin);
         login.exec();
         loggedIn = login.CanLogin();
     }
     if (!loggedIn)
         return false;
+    StartupTrace::mark("logged in");
 
     main = std::make_unique<TfrmMain>();
     // Filling the screen also where no window manager maximises.
@@ -181,6 +187,7 @@ bool loginAndShowMain(std::unique_ptr<TfrmMain> &main)
         main->setGeometry(screen->availableGeometry());
     main->showMaximized();
     main->showHomePage();
+    StartupTrace::mainWindowShowing(main.get());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "common/ziparchive.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QFile>
 
@@ -87,6 +88,20 @@ ZipArchive::~ZipArchive()
 bool ZipArchive::contains(const QString &member) const
 {
     return m_zip && unzLocateFile(static_cast<unzFile>(m_zip), member.toUtf8().constData(), CaseInsensitive) == UNZ_OK;
+}
+
+std::optional<ZipArchive::MemberSize> ZipArchive::size(const QString &member) const
+{
+    if (!m_zip)
+        return std::nullopt;
+    auto *zip = static_cast<unzFile>(m_zip);
+    unz_file_info64 info{};
+    if (unzLocateFile(zip, member.toUtf8().constData(), CaseInsensitive) != UNZ_OK
+        || unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return std::nullopt;
+    // Sizes beyond the signed range are only ever lies; they stay huge.
+    const auto clamp = [](ZPOS64_T n) { return qint64(std::min<ZPOS64_T>(n, ZPOS64_T(std::numeric_limits<qint64>::max()))); };
+    return MemberSize{clamp(info.compressed_size), clamp(info.uncompressed_size)};
 }
 
 bool ZipArchive::read(const QString &member, const std::function<bool(const char *, int)> &sink) const

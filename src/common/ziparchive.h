@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QByteArray>
 #include <QIODevice>
@@ -21,6 +22,15 @@ public:
 
     bool isOpen() const { return m_zip != nullptr; }
     bool contains(const QString &member) const;
+
+    // A member's sizes as the archive's directory declares them, before
+    // anything is unpacked; nothing when the member is missing.
+    struct MemberSize
+    {
+        qint64 packed = 0;
+        qint64 unpacked = 0;
+    };
+    std::optional<MemberSize> size(const QString &member) const;
 
     // Hands the member's uncompressed bytes to 'sink' piece by piece, so a
     // large member is never held whole. False when the member is missing or

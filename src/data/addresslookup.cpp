@@ -1,26 +1,17 @@
 #include "data/addresslookup.h"
 
-#include <mutex>
-
 #include <QCoreApplication>
 #include <QStringDecoder>
 #include <QUrl>
 
-#include <curl/curl.h>
-
 #include "common/commonproc.h"
+#include "common/curlapi.h"
 
 namespace AddressLookup {
 
 namespace {
 
 const QString NotConfiguredText = QStringLiteral("未配置服务器地址查询服务（WEBURL），请正确配置服务器信息。");
-
-void initCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t collect(char *data, size_t size, size_t count, void *target)
 {
@@ -31,21 +22,26 @@ size_t collect(char *data, size_t size, size_t count, void *target)
 // Everything curl needs, freed on every path.
 struct Transfer
 {
-    CURL *easy = curl_easy_init();
-    CURLM *multi = curl_multi_init();
+    explicit Transfer(const CurlApi &curl)
+        : api(curl)
+    {
+    }
+    const CurlApi &api;
+    CURL *easy = api.easy_init();
+    CURLM *multi = api.multi_init();
     curl_slist *headers = nullptr;
     bool added = false;
 
     ~Transfer()
     {
         if (added)
-            curl_multi_remove_handle(multi, easy);
+            api.multi_remove_handle(multi, easy);
         if (headers)
-            curl_slist_free_all(headers);
+            api.slist_free_all(headers);
         if (easy)
-            curl_easy_cleanup(easy);
+            api.easy_cleanup(easy);
         if (multi)
-            curl_multi_cleanup(multi);
+            api.multi_cleanup(multi);
     }
 };
 
@@ -117,54 +113,57 @@ Result lookup(const Request &request)
         return failed(QStringLiteral("服务器地址查询服务的地址无效：") + request.webUrl.trimmed());
     const QByteArray body = requestBody(request);
 
-    initCurl();
-    Transfer t;
+    QString why;
+    const CurlApi *api = CurlApi::get(&why);
+    if (!api)
+        return failed(QStringLiteral("无法初始化网络连接。") + why);
+    Transfer t(*api);
     if (!t.easy || !t.multi)
         return failed(QStringLiteral("无法初始化网络连接。"));
 
     QByteArray reply;
     char errorText[CURL_ERROR_SIZE] = {};
-    t.headers = curl_slist_append(t.headers, "Content-Type: application/x-www-form-urlencoded");
-    t.headers = curl_slist_append(t.headers, "Expect:");
-    curl_easy_setopt(t.easy, CURLOPT_URL, url.constData());
-    curl_easy_setopt(t.easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(t.easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(t.easy, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(t.easy, CURLOPT_POSTFIELDSIZE, long(body.size()));
-    curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headers);
-    curl_easy_setopt(t.easy, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(t.easy, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(t.easy, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
-    curl_easy_setopt(t.easy, CURLOPT_NOSIGNAL, 1L);
-    if (curl_multi_add_handle(t.multi, t.easy) != CURLM_OK)
+    t.headers = api->slist_append(t.headers, "Content-Type: application/x-www-form-urlencoded");
+    t.headers = api->slist_append(t.headers, "Expect:");
+    api->easy_setopt(t.easy, CURLOPT_URL, url.constData());
+    api->easy_setopt(t.easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    api->easy_setopt(t.easy, CURLOPT_POST, 1L);
+    api->easy_setopt(t.easy, CURLOPT_POSTFIELDS, body.constData());
+    api->easy_setopt(t.easy, CURLOPT_POSTFIELDSIZE, long(body.size()));
+    api->easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headers);
+    api->easy_setopt(t.easy, CURLOPT_WRITEFUNCTION, &collect);
+    api->easy_setopt(t.easy, CURLOPT_WRITEDATA, &reply);
+    api->easy_setopt(t.easy, CURLOPT_ERRORBUFFER, errorText);
+    api->easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
+    api->easy_setopt(t.easy, CURLOPT_NOSIGNAL, 1L);
+    if (api->multi_add_handle(t.multi, t.easy) != CURLM_OK)
         return failed(QStringLiteral("无法初始化网络连接。"));
     t.added = true;
 
     // Driven here rather than blocking, so the wait window keeps painting.
     int running = 1;
     while (running > 0) {
-        if (curl_multi_perform(t.multi, &running) != CURLM_OK)
+        if (api->multi_perform(t.multi, &running) != CURLM_OK)
             break;
         if (running > 0)
-            curl_multi_poll(t.multi, nullptr, 0, 20, nullptr);
+            api->multi_poll(t.multi, nullptr, 0, 20, nullptr);
         if (QCoreApplication::instance())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
     CURLcode code = CURLE_FAILED_INIT;
     int pending = 0;
-    while (CURLMsg *msg = curl_multi_info_read(t.multi, &pending)) {
+    while (CURLMsg *msg = api->multi_info_read(t.multi, &pending)) {
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == t.easy)
             code = msg->data.result;
     }
     if (code != CURLE_OK) {
         const QString detail = errorText[0] ? QString::fromUtf8(errorText)
-                                            : QString::fromUtf8(curl_easy_strerror(code));
+                                            : QString::fromUtf8(api->easy_strerror(code));
         return failed(detail);
     }
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    api->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299)
         return failed(QStringLiteral("服务器地址查询服务返回 HTTP %1").arg(status));
     return interpretReply(decodeReply(reply));

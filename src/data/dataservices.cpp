@@ -1,5 +1,7 @@
 #include "data/dataservices.h"
 
+#include <optional>
+
 #include <QCryptographicHash>
 #include <QSqlQuery>
 #include <QtEndian>
@@ -136,28 +138,37 @@ QString nextSerial(const QSqlDatabase &db, const QString &table, const QString &
     const SqlDialect &dialect = dialectOf(db);
     lockNumbering(db, table, stem);
     // Only "stem + five digits" counts: a code typed by hand in another form
-    // (S7654321, SP01) must neither stop nor derail the numbering. The
-    // suffixes come back largest first; the first all-digit one is the
-    // largest number.
-    const QString sql = QStringLiteral("SELECT substr(%1, %2) FROM %3 WHERE %4 AND length(%1) = %5 ORDER BY 1 DESC")
+    // (S7654321, SP01) must neither stop nor derail the numbering. The stem
+    // is an index range on the code's key, so the cost follows the codes of
+    // this stem (a day's bills), not the table. Read backwards, the first
+    // all-digit suffix is the largest number; it normally comes first, and
+    // only codes typed by hand may stand above it, so the rows come in small
+    // batches. (The digit test stays out of the statement: PostgreSQL guesses
+    // it rare and would then read every code of the stem instead.)
+    constexpr int Batch = 20;
+    const int suffixStart = int(characters(stem)) + 1;
+    const QString sql = QStringLiteral("SELECT substr(%1, %2) FROM %3 WHERE %4 AND length(%1) = %5 "
+                                       "ORDER BY %6 DESC LIMIT %7 OFFSET ?")
                             .arg(column)
-                            .arg(characters(stem) + 1)
-                            .arg(table, dialect.likeCondition(column))
-                            .arg(characters(stem) + SerialDigits);
-    QSqlQuery q = Sql::exec(db, sql, {SqlDialect::likeStartsWith(stem)});
-    int largest = 0;
-    while (q.next()) {
-        const QString suffix = q.value(0).toString();
-        if (allDigits(suffix)) {
-            largest = suffix.toInt();
-            break;
+                            .arg(suffixStart)
+                            .arg(table, dialect.startsWith(column))
+                            .arg(suffixStart - 1 + SerialDigits)
+                            .arg(dialect.textKey(column))
+                            .arg(Batch);
+    std::optional<int> largest;
+    for (int offset = 0, rows = Batch; !largest && rows == Batch; offset += Batch) {
+        QSqlQuery q = Sql::exec(db, sql, SqlDialect::prefixBounds(stem) << offset);
+        for (rows = 0; !largest && q.next(); ++rows) {
+            const QString suffix = q.value(0).toString();
+            if (allDigits(suffix))
+                largest = suffix.toInt();
         }
     }
-    if (largest >= SerialMax)
+    if (largest.value_or(0) >= SerialMax)
         throw DbError(QStringLiteral("编号“%1”的五位流水号已用到 %2，无法再生成新的编号。")
                           .arg(stem)
                           .arg(SerialMax));
-    return stem + QStringLiteral("%1").arg(largest + 1, SerialDigits, 10, QLatin1Char('0'));
+    return stem + QStringLiteral("%1").arg(largest.value_or(0) + 1, SerialDigits, 10, QLatin1Char('0'));
 }
 
 QString GetAutoCode(const QSqlDatabase &db, const QString &table, const QString &column,

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 
 #include "data/connection.h"
+#include "data/fieldcatalogue.h"
 #include "data/transaction.h"
 
 namespace {
@@ -137,6 +138,16 @@ namespace Sql {
 
 namespace {
 
+// A text holding U+0000 is refused before it reaches either engine:
+// PostgreSQL answers with a syntax error of its own, SQLite would store it.
+// The input checks name the field; this stops whatever way they miss.
+void refuseNul(const QVariantList &values)
+{
+    for (const QVariant &v : values)
+        if (v.typeId() == QMetaType::QString && FieldCatalogue::holdsNul(*static_cast<const QString *>(v.constData())))
+            throw DbError(FieldCatalogue::nulText());
+}
+
 bool run(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
     if (!query.prepare(sql))
@@ -188,6 +199,7 @@ bool rerunAfterReconnect(QSqlDatabase db, QSqlQuery &query, const QString &sql, 
 
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
+    refuseNul(values);
     // Not forward-only: the PostgreSQL driver then streams rows and loses
     // them as soon as another statement runs on the connection.
     QSqlQuery query(db);
@@ -198,6 +210,7 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
 
 void exec(QSqlQuery &query)
 {
+    refuseNul(query.boundValues());
     if (query.exec())
         return;
     const QString sql = query.lastQuery();

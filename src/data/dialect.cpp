@@ -59,17 +59,40 @@ QString SqlDialect::dayOf(const QString &column) const
                       : QStringLiteral("to_char(%1, 'YYYY-MM-DD')").arg(column);
 }
 
+QString SqlDialect::textKey(const QString &expression) const
+{
+    return isSQLite() ? QStringLiteral("%1 COLLATE NOCASE").arg(expression)
+                      : QStringLiteral("lower(%1 COLLATE \"C\")").arg(expression);
+}
+
 QString SqlDialect::likeCondition(const QString &column) const
 {
-    // SQLite's LIKE already ignores ASCII case; PostgreSQL needs ILIKE.
+    // SQLite's LIKE already ignores ASCII case alone; ILIKE folds as lower()
+    // does under the collation it is given.
     return isSQLite() ? QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(column)
-                      : QStringLiteral("%1 ILIKE ? ESCAPE '\\'").arg(column);
+                      : QStringLiteral("%1 COLLATE \"C\" ILIKE ? ESCAPE '\\'").arg(column);
 }
 
 QString SqlDialect::equalsIgnoreCase(const QString &column) const
 {
-    return isSQLite() ? QStringLiteral("%1 = ? COLLATE NOCASE").arg(column)
-                      : QStringLiteral("lower(%1) = lower(?)").arg(column);
+    return sameText(column, QStringLiteral("?"));
+}
+
+QString SqlDialect::sameText(const QString &left, const QString &right) const
+{
+    return textKey(left) + QStringLiteral(" = ") + textKey(right);
+}
+
+QString SqlDialect::startsWith(const QString &column) const
+{
+    const QString key = textKey(column);
+    return QStringLiteral("%1 >= ? AND %1 < ?").arg(key);
+}
+
+QString SqlDialect::firstSpelling(const QString &expression) const
+{
+    return isSQLite() ? QStringLiteral("MIN(%1 COLLATE BINARY)").arg(expression)
+                      : QStringLiteral("MIN(%1 COLLATE \"C\")").arg(expression);
 }
 
 QVariant SqlDialect::money(Money value) const
@@ -129,4 +152,31 @@ QString SqlDialect::likeContains(const QString &value)
 QString SqlDialect::likeStartsWith(const QString &value)
 {
     return escapeLike(value) + u'%';
+}
+
+QVariantList SqlDialect::prefixBounds(const QString &prefix)
+{
+    // Both engines order the keys by character code, so the texts that start
+    // with the prefix lie between it and the prefix with its last character
+    // raised by one.
+    const QString from = foldCase(prefix);
+    QList<uint> characters = from.toUcs4();
+    if (characters.isEmpty())
+        return {from, from};
+    ++characters.last();
+    // After '@' comes 'A', which the keys never hold; '[' is the next
+    // character they may hold.
+    if (characters.last() == u'A')
+        characters.last() = u'[';
+    return {from, QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), characters.size())};
+}
+
+QString SqlDialect::foldCase(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return out;
 }

@@ -38,11 +38,28 @@ public:
     QString yearOf(const QString &column) const;
     QString dayOf(const QString &column) const;
 
-    // A pattern search that ignores ASCII case on both engines; the bound
-    // value comes from likeContains() or likeStartsWith().
+    // Codes, names and searched texts compare ignoring ASCII case and
+    // nothing else, alike on both engines: SQLite through NOCASE, PostgreSQL
+    // through lower() under the "C" collation, which folds A-Z alone (the
+    // database's own collation would also fold full-width letters and the
+    // like) and is what the expression indexes of the schema hold.
+    //
+    // The comparable form of a column (or a bound "?"), for joins, groups
+    // and orders; two texts are equal when their keys are.
+    QString textKey(const QString &expression) const;
+    // A pattern search; the bound value comes from likeContains() or
+    // likeStartsWith().
     QString likeCondition(const QString &column) const;
-    // A text equality that ignores ASCII case.
+    // A text equality with one bound value.
     QString equalsIgnoreCase(const QString &column) const;
+    // Two text expressions equal.
+    QString sameText(const QString &left, const QString &right) const;
+    // The texts that start with a prefix, as an index range; bind
+    // prefixBounds(prefix).
+    QString startsWith(const QString &column) const;
+    // One spelling of a group of texts that are equal under textKey(): the
+    // smallest by character codes, so both engines show the same one.
+    QString firstSpelling(const QString &expression) const;
 
     // Values to bind.
     QVariant money(Money value) const;
@@ -72,6 +89,11 @@ public:
     static QString likeContains(const QString &value);
     static QString likeStartsWith(const QString &value);
     static QString escapeLike(const QString &value);
+    // The values for startsWith() of a non-empty prefix: the prefix with A-Z
+    // folded, and the first key after every key that starts with it.
+    static QVariantList prefixBounds(const QString &prefix);
+    // A-Z folded to a-z, nothing else: the folding both engines compare by.
+    static QString foldCase(const QString &text);
 
 private:
     explicit SqlDialect(Backend backend)

@@ -297,6 +297,19 @@ bool fits(const QString &table, const QString &column, const QString &value)
     return characters <= w;
 }
 
+bool holdsNul(QStringView value)
+{
+    return value.contains(QChar(u'\0'));
+}
+
+QString nulText(const QString &field)
+{
+    // Pasted or read from a file, the character shows as nothing at all.
+    if (field.isEmpty())
+        return QStringLiteral("输入的内容中含有不可见的空字符（U+0000），请删除后重新输入。");
+    return QStringLiteral("“%1”中含有不可见的空字符（U+0000），请删除后重新输入。").arg(field);
+}
+
 } // namespace FieldCatalogue
 
 namespace FieldCatalogue {

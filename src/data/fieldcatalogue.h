@@ -48,6 +48,14 @@ int width(const QString &table, const QString &column);
 // databases count them).
 bool fits(const QString &table, const QString &column, const QString &value);
 
+// True when 'value' holds the character U+0000. PostgreSQL takes it in no
+// text at all, bound or not, so it is refused on both back ends before a
+// statement is sent, by every check that also tests a width.
+bool holdsNul(QStringView value);
+// The warning for such a text: 'field' names it as the operator sees it;
+// empty for a text no field can be named for.
+QString nulText(const QString &field = QString());
+
 // The display kind of a field or alias, without regard to case; Text for
 // names the catalogue does not list.
 DisplayKind displayKind(const QString &fieldOrAlias);

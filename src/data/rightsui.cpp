@@ -5,9 +5,26 @@
 #include <QMenuBar>
 #include <QWidget>
 
+#include "data/dberror.h"
+#include "data/dblog.h"
+#include "data/programvars.h"
 #include "data/tdm.h"
 
 namespace {
+
+// The rows MenuPop applied, with the account set and operator they are for.
+struct AppliedMenuRights
+{
+    QString connection;
+    QString user;
+    QList<Rights::Row> rows;
+};
+
+std::optional<AppliedMenuRights> &appliedMenuRights()
+{
+    static std::optional<AppliedMenuRights> applied;
+    return applied;
+}
 
 // A menu added with addMenu() carries its name on the menu, not on the
 // action that stands for it in the parent.
@@ -56,7 +73,24 @@ void MenuPop(QMenuBar *MainMenu)
 {
     if (!dm || !MainMenu)
         return;
-    applyMenuRights(MainMenu, dm->menuRights());
+    const QList<Rights::Row> rows = dm->menuRights();
+    appliedMenuRights() = AppliedMenuRights{dm->ADOCon().connectionName(), vars().LoginUserCode, rows};
+    applyMenuRights(MainMenu, rows);
+}
+
+bool MenuEntryEnabled(const QString &entry)
+{
+    if (!dm)
+        return false;
+    try {
+        const std::optional<AppliedMenuRights> &applied = appliedMenuRights();
+        const bool menuSet = applied && applied->connection == dm->ADOCon().connectionName()
+                             && applied->user == vars().LoginUserCode;
+        return Rights::menuItemState(menuSet ? applied->rows : dm->menuRights(), entry).value_or(true);
+    } catch (const DbError &e) {
+        DbLog::record(QString(), e);
+    }
+    return false;
 }
 
 void ModuleIfTrue(const QString &moduleName, QWidget *form)

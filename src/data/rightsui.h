@@ -16,6 +16,14 @@ class QWidget;
 // keep their state.
 void MenuPop(QMenuBar *MainMenu);
 
+// Whether the main-menu entry 'entry' is enabled for the logged-in operator
+// as MenuPop left it: judged by the rows MenuPop read for that operator and
+// account set (a right changed later counts from the next start, as on the
+// menu), or by the rows as stored when no menu was set for them. An entry
+// that no row names keeps its design-time state, enabled. False when the
+// rights cannot be read.
+bool MenuEntryEnabled(const QString &entry);
+
 // Disables every widget of 'form' that a denied row below the menu entry
 // 'moduleName' names; never enables anything.
 void ModuleIfTrue(const QString &moduleName, QWidget *form);

@@ -20,7 +20,10 @@ void SharedDataset::open()
     QSqlQuery q(m_db);
     // Read straight through and let go: the rows live in the store.
     q.setForwardOnly(true);
-    m_query.prepare(q);
+    if (m_kept.isEmpty())
+        m_query.prepare(q);
+    else
+        m_query.withRowsAppended(m_keptField, m_kept).prepare(q);
     Sql::exec(q);
     RowStore rows = RowStore::read(q);
     q = QSqlQuery();
@@ -44,6 +47,7 @@ void SharedDataset::close()
     if (!m_open)
         return;
     replaceRows(RowStore());
+    m_kept.clear();
     m_open = false;
     m_currentRow = -1;
     emit closed();
@@ -60,6 +64,7 @@ void SharedDataset::refresh()
 
 void SharedDataset::setFilter(const QString &condition, const QVariantList &values)
 {
+    m_kept.clear();
     m_query.clearWhere().where(condition, values);
     if (m_open)
         open();
@@ -69,6 +74,31 @@ void SharedDataset::setFilter(const ConditionGroup &filter)
 {
     const SqlFragment f = filter.fragment();
     setFilter(f.text, f.values);
+}
+
+void SharedDataset::keepListed(const QString &keyField, const QVariant &key)
+{
+    if (keyField.compare(m_keptField, Qt::CaseInsensitive) != 0) {
+        m_keptField = keyField;
+        m_kept.clear();
+    }
+    if (!m_kept.contains(key))
+        m_kept << key;
+}
+
+bool SharedDataset::locate(const QString &field, const QVariant &value)
+{
+    const int column = fieldIndex(field);
+    if (column < 0)
+        return false;
+    const QString wanted = value.toString().trimmed();
+    for (int row = 0; row < rowCount(); ++row) {
+        if (m_rows.value(row, column).toString().trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
+            setCurrentRow(row);
+            return true;
+        }
+    }
+    return false;
 }
 
 void SharedDataset::setCurrentRow(int row)

@@ -53,6 +53,15 @@ public:
     void refresh();
     bool isOpen() const { return m_open; }
 
+    // Lists the row of 'key' after the query's own rows, whatever its
+    // condition or limit selects: a record just stored stays in view. Kept
+    // until the dataset closes or its filter changes; shown from the next
+    // open or refresh.
+    void keepListed(const QString &keyField, const QVariant &key);
+    // Makes the row whose 'field' holds 'value' current (texts compared
+    // trimmed and without regard to case); false when no row holds it.
+    bool locate(const QString &field, const QVariant &value);
+
     // Every row is read when the dataset opens; kept for the callers that
     // make sure of it.
     void fetchAll() {}
@@ -101,6 +110,8 @@ private:
     QSqlDatabase m_db;
     SelectBuilder m_query;
     RowStore m_rows;
+    QString m_keptField;
+    QVariantList m_kept;
     bool m_open = false;
     int m_currentRow = -1;
     quint64 m_generation = 0;

@@ -1,5 +1,7 @@
 #include "data/sqlbuilder.h"
 
+#include <QRegularExpression>
+
 #include "data/dberror.h"
 
 namespace {
@@ -225,6 +227,38 @@ SqlFragment SelectBuilder::asSubquery() const
     SqlFragment s = statement();
     s.text = u'(' + s.text + u')';
     return s;
+}
+
+SelectBuilder SelectBuilder::withRowsAppended(const QString &keyColumn, const QVariantList &keys) const
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QString table = m_from.text.trimmed();
+    if (keys.isEmpty() || m_columns.text.trimmed() != u"*" || !m_joins.isEmpty() || !m_groupBy.isEmpty()
+        || !m_unions.isEmpty() || !plainName.match(table).hasMatch() || !plainName.match(keyColumn).hasMatch())
+        return *this;
+    const QString inKeys = keyColumn + QStringLiteral(" IN (") + QStringList(keys.size(), QStringLiteral("?")).join(u',')
+                           + u')';
+
+    // The keys of the rows listed, in their order and within the limit, and
+    // after them the appended keys; a sort key keeps the two parts apart,
+    // since neither engine keeps the order of UNION ALL branches by rule.
+    SelectBuilder own = *this;
+    own.where(QStringLiteral("NOT ") + inKeys, keys);
+    SelectBuilder rows(keyColumn + QStringLiteral(" AS vtKey, 0 AS vtAppended"), QString());
+    rows.from(own, QStringLiteral("vtListed"));
+    SelectBuilder appended(keyColumn + QStringLiteral(", 1"), table);
+    appended.m_fixedConditions = m_fixedConditions;
+    appended.where(inKeys, keys);
+    rows.unionAll(appended);
+
+    const SqlFragment keyRows = rows.asSubquery();
+    SelectBuilder out(table + QStringLiteral(".*"), table);
+    out.join(QStringLiteral("JOIN ") + keyRows.text + QStringLiteral(" AS vtRows ON vtRows.vtKey = ") + table + u'.'
+                 + keyColumn,
+             keyRows.values);
+    out.orderBy(m_orderBy.isEmpty() ? QStringLiteral("vtRows.vtAppended")
+                                    : QStringLiteral("vtRows.vtAppended, ") + m_orderBy);
+    return out;
 }
 
 void SelectBuilder::prepare(QSqlQuery &query) const

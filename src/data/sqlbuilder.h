@@ -116,6 +116,14 @@ public:
     // statement: where("SpCode IN " + sub.text, sub.values).
     SqlFragment asSubquery() const;
 
+    // This statement's rows, except those whose 'keyColumn' is one of 'keys',
+    // followed by the rows of those keys that exist (under the fixed
+    // condition only): records just stored are listed at the end, whatever
+    // the filter or the limit leaves out. Only a SELECT * from one table
+    // without joins, grouping or unions is changed; any other statement comes
+    // back as it is.
+    SelectBuilder withRowsAppended(const QString &keyColumn, const QVariantList &keys) const;
+
     // Prepares the query on 'query' and binds the values; throws DbError.
     void prepare(QSqlQuery &query) const;
 

@@ -4,6 +4,7 @@
 #include "masterdata/frmselectcustom.h"
 #include "masterdata/frmselectemp.h"
 #include "masterdata/frmselectsp.h"
+#include "masterdata/masterqueries.h"
 #include "common/messages.h"
 #include "data/dberror.h"
 #include "data/dblog.h"
@@ -17,19 +18,12 @@ ProductsFn &pickProducts()
 {
     static ProductsFn fn = [](const ProductRequest &request) {
         TfrmSelectSp picker;
-        if (!request.only.isEmpty()) {
+        if (request.only) {
             // The window already knows which products to offer (a code typed
-            // into a line, a barcode two products share).
-            QStringList marks;
-            QVariantList codes;
-            for (const QString &code : request.only) {
-                marks << QStringLiteral("?");
-                codes << code;
-            }
-            WhereCondition only;
-            only.andAlso(QStringLiteral("SpCode IN (%1)").arg(marks.join(u',')), codes);
+            // into a line, a barcode two products share); when that is
+            // nothing, the list stays empty.
             try {
-                picker.Preload(only);
+                picker.Preload(MasterQueries::productCodes(*request.only));
             } catch (const DbError &e) {
                 ShowError(DbLog::message(QStringLiteral("读取商品资料失败："), e));
                 return QStringList();

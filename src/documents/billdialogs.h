@@ -1,11 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QString>
+#include <QStringList>
 
 #include "documents/billkind.h"
-#include <QStringList>
 
 // The dialogs a bill window opens: the product picker, the partner and
 // employee pickers, the in/out type list and the print dialog. Reached through replaceable
@@ -16,8 +17,10 @@ namespace BillDialogs {
 // What the product picker is asked to show.
 struct ProductRequest
 {
-    QString kind;        // "SX", "JH" or empty: which price column the picker shows
-    QStringList only;    // limit the list to these codes (code search, shared barcode); empty: all
+    QString kind; // "SX", "JH" or empty: which price column the picker shows
+    // Unset: every product in use. Set: exactly these products (what a code
+    // search or a shared barcode found), so an empty list offers none.
+    std::optional<QStringList> only;
     bool multiple = true; // several products may be chosen
 };
 

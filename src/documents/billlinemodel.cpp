@@ -102,9 +102,9 @@ QString BillLineModel::cellText(int row, int column) const
         return l.spDw;
     case ColQty:
     case ColPrice: {
-        const auto bad = m_badText.constFind({row, column});
-        if (bad != m_badText.constEnd())
-            return *bad;
+        const auto typed = m_typedText.constFind({row, column});
+        if (typed != m_typedText.constEnd())
+            return *typed;
         const bool count = m_kind == BillKind::StockCount;
         return shown(*valueOf(l, column), column == ColQty || count ? m_countMask : m_priceMask);
     }
@@ -130,7 +130,7 @@ QVariant BillLineModel::data(const QModelIndex &index, int role) const
         // The editor starts from the exact value, not the rounded display.
         const BillLine &l = m_lines.at(index.row());
         if (const std::optional<Money> *v = valueOf(l, index.column());
-            v && *v && !m_badText.contains({index.row(), index.column()}))
+            v && *v && !m_typedText.contains({index.row(), index.column()}))
             return shown(*v, QString());
         return cellText(index.row(), index.column());
     }
@@ -151,23 +151,32 @@ bool BillLineModel::setData(const QModelIndex &index, const QVariant &value, int
     BillLine &l = m_lines[row];
     const QString text = value.toString();
     switch (index.column()) {
-    case ColCode:
-        l.spCode = text.trimmed();
+    case ColCode: {
+        const QString code = text.trimmed();
+        // Another code names another product: what the line says of the old
+        // one goes at once, and the line stays incomplete until it is filled
+        // again (code search, picker, scan).
+        if (code != l.spCode) {
+            l.spName.clear();
+            l.spKg.clear();
+            l.spDw.clear();
+        }
+        l.spCode = code;
         break;
+    }
     case ColNote:
         l.spNote = text;
         break;
     case ColQty:
     case ColPrice: {
         std::optional<Money> *v = valueOf(l, index.column());
-        m_badText.remove({row, index.column()});
+        m_typedText.remove({row, index.column()});
         if (text.trimmed().isEmpty()) {
             v->reset();
-        } else if (const std::optional<Money> parsed = Money::parse(text)) {
-            *v = *parsed;
         } else {
-            v->reset();
-            m_badText.insert({row, index.column()}, text.trimmed());
+            // Blank when it is no number; invalidCell() reports it.
+            *v = Money::parse(text);
+            m_typedText.insert({row, index.column()}, text.trimmed());
         }
         break;
     }
@@ -189,7 +198,8 @@ QVariant BillLineModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags BillLineModel::flags(const QModelIndex &index) const
 {
-    if (!index.isValid())
+    // The line number is no input: the grid's cursor passes over it.
+    if (!index.isValid() || index.column() == ColSh)
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (isEditableColumn(index.column()))
@@ -205,7 +215,7 @@ void BillLineModel::rowsChanged(int first, int last)
 
 void BillLineModel::clearAll()
 {
-    m_badText.clear();
+    m_typedText.clear();
     for (int r = 0; r < RowCount; ++r) {
         m_lines[r] = BillLine();
         m_lines[r].sh = r + 1;
@@ -223,7 +233,7 @@ int BillLineModel::largestNumber() const
 
 void BillLineModel::loadLines(const QList<BillLine> &lines)
 {
-    m_badText.clear();
+    m_typedText.clear();
     int next = 1;
     for (int r = 0; r < RowCount; ++r) {
         if (r < lines.size()) {
@@ -247,13 +257,13 @@ void BillLineModel::removeRow(int row)
     fresh.sh = next;
     m_lines.append(fresh);
     QHash<std::pair<int, int>, QString> moved;
-    for (auto it = m_badText.cbegin(); it != m_badText.cend(); ++it) {
+    for (auto it = m_typedText.cbegin(); it != m_typedText.cend(); ++it) {
         if (it.key().first < row)
             moved.insert(it.key(), it.value());
         else if (it.key().first > row)
             moved.insert({it.key().first - 1, it.key().second}, it.value());
     }
-    m_badText = moved;
+    m_typedText = moved;
     rowsChanged(row, RowCount - 1);
 }
 
@@ -275,8 +285,8 @@ void BillLineModel::fillRow(int row, const LineProduct &p, std::optional<Money> 
         l.qty = qty.value_or(Money::fromInt(1));
         l.price = p.price;
     }
-    m_badText.remove({row, ColQty});
-    m_badText.remove({row, ColPrice});
+    m_typedText.remove({row, ColQty});
+    m_typedText.remove({row, ColPrice});
     rowsChanged(row, row);
 }
 
@@ -284,8 +294,14 @@ void BillLineModel::addQuantity(int row, Money delta)
 {
     BillLine &l = m_lines[row];
     std::optional<Money> *v = valueOf(l, ColQty);
+    const bool wasTyped = *v && m_typedText.contains({row, ColQty});
     *v = v->value_or(Money()) + delta;
-    m_badText.remove({row, ColQty});
+    // A typed quantity stays unrounded once added to: the clerk typed 2.6,
+    // the line holds 3.6, and a mask must not show 4.
+    if (wasTyped)
+        m_typedText.insert({row, ColQty}, shown(*v, QString()));
+    else
+        m_typedText.remove({row, ColQty});
     rowsChanged(row, row);
 }
 
@@ -316,7 +332,7 @@ std::optional<std::pair<int, int>> BillLineModel::invalidCell() const
         if (m_lines.at(r).isEmpty())
             continue;
         for (int c : {int(ColQty), int(ColPrice)}) {
-            if (m_badText.contains({r, c}))
+            if (m_typedText.contains({r, c}) && !valueOf(m_lines.at(r), c)->has_value())
                 return std::pair{r, c};
         }
     }

@@ -30,9 +30,14 @@ struct LineProduct
 // (stock count) are never typed: they are computed from the values on every
 // read, so the grid can never show a figure the save would not store.
 //
-// A quantity or price typed as something that is not a number is kept as
-// typed, shown, and reported by invalidCell(): the save refuses it instead of
-// storing 0.
+// A code typed over another clears the line's name, model and unit: the
+// line no longer describes the product it names until it is filled again.
+//
+// A quantity or price shows as the clerk typed it: a display mask would show
+// 2.6 as 3 beside the 2.6 the save stores. Loaded and filled values show with
+// the masks, and so do amounts and totals. A typed text that is not a number
+// is kept, shown, and reported by invalidCell(): the save refuses it instead
+// of storing 0.
 class BillLineModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -118,6 +123,7 @@ private:
     QString m_moneyMask;
     bool m_readOnly = false;
     QList<BillLine> m_lines;
-    // Text typed into a value cell that is not a number, by (row, column).
-    QHash<std::pair<int, int>, QString> m_badText;
+    // Text typed into a value cell, by (row, column), shown instead of the
+    // masked value; the value is blank where the text is no number.
+    QHash<std::pair<int, int>, QString> m_typedText;
 };

@@ -244,6 +244,8 @@ BillResult BillService::validate(const BillDocument &doc) const
     }
     for (const HeaderText &t : headerTexts(m_kind)) {
         const QString value = (h.*t.field).trimmed();
+        if (FieldCatalogue::holdsNul(value))
+            return invalid(FieldCatalogue::nulText(QString::fromUtf8(t.label)), 0, t.column);
         if (!FieldCatalogue::fits(headerTable, QLatin1String(t.column), value))
             return invalid(QStringLiteral("%1不能超过 %2 个字符。")
                                .arg(QString::fromUtf8(t.label))
@@ -295,6 +297,8 @@ BillResult BillService::validate(const BillDocument &doc) const
 
         for (const LineText &t : lineTexts(m_kind)) {
             const QString value = (line.*t.field).trimmed();
+            if (FieldCatalogue::holdsNul(value))
+                return lineFault(FieldCatalogue::nulText(QString::fromUtf8(t.label)), t.column);
             if (!FieldCatalogue::fits(lineTable, QLatin1String(t.column), value))
                 return lineFault(QStringLiteral("%1不能超过 %2 个字符。")
                                      .arg(QString::fromUtf8(t.label))
@@ -487,7 +491,7 @@ public:
         std::map<QString, Movement> result;
         while (q.next()) {
             const QString code = q.value(1).toString().trimmed();
-            Movement &m = result[code.toLower()];
+            Movement &m = result[SqlDialect::foldCase(code)];
             if (m.sh == 0) {
                 m.spCode = code;
                 m.sh = q.value(0).toInt();

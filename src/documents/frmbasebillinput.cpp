@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +26,7 @@
 #include "common/messages.h"
 #include "data/apppaths.h"
 #include "data/dberror.h"
+#include "data/fieldcatalogue.h"
 #include "data/programvars.h"
 #include "data/rightsui.h"
 #include "data/tdm.h"
@@ -34,6 +34,7 @@
 #include "documents/billdialogs.h"
 #include "documents/lineproducts.h"
 #include "forms/base/buttonededit.h"
+#include "forms/base/datebox.h"
 #include "forms/base/silentabort.h"
 #include "masterdata/partnerstore.h"
 
@@ -48,9 +49,10 @@ const QString TooManyText =
 class BillCellDelegate : public QStyledItemDelegate
 {
 public:
-    BillCellDelegate(QObject *parent, std::function<void()> enter)
+    BillCellDelegate(QObject *parent, std::function<void()> enter, std::function<bool()> doubleClick)
         : QStyledItemDelegate(parent)
         , m_enter(std::move(enter))
+        , m_doubleClick(std::move(doubleClick))
     {
     }
 
@@ -87,11 +89,15 @@ protected:
                 return true;
             }
         }
+        // An open editor covers its cell: its double-click is the grid's.
+        if (event->type() == QEvent::MouseButtonDblClick && m_doubleClick())
+            return true;
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
     std::function<void()> m_enter;
+    std::function<bool()> m_doubleClick;
 };
 
 QString tableName(BillKind kind)
@@ -111,11 +117,21 @@ TfrmBaseBillInput::TfrmBaseBillInput(BillKind kind, const Texts &texts, QWidget 
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
+    // Enter belongs to the grid here, not to the move to the next control.
+    setEnterMovesFocus(false);
     m_lines = new BillLineModel(kind, this);
     buildWindow();
 }
 
-TfrmBaseBillInput::~TfrmBaseBillInput() = default;
+TfrmBaseBillInput::~TfrmBaseBillInput()
+{
+    // ~QDialog hides the window, which takes the focus from an open cell
+    // editor and commits it into the model; by then this is no longer a bill
+    // window, so nothing of the grid or the model may call back into it.
+    m_lines->disconnect(this);
+    strGrid->disconnect(this);
+    strGrid->selectionModel()->disconnect(this);
+}
 
 void TfrmBaseBillInput::buildWindow()
 {
@@ -133,10 +149,7 @@ void TfrmBaseBillInput::buildWindow()
     g->setColumnMinimumWidth(1, 170);
     const bool count = m_kind == BillKind::StockCount;
 
-    dDate = new QDateEdit(this);
-    dDate->setObjectName(QStringLiteral("dDate"));
-    dDate->setCalendarPopup(true);
-    dDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dDate = new DateBox(this, QStringLiteral("dDate"));
     dDate->setMinimumWidth(130);
     lblDate = new QLabel(QStringLiteral("业务日期 "), this);
     lblDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -203,7 +216,7 @@ void TfrmBaseBillInput::buildWindow()
     strGrid = new QTableView(this);
     strGrid->setObjectName(QStringLiteral("strGrid"));
     strGrid->setModel(m_lines);
-    strGrid->setItemDelegate(new BillCellDelegate(strGrid, [this] { gridEnter(); }));
+    strGrid->setItemDelegate(new BillCellDelegate(strGrid, [this] { gridEnter(); }, [this] { return strGridDblClick(); }));
     strGrid->verticalHeader()->hide();
     strGrid->verticalHeader()->setDefaultSectionSize(25);
     strGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -228,11 +241,7 @@ void TfrmBaseBillInput::buildWindow()
 
     connect(strGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { placePickButton(); });
-    connect(strGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (FOpt != otView && !m_lines->isReadOnly()
-            && (index.column() == BillLineModel::ColCode || index.column() == BillLineModel::ColName))
-            btnSelectSPClick();
-    });
+    connect(strGrid, &QTableView::doubleClicked, this, &TfrmBaseBillInput::strGridDblClick);
     connect(m_lines, &BillLineModel::totalsChanged, this, &TfrmBaseBillInput::showTotals);
 
     btnSelectSP = new QToolButton(this);
@@ -373,10 +382,12 @@ void TfrmBaseBillInput::FormShow()
         edtEmp->setFocus();
 }
 
-void TfrmBaseBillInput::closeEvent(QCloseEvent *event)
+void TfrmBaseBillInput::done(int result)
 {
-    SaveFormInfo();
-    TfrmBaseInput::closeEvent(event);
+    // Every way out (the close button, the close box, Escape) ends here.
+    if (isVisible())
+        SaveFormInfo();
+    TfrmBaseInput::done(result);
 }
 
 void TfrmBaseBillInput::resizeEvent(QResizeEvent *event)
@@ -391,6 +402,22 @@ void TfrmBaseBillInput::resizeEvent(QResizeEvent *event)
 
 bool TfrmBaseBillInput::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == strGrid && event->type() == QEvent::FocusIn) {
+        // Tabbing into the grid starts where the next product goes.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            const int empty = m_lines->isReadOnly() ? 0 : m_lines->firstEmptyRow();
+            const int row = empty >= 0 ? empty : std::max(0, strGrid->currentIndex().row());
+            const QModelIndex code = m_lines->index(row, BillLineModel::ColCode);
+            strGrid->setCurrentIndex(code);
+            // The cell's editor takes the keys, also where the cursor was
+            // already on it and its editor closed when the focus left.
+            if (QWidget *editor = strGrid->indexWidget(code))
+                editor->setFocus(reason);
+            else if (m_lines->flags(code) & Qt::ItemIsEditable)
+                strGrid->edit(code);
+        }
+    }
     if (watched == strGrid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         // Enter stays with the grid even where it does nothing, lest it
@@ -834,6 +861,16 @@ void TfrmBaseBillInput::placePickButton()
     btnSelectSP->raise();
 }
 
+bool TfrmBaseBillInput::strGridDblClick()
+{
+    const int column = strGrid->currentIndex().column();
+    if (FOpt == otView || m_lines->isReadOnly()
+        || (column != BillLineModel::ColCode && column != BillLineModel::ColName))
+        return false;
+    btnSelectSPClick();
+    return true;
+}
+
 bool TfrmBaseBillInput::gridEnter()
 {
     const QModelIndex current = strGrid->currentIndex();
@@ -875,6 +912,10 @@ static LineProducts lineProducts()
 
 void TfrmBaseBillInput::searchCode(int row, const QString &text)
 {
+    if (FieldCatalogue::holdsNul(text)) {
+        ShowWarning(FieldCatalogue::nulText(m_lines->title(BillLineModel::ColCode)));
+        return;
+    }
     QStringList picked;
     try {
         const QStringList candidates = lineProducts().codesMatching(text);
@@ -895,7 +936,7 @@ void TfrmBaseBillInput::btnSelectSPClick()
 {
     if (FOpt == otView || m_lines->isReadOnly())
         return;
-    const QStringList picked = BillDialogs::pickProducts()({m_texts.pickerKind, {}, true});
+    const QStringList picked = BillDialogs::pickProducts()({m_texts.pickerKind, std::nullopt, true});
     if (picked.isEmpty())
         return;
     FillSpToGrid(picked);
@@ -937,6 +978,12 @@ void TfrmBaseBillInput::FillSpToGrid_SN(const QString &sn)
 {
     if (sn.trimmed().isEmpty())
         return;
+    if (FieldCatalogue::holdsNul(sn)) {
+        ShowWarning(FieldCatalogue::nulText(QStringLiteral("条形码")));
+        edtSn->selectAll();
+        edtSn->setFocus();
+        return;
+    }
     try {
         const LineProducts products = lineProducts();
         QStringList codes = products.codesOfBarcode(sn);

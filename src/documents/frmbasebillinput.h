@@ -126,6 +126,9 @@ public slots:
     void edtCustomNameRightButtonClick();
     void cbbTypeRightButtonClick();
     void edtSnReturn();
+    // A double-click on a product code or name opens the product picker;
+    // false where it does nothing.
+    bool strGridDblClick();
     void mmDelClick();
     void mmCleanClick();
     void N2Click();
@@ -133,7 +136,7 @@ public slots:
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -7,6 +7,7 @@
 #include "common/messages.h"
 #include "data/programvars.h"
 #include "data/tdm.h"
+#include "forms/base/choicecombobox.h"
 #include "forms/base/silentabort.h"
 
 TfrmEditCustom::TfrmEditCustom(QWidget *parent)
@@ -32,7 +33,7 @@ TfrmEditCustom::TfrmEditCustom(QWidget *parent)
     edtAcc = edit("edtAcc");
     edtTax = edit("edtTax");
     edtRemark = edit("edtRemark");
-    cbbState = new QComboBox(this);
+    cbbState = new ChoiceComboBox(this);
     cbbState->setObjectName(QStringLiteral("cbbState"));
     cbbState->addItems({QStringLiteral("启用"), QStringLiteral("停用")});
 

@@ -2,17 +2,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "common/dates.h"
 #include "common/messages.h"
 #include "data/programvars.h"
 #include "data/syssettings.h"
 #include "data/tdm.h"
+#include "forms/base/choicecombobox.h"
+#include "forms/base/datebox.h"
 #include "forms/base/silentabort.h"
 
 TfrmEditEmployee::TfrmEditEmployee(QWidget *parent)
@@ -22,21 +22,18 @@ TfrmEditEmployee::TfrmEditEmployee(QWidget *parent)
     setObjectName(QStringLiteral("frmEditEmployee"));
     setCodeCaption(QStringLiteral("职员工号"));
 
-    cbbSex = new QComboBox(this);
+    cbbSex = new ChoiceComboBox(this);
     cbbSex->setObjectName(QStringLiteral("cbbSex"));
     cbbSex->addItems({QStringLiteral("男性"), QStringLiteral("女性"), QStringLiteral("未知")});
     edtPhone = new QLineEdit(this);
     edtPhone->setObjectName(QStringLiteral("edtPhone"));
     edtAddr = new QLineEdit(this);
     edtAddr->setObjectName(QStringLiteral("edtAddr"));
-    dDate = new QDateEdit(QDate::currentDate(), this);
-    dDate->setObjectName(QStringLiteral("dDate"));
-    dDate->setDisplayFormat(Dates::DateFormat);
-    dDate->setCalendarPopup(true);
+    dDate = new DateBox(this, QStringLiteral("dDate"));
     mmNote = new QPlainTextEdit(this);
     mmNote->setObjectName(QStringLiteral("mmNote"));
     mmNote->setFixedHeight(64);
-    cbbState = new QComboBox(this);
+    cbbState = new ChoiceComboBox(this);
     cbbState->setObjectName(QStringLiteral("cbbState"));
     cbbState->addItems({QStringLiteral("在职"), QStringLiteral("离职")});
     btnDefault = new QCheckBox(QStringLiteral("设为默认经手人"), this);

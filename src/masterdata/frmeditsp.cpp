@@ -12,6 +12,7 @@
 #include "data/programvars.h"
 #include "data/tdm.h"
 #include "forms/base/buttonededit.h"
+#include "forms/base/choicecombobox.h"
 #include "forms/base/silentabort.h"
 #include "masterdata/frmeditspclass.h"
 #include "masterdata/frmgroup.h"
@@ -49,7 +50,7 @@ TfrmEditSp::TfrmEditSp(QWidget *parent)
     edtkg = new ButtonedEdit(this);
     cbbCls = new ButtonedEdit(this);
     cbbCls->setReadOnly(true);
-    cbbState = new QComboBox(this);
+    cbbState = new ChoiceComboBox(this);
     cbbState->addItems({Stopped, Active});
     cbbState->setCurrentText(Active);
     cbbPinpai = new ButtonedEdit(this);

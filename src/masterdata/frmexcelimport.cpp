@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -26,32 +25,6 @@
 #include "forms/base/datagrid.h"
 #include "masterdata/sheetmodel.h"
 #include "masterdata/workbook.h"
-
-ChoiceComboBox::ChoiceComboBox(QWidget *parent)
-    : QComboBox(parent)
-{
-    setEditable(false);
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    setMinimumContentsLength(10);
-}
-
-void ChoiceComboBox::showPopup()
-{
-    if (beforePopup)
-        beforePopup();
-    QComboBox::showPopup();
-}
-
-void ChoiceComboBox::keyPressEvent(QKeyEvent *event)
-{
-    // Typed characters would pick an entry by its first letter; only the
-    // keys that move through the list or open it count.
-    if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
-        event->accept();
-        return;
-    }
-    QComboBox::keyPressEvent(event);
-}
 
 namespace {
 
@@ -102,6 +75,7 @@ TfrmExcelImport::TfrmExcelImport(ImportTarget target, QWidget *parent)
         const ImportField &f = m_def.fields.at(i);
         auto *box = new ChoiceComboBox(grpFields);
         box->setObjectName(f.box);
+        box->setMinimumContentsLength(10);
         auto *label = new QLabel(f.label + u'：', grpFields);
         label->setObjectName(QStringLiteral("lbl") + f.box.mid(3));
         label->setBuddy(box);

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
-#include <QComboBox>
-
+#include "forms/base/choicecombobox.h"
 #include "forms/base/frmbase.h"
 #include "masterdata/masterimport.h"
 
@@ -14,22 +12,6 @@ class QLabel;
 class QPushButton;
 class Workbook;
 class WorkbookSheetModel;
-
-// A list box that takes no typed characters (values are chosen from the
-// list) and can refill its list just before it drops down.
-class ChoiceComboBox final : public QComboBox
-{
-    Q_OBJECT
-
-public:
-    explicit ChoiceComboBox(QWidget *parent = nullptr);
-
-    std::function<void()> beforePopup;
-    void showPopup() override;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-};
 
 // The spreadsheet import window of one master table: open a workbook, pick
 // a sheet and see it, tell which sheet column feeds each target column, and

@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "common/prompter.h"
 #include "data/dberror.h"
+#include "data/fieldcatalogue.h"
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
 
@@ -128,6 +129,9 @@ bool TfrmGroup::report(LookupListStore::Result result)
         return false;
     case R::TooLong:
         ShowError(QStringLiteral("名称最多只能输入%1个字。").arg(store().width()));
+        return false;
+    case R::HoldsNul:
+        ShowWarning(FieldCatalogue::nulText(QStringLiteral("名称")));
         return false;
     case R::NotFound:
         ShowError(QStringLiteral("该项目已不存在，可能已被其他操作员删除。"));

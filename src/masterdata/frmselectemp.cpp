@@ -10,6 +10,7 @@
 
 #include "common/messages.h"
 #include "data/tdm.h"
+#include "forms/base/choicecombobox.h"
 #include "forms/base/datagrid.h"
 #include "masterdata/entrydialogs.h"
 #include "masterdata/masterqueries.h"
@@ -32,9 +33,8 @@ TfrmSelectEmp::TfrmSelectEmp(QWidget *parent)
     });
 
     auto *fieldLabel = new QLabel(QStringLiteral("查询字段： "), this);
-    cbbField = new QComboBox(this);
+    cbbField = new ChoiceComboBox(this);
     cbbField->setObjectName(QStringLiteral("cbbField"));
-    cbbField->setEditable(false);
     for (const MasterQueries::FieldChoice &f : MasterQueries::employeeSearchFields())
         cbbField->addItem(f.caption);
     cbbField->setCurrentIndex(0);

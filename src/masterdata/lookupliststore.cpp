@@ -59,6 +59,8 @@ LookupListStore::Result LookupListStore::check(const QString &name) const
     const QString n = name.trimmed();
     if (n.isEmpty())
         return Result::Empty;
+    if (FieldCatalogue::holdsNul(n))
+        return Result::HoldsNul;
     if (!FieldCatalogue::fits(m_kind.table, m_kind.column, n))
         return Result::TooLong;
     return Result::Done;

@@ -29,7 +29,7 @@ public:
         int id = 0;
         QString name;
     };
-    enum class Result { Done, Empty, Duplicate, TooLong, NotFound };
+    enum class Result { Done, Empty, Duplicate, TooLong, HoldsNul, NotFound };
 
     // The kind with that number (1, 2, 3, 5, 6); nothing for any other.
     static std::optional<Kind> kind(int number);

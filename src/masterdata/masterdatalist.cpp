@@ -83,20 +83,6 @@ void MasterDataList::RefreshRecord(const WhereCondition &Where)
     }
 }
 
-void MasterDataList::showRecord(const QString &code)
-{
-    SharedDataset *ds = m_settings.dataset;
-    if (code.isEmpty() || !ds || !ds->isOpen())
-        return;
-    ds->fetchAll();
-    for (int row = 0; row < ds->rowCount(); ++row) {
-        if (ds->value(row, m_settings.codeColumn).toString().trimmed().compare(code, Qt::CaseInsensitive) == 0) {
-            DBGrid->setCurrentRecord(row);
-            return;
-        }
-    }
-}
-
 QString MasterDataList::currentCode() const
 {
     return DBGrid->currentValue(m_settings.codeColumn).toString().trimmed();
@@ -104,11 +90,9 @@ QString MasterDataList::currentCode() const
 
 void MasterDataList::openEntry(TOpType mode, const QString &code)
 {
-    const QString before = currentCode();
-    // The dialog reloads the list after each save; the row the operator
-    // was on stays current.
-    if (EntryDialogs::open(m_settings.kind, mode, code, this) && mode != otView)
-        showRecord(code.isEmpty() ? before : code);
+    // The dialog reloads the list after each save, with the stored record
+    // current under its code as stored.
+    EntryDialogs::open(m_settings.kind, mode, code, this);
 }
 
 void MasterDataList::AddRecord()

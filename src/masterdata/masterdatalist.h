@@ -64,8 +64,6 @@ protected:
     virtual void firstLoad();
     // Lists every record again, as after an import.
     virtual void showEverything();
-    // Makes 'code' the current row where the list shows it.
-    void showRecord(const QString &code);
     // Reads the list again with its condition, keeping the current row.
     void refreshKeepingRow();
     MasterStore store() const;

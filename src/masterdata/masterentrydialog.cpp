@@ -216,6 +216,8 @@ void MasterEntryDialog::checkWidths()
         if (!b.input->isEnabled() && b.input != edtCode)
             continue;
         const QString text = textOf(b.input).trimmed();
+        if (FieldCatalogue::holdsNul(text))
+            failInput(b.input, FieldCatalogue::nulText(b.caption));
         if (!FieldCatalogue::fits(table().table, b.field, text))
             failInput(b.input, tooLongText(b.caption, FieldCatalogue::width(table().table, b.field)));
     }
@@ -294,17 +296,28 @@ bool MasterEntryDialog::save(bool isNew)
     }
     edtCode->setText(result.code);
     afterSave();
-    reloadShared();
+    showInList(result.code, isNew);
     return true;
 }
 
-void MasterEntryDialog::reloadShared()
+void MasterEntryDialog::showInList(const QString &code, bool added)
 {
     SharedDataset *ds = sharedDataset();
     if (!ds || !ds->isOpen())
         return;
+    const QString key = table().codeColumn;
     try {
+        // A new record goes after the rows the list shows, as the clerk
+        // entered it; a changed one stays where the list has it, or goes
+        // there too when the list's condition or limit now leaves it out.
+        if (added)
+            ds->keepListed(key, code);
         ds->refresh();
+        if (!ds->locate(key, code)) {
+            ds->keepListed(key, code);
+            ds->refresh();
+            ds->locate(key, code);
+        }
     } catch (const DbError &e) {
         // The record is stored; the list shows it after its next refresh.
         qCWarning(lcMasterEntry) << "reloading" << ds->name() << "failed:" << e.message();
@@ -324,6 +337,10 @@ void MasterEntryDialog::btn1Click()
         MasterStore store(database(), m_kind);
         if (!store.isValidCode(newCode)) {
             ShowWarning(badCodeText());
+            return;
+        }
+        if (FieldCatalogue::holdsNul(newCode)) {
+            ShowWarning(FieldCatalogue::nulText(lblCode->text().trimmed()));
             return;
         }
         if (!FieldCatalogue::fits(table().table, table().codeColumn, newCode)) {
@@ -351,7 +368,7 @@ void MasterEntryDialog::btn1Click()
             return;
         }
         edtCode->setText(result.code);
-        reloadShared();
+        showInList(result.code, false);
         ShowTip(m_texts.codeChanged);
         accept();
     } catch (const DbError &e) {

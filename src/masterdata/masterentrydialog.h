@@ -81,8 +81,8 @@ protected:
                   const QString &field = {}, int span = 1);
     void setCodeCaption(const QString &caption);
 
-    // Checks shared by CheckInput: every text fits its column (the message
-    // names the field), and in add mode a typed code is well formed and not
+    // Checks shared by CheckInput: every text fits its column and holds no
+    // U+0000 (the message names the field), and in add mode a typed code is well formed and not
     // taken yet.
     void checkWidths();
     void checkNewCode();
@@ -105,7 +105,8 @@ private:
     };
 
     bool save(bool isNew);
-    void reloadShared();
+    // Reloads the list's dataset with the stored record in it, current.
+    void showInList(const QString &code, bool added);
 
     MasterKind m_kind;
     Texts m_texts;

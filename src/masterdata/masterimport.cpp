@@ -163,6 +163,15 @@ QString codeKey(const QString &code)
     return key;
 }
 
+// The letters a spreadsheet program shows above a column (from 0): A, Z, AA.
+QString columnLetters(int column)
+{
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
 QDate parseDateText(QString text)
 {
     text = text.trimmed();
@@ -365,6 +374,14 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
             }
             const WorkbookCell *cell = s.sheetColumn >= 0 ? row.cell(s.sheetColumn) : nullptr;
             const bool mapped = s.sheetColumn >= 0;
+            // Neither back end can take the character; the operator must
+            // find the cell, which shows nothing of it.
+            if (cell && FieldCatalogue::holdsNul(cell->text))
+                return refused(QStringLiteral("EXCEL第%1行%2列（“%3”）含有不可见的空字符（U+0000），不能导入。"
+                                              "请在EXCEL中删除后再导入。")
+                                   .arg(row.number)
+                                   .arg(columnLetters(s.sheetColumn), sheet.columns.at(s.sheetColumn)),
+                               row.number);
             QVariant value;
             switch (f.rule) {
             case ImportRule::Code:

@@ -21,6 +21,21 @@ WhereCondition containsInAny(const SqlDialect &dialect, const QStringList &colum
     return w;
 }
 
+// The column holds one of the values; no values match no row.
+WhereCondition oneOf(const QString &column, const QVariantList &values)
+{
+    WhereCondition w;
+    if (values.isEmpty()) {
+        w.andAlso(QStringLiteral("1 = 0"));
+        return w;
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        marks << QStringLiteral("?");
+    w.andAlso(column + QStringLiteral(" IN (") + marks.join(u',') + u')', values);
+    return w;
+}
+
 WhereCondition stateIs(const QString &column, const QString &state)
 {
     WhereCondition w;
@@ -32,19 +47,18 @@ WhereCondition stateIs(const QString &column, const QString &state)
 
 WhereCondition classFilter(const QList<int> &classIds)
 {
-    WhereCondition w;
-    if (classIds.isEmpty()) {
-        w.andAlso(QStringLiteral("1 = 0"));
-        return w;
-    }
-    QStringList marks;
+    QVariantList ids;
+    for (int id : classIds)
+        ids << id;
+    return oneOf(QStringLiteral("SpClass"), ids);
+}
+
+WhereCondition productCodes(const QStringList &codes)
+{
     QVariantList values;
-    for (int id : classIds) {
-        marks << QStringLiteral("?");
-        values << id;
-    }
-    w.andAlso(QStringLiteral("SpClass IN (") + marks.join(u',') + u')', values);
-    return w;
+    for (const QString &code : codes)
+        values << code.trimmed();
+    return oneOf(QStringLiteral("SpCode"), values);
 }
 
 WhereCondition activeProducts()

@@ -20,6 +20,8 @@ inline const QString EmployeeActive = QStringLiteral("在职");
 
 // Products of the given classes (a class and every class below it).
 WhereCondition classFilter(const QList<int> &classIds);
+// Exactly the products with these codes; no codes match no product.
+WhereCondition productCodes(const QStringList &codes);
 
 WhereCondition activeProducts();
 WhereCondition activePartners();

@@ -57,13 +57,6 @@ const SqlDialect &dialectOf(const QSqlDatabase &db)
     return SqlDialect::forDriver(db.driverName());
 }
 
-// Two columns equal without regard to ASCII case.
-QString sameText(const SqlDialect &d, const QString &left, const QString &right)
-{
-    return d.isSQLite() ? QStringLiteral("%1 = %2 COLLATE NOCASE").arg(left, right)
-                        : QStringLiteral("lower(%1) = lower(%2)").arg(left, right);
-}
-
 bool isPinyinColumn(const QString &column)
 {
     return column.compare(QLatin1String("IMCode"), Qt::CaseInsensitive) == 0;
@@ -301,7 +294,7 @@ QStringList MasterStore::unusedConditions(const QString &code, QVariantList &bou
         const QString used = QStringLiteral("u.") + use.column;
         if (m_def->useByName) {
             conditions << QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 u WHERE %2)")
-                              .arg(use.table, sameText(d, used, m_def->table + u'.' + m_def->nameColumn));
+                              .arg(use.table, d.sameText(used, m_def->table + u'.' + m_def->nameColumn));
         } else {
             conditions << QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 u WHERE %2)").arg(use.table, d.equalsIgnoreCase(used));
             bound << code;

@@ -1,6 +1,5 @@
 #include "masterdata/pickerform.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QItemSelectionModel>
@@ -9,11 +8,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/frmmain.h"
 #include "common/messages.h"
 #include "data/dberror.h"
 #include "data/dblog.h"
+#include "data/fieldcatalogue.h"
 #include "data/programvars.h"
+#include "data/rightsui.h"
 #include "data/shareddataset.h"
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
@@ -211,8 +211,7 @@ QLabel *PickerForm::addHintRow(QBoxLayout *layout, const QString &hint, const QL
 
 bool PickerForm::menuEntryEnabled(const QString &mainMenuEntry)
 {
-    const QAction *entry = frmMain ? frmMain->menuItem(mainMenuEntry) : nullptr;
-    return entry && entry->isEnabled();
+    return MenuEntryEnabled(mainMenuEntry);
 }
 
 bool PickerForm::eventFilter(QObject *watched, QEvent *event)
@@ -229,6 +228,11 @@ bool PickerForm::eventFilter(QObject *watched, QEvent *event)
         }
         if (auto *box = qobject_cast<QLineEdit *>(watched)) {
             if (isEnter(key)) {
+                if (FieldCatalogue::holdsNul(box->text())) {
+                    ShowWarning(FieldCatalogue::nulText(QStringLiteral("查询内容")));
+                    box->selectAll();
+                    return true;
+                }
                 searchEntered(box);
                 return true;
             }

@@ -71,7 +71,8 @@ protected:
     // Adds the bottom row to 'layout': the hint "lblHint" on the left,
     // 'buttons' on the right. Returns the hint.
     QLabel *addHintRow(QBoxLayout *layout, const QString &hint, const QList<QPushButton *> &buttons);
-    // Whether the main window's menu entry is enabled (the operator's right).
+    // Whether the main-menu entry is enabled for the operator (his right to
+    // the master the picker may add to).
     static bool menuEntryEnabled(const QString &mainMenuEntry);
 
     // Runs when Enter is pressed in a search box made by createSearchBox.

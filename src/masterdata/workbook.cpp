@@ -42,6 +42,59 @@ QString Workbook::unsupportedText()
     return QStringLiteral("不是EXCEL工作簿，只能导入.xls和.xlsx格式的文件。");
 }
 
+namespace WorkbookLimits {
+
+namespace {
+QString megabytes(qint64 bytes)
+{
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
+}
+} // namespace
+
+QString sheetRefusal(const QString &sheet, qint64 rows, qint64 cells)
+{
+    if (rows > MaxRows)
+        return QStringLiteral("工作表“%1”有%2行数据，超过了导入的上限%3行，不能导入。请把数据分成几个文件分批导入。")
+            .arg(sheet)
+            .arg(rows)
+            .arg(MaxRows);
+    if (cells > MaxCells)
+        return QStringLiteral("工作表“%1”有%2个单元格，超过了导入的上限%3个（%4行×%5列），不能导入。"
+                              "请删去不需要导入的行和列，或把数据分成几个文件分批导入。")
+            .arg(sheet)
+            .arg(cells)
+            .arg(MaxCells)
+            .arg(MaxRows)
+            .arg(ImportColumns);
+    return QString();
+}
+
+QString stringsRefusal(qint64 strings)
+{
+    return QStringLiteral("文件中有%1个不同的文字，超过了导入的上限%2个，不能导入。请把数据分成几个文件分批导入。")
+        .arg(strings)
+        .arg(MaxCells);
+}
+
+QString partRefusal(qint64 packed, qint64 unpacked)
+{
+    if (unpacked > MaxPartBytes)
+        return QStringLiteral("文件解压后有%1 MB，超过了导入的上限%2 MB，不能导入。文件可能已损坏，或不是电子表格程序保存的文件。")
+            .arg(megabytes(unpacked), megabytes(MaxPartBytes));
+    if (unpacked > RatioFloorBytes && unpacked / std::max<qint64>(packed, 1) > MaxRatio)
+        return QStringLiteral("文件解压后是原来的%1倍，超过了导入的上限%2倍，不能导入。文件可能已损坏，或不是电子表格程序保存的文件。")
+            .arg(unpacked / std::max<qint64>(packed, 1))
+            .arg(MaxRatio);
+    return QString();
+}
+
+QString streamTooLargeText()
+{
+    return QStringLiteral("文件中的数据超过了导入的上限%1 MB，不能导入。请把数据分成几个文件分批导入。").arg(megabytes(MaxStreamBytes));
+}
+
+} // namespace WorkbookLimits
+
 std::unique_ptr<Workbook> Workbook::open(const QString &fileName, QString *error)
 {
     auto fail = [error](const QString &why) -> std::unique_ptr<Workbook> {

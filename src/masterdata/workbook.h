@@ -48,6 +48,41 @@ struct WorkbookSheet
     int columnIndex(const QString &name) const;
 };
 
+// What reading one workbook may cost. An import fills a master table from
+// a handful of columns (the widest template has 11) and rows by the ten
+// thousand; the caps leave room for both several times over and refuse,
+// before a row is read, a file that would take the machine's memory: a few
+// packed megabytes can unpack to gigabytes of blanks or declare a million
+// rows.
+namespace WorkbookLimits {
+// Data rows of one sheet.
+constexpr int MaxRows = 200000;
+// Cells holding something in one sheet: the row cap times the columns an
+// import can use, the widest template's and a few of the operator's own.
+constexpr int ImportColumns = 16;
+constexpr qint64 MaxCells = qint64(MaxRows) * ImportColumns;
+// One part of an .xlsx unpacked, and how many times its packed size it may
+// be: XML packs ten- to twentyfold, a run of blanks a thousandfold. Parts
+// under the floor cost nothing whatever their ratio.
+constexpr qint64 MaxPartBytes = qint64(256) << 20;
+constexpr qint64 MaxRatio = 100;
+constexpr qint64 RatioFloorBytes = qint64(1) << 20;
+// What the .xls helper may send back for all sheets together.
+constexpr qint64 MaxStreamBytes = MaxPartBytes;
+
+// Why a sheet of 'rows' rows and 'cells' filled cells is not read; empty
+// when it is within the caps.
+QString sheetRefusal(const QString &sheet, qint64 rows, qint64 cells);
+// Why a workbook of 'strings' distinct texts (the shared strings of all its
+// sheets, at most one per cell) is not read.
+QString stringsRefusal(qint64 strings);
+// Why a packed part of 'packed' bytes declaring 'unpacked' bytes is not
+// unpacked; empty when it may be.
+QString partRefusal(qint64 packed, qint64 unpacked);
+// The helper's stream grew beyond MaxStreamBytes.
+QString streamTooLargeText();
+} // namespace WorkbookLimits
+
 // A workbook opened for reading: the old binary format (.xls) or the
 // Office Open XML format (.xlsx), told apart by the file's first bytes, not
 // by its name. Reading a sheet costs time in proportion to its size.

@@ -1,7 +1,10 @@
 #include "masterdata/xlsprocessworkbook.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -27,18 +30,21 @@ void writeSheet(QDataStream &out, const WorkbookSheet &sheet)
     }
 }
 
+// The helper keeps to the caps; a stream that claims more is damaged.
 bool readSheet(QDataStream &in, WorkbookSheet &sheet)
 {
     qint32 rowCount = 0;
     in >> sheet.name >> sheet.columns >> rowCount;
-    if (in.status() != QDataStream::Ok || rowCount < 0)
+    if (in.status() != QDataStream::Ok || rowCount < 0 || rowCount > WorkbookLimits::MaxRows)
         return false;
+    qint64 cells = 0;
     for (qint32 r = 0; r < rowCount; ++r) {
         WorkbookRow row;
         qint32 number = 0;
         qint32 cellCount = 0;
         in >> number >> cellCount;
-        if (in.status() != QDataStream::Ok || cellCount < 0)
+        cells += cellCount;
+        if (in.status() != QDataStream::Ok || cellCount < 0 || cells > WorkbookLimits::MaxCells)
             return false;
         row.number = number;
         for (qint32 c = 0; c < cellCount; ++c) {
@@ -134,7 +140,23 @@ std::unique_ptr<Workbook> XlsProcessWorkbook::open(const QString &fileName, QStr
         qCWarning(lcXls) << "cannot start" << helper.program() << helper.errorString();
         return fail(QStringLiteral("无法启动读取.xls文件的辅助程序%1：%2").arg(HelperName, helper.errorString()));
     }
-    if (!helper.waitForFinished(HelperTimeoutMs)) {
+    // Read as it comes, so a stream beyond the cap ends the helper instead
+    // of filling the program's memory.
+    QByteArray stream;
+    const QDeadlineTimer deadline(HelperTimeoutMs);
+    for (;;) {
+        const bool ready = helper.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, HelperTimeoutMs)));
+        stream += helper.readAllStandardOutput();
+        if (stream.size() > WorkbookLimits::MaxStreamBytes) {
+            qCWarning(lcXls) << "reading" << fileName << "sent more than" << WorkbookLimits::MaxStreamBytes << "bytes; stopped";
+            helper.kill();
+            helper.waitForFinished();
+            return fail(WorkbookLimits::streamTooLargeText());
+        }
+        if (!ready && (helper.state() == QProcess::NotRunning || deadline.hasExpired()))
+            break;
+    }
+    if (helper.state() != QProcess::NotRunning) {
         qCWarning(lcXls) << "reading" << fileName << "did not finish; stopped";
         helper.kill();
         helper.waitForFinished();
@@ -145,7 +167,7 @@ std::unique_ptr<Workbook> XlsProcessWorkbook::open(const QString &fileName, QStr
                                 << helper.exitCode();
         return fail(damagedText());
     }
-    return fromStream(helper.readAllStandardOutput(), error);
+    return fromStream(stream + helper.readAllStandardOutput(), error);
 }
 
 QStringList XlsProcessWorkbook::sheetNames() const

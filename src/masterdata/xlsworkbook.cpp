@@ -5,6 +5,8 @@
 
 #include <freexl.h>
 
+#include "masterdata/xlssheetsizes.h"
+
 Q_LOGGING_CATEGORY(lcXls, "vantrel.import.xls")
 
 namespace {
@@ -59,6 +61,23 @@ std::unique_ptr<Workbook> XlsWorkbook::open(const QString &fileName, QString *er
             *error = why;
         return nullptr;
     };
+    // FreeXL sets aside every cell of a sheet's declared range as it opens
+    // the file; a range beyond the caps is refused before that.
+    if (const auto declared = XlsSheetSizes::read(fileName)) {
+        for (const XlsSheetSizes::Declared &d : *declared) {
+            // The format holds at most 65536 rows and 256 columns; a larger
+            // range is damage (FreeXL crashes on some), not a large sheet.
+            if (d.rows > 65536 || d.columns > 256) {
+                qCInfo(lcXls) << fileName << "declares" << d.rows << "rows and" << d.columns << "columns";
+                return fail(damagedText());
+            }
+            const QString sheet = d.sheet.isEmpty() ? QString::number(d.index + 1) : d.sheet;
+            if (const QString why = WorkbookLimits::sheetRefusal(sheet, d.rows, d.rows * d.columns); !why.isEmpty()) {
+                qCInfo(lcXls) << fileName << "declares" << d.rows << "rows and" << d.columns << "columns in sheet" << sheet;
+                return fail(why);
+            }
+        }
+    }
     std::unique_ptr<XlsWorkbook> book(new XlsWorkbook);
     const int rc = freexl_open(QFile::encodeName(fileName).constData(), &book->m_handle);
     if (rc != FREEXL_OK) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include <QRegularExpression>
 
@@ -189,6 +190,111 @@ bool SheetBuilder::cell(QStringView ref, QStringView type, QStringView styleText
 }
 
 
+
+void SheetMeasure::feed(const char *data, qsizetype size)
+{
+    const char *p = data;
+    const char *const end = data + size;
+    while (p < end) {
+        if (m_state == State::Text) {
+            // Most of a part's bytes lie inside tags, but text runs can be long.
+            const void *open = std::memchr(p, '<', size_t(end - p));
+            if (!open)
+                return;
+            p = static_cast<const char *>(open) + 1;
+            m_state = State::Open;
+            continue;
+        }
+        const char c = *p++;
+        switch (m_state) {
+        case State::Text:
+            break;
+        case State::Open:
+            m_nameLength = 0;
+            m_endTag = c == '/';
+            m_cellTag = false;
+            m_last = 0;
+            if (c == '!') {
+                m_state = State::Bang;
+            } else if (c == '?') {
+                m_state = State::Instruction;
+                m_previous[0] = m_previous[1] = 0;
+            } else {
+                m_state = State::Name;
+                if (!m_endTag)
+                    --p; // the name's first character
+            }
+            break;
+        case State::Bang:
+            // "<!--", "<![CDATA[" or a declaration, which ends at its '>'.
+            m_previous[0] = m_previous[1] = 0;
+            m_state = c == '-' ? State::Comment : c == '[' ? State::CData : State::Tag;
+            break;
+        case State::Name:
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '/' || c == '>') {
+                nameEnds();
+                m_state = State::Tag;
+                --p; // the tag goes on from here
+            } else if (c == ':') {
+                m_nameLength = 0; // only the local name counts
+            } else if (m_nameLength < int(sizeof m_name)) {
+                m_name[m_nameLength++] = c;
+            } else {
+                m_nameLength = int(sizeof m_name) + 1; // longer than any name that matters
+            }
+            break;
+        case State::Tag:
+            if (c == '"' || c == '\'') {
+                m_quote = c;
+                m_state = State::Quote;
+            } else if (c == '>') {
+                tagEnds();
+                m_state = State::Text;
+            } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+                m_last = c;
+            }
+            break;
+        case State::Quote:
+            if (c == m_quote)
+                m_state = State::Tag;
+            break;
+        case State::Comment:
+        case State::CData:
+        case State::Instruction: {
+            const char closing = m_state == State::Comment ? '-' : m_state == State::CData ? ']' : '?';
+            const bool closes = m_state == State::Instruction ? m_previous[1] == '?' : m_previous[0] == closing && m_previous[1] == closing;
+            if (c == '>' && closes)
+                m_state = State::Text;
+            m_previous[0] = m_previous[1];
+            m_previous[1] = c;
+            break;
+        }
+        }
+    }
+}
+
+void SheetMeasure::nameEnds()
+{
+    const QByteArrayView name(m_name, std::min<qsizetype>(m_nameLength, sizeof m_name));
+    const bool known = m_nameLength <= int(sizeof m_name);
+    if (known && name == "row") {
+        // A row counts once, when its first cell with content is seen.
+        m_rowHasCell = false;
+    } else if (known && name == m_item && !m_endTag) {
+        m_cellTag = true;
+    }
+}
+
+void SheetMeasure::tagEnds()
+{
+    if (!m_cellTag || m_last == '/')
+        return;
+    ++m_cells;
+    if (!m_rowHasCell) {
+        m_rowHasCell = true;
+        ++m_rows;
+    }
+}
 
 // Control characters, malformed UTF-8 and the non-characters U+FFFE and U+FFFF are left to the
 // stream reader.

@@ -79,6 +79,49 @@ private:
     int m_nextColumn = 0;
 };
 
+// Counts what a worksheet part holds without building anything: the rows
+// with a cell of content and those cells (or the items of the shared
+// strings part), fed as the part unpacks. This is what reading the sheet
+// would cost, known before it is read. A cell written as an empty element
+// ("<c r="B2" s="1"/>", a formatted blank) holds nothing and is not
+// counted; prefixes, comments, CDATA and a quoted '>' are told apart. On a
+// part that is not well formed the counts mean little, and the parsers
+// refuse it anyway.
+class SheetMeasure
+{
+public:
+    // 'item' is the element counted as a cell: "c" in a sheet, "si" (a
+    // string, no rows) in the shared strings part.
+    explicit SheetMeasure(QByteArrayView item = "c")
+        : m_item(item)
+    {
+    }
+
+    void feed(const char *data, qsizetype size);
+
+    qint64 rows() const { return m_rows; }
+    qint64 cells() const { return m_cells; }
+
+private:
+    enum class State : quint8 { Text, Open, Bang, Name, Tag, Quote, Comment, CData, Instruction };
+
+    void nameEnds();
+    void tagEnds();
+
+    QByteArrayView m_item;
+    State m_state = State::Text;
+    char m_quote = 0;
+    char m_last = 0;         // the last character that was no blank, inside a tag
+    char m_previous[2] = {}; // the two characters before, for "-->", "]]>" and "?>"
+    char m_name[4] = {};     // the local name so far, when it is short enough to matter
+    int m_nameLength = 0;
+    bool m_endTag = false;
+    bool m_cellTag = false;
+    bool m_rowHasCell = false;
+    qint64 m_rows = 0;
+    qint64 m_cells = 0;
+};
+
 // Reads a worksheet part held whole, in UTF-8, several times quicker than
 // QXmlStreamReader: the same <row> and <c> elements with the same meaning
 // (or, given a list, the <si> items of the shared strings part).

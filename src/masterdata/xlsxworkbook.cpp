@@ -13,8 +13,6 @@ Q_LOGGING_CATEGORY(lcXlsx, "vantrel.import.xlsx")
 
 namespace {
 
-// Beyond this an inflating part is taken for a damaged or hostile file.
-constexpr qint64 MaxPartBytes = qint64(1) << 30;
 
 // Attributes are matched by local name: writers differ in prefixes.
 QStringView attribute(const QXmlStreamAttributes &attributes, QLatin1StringView name)
@@ -152,7 +150,7 @@ std::unique_ptr<Workbook> XlsxWorkbook::open(const QString &fileName, QString *e
                   : damagedText();
     if (!why.isEmpty()) {
         if (error)
-            *error = why;
+            *error = book->m_refusal.isEmpty() ? why : book->m_refusal;
         return nullptr;
     }
     return book;
@@ -166,9 +164,26 @@ QStringList XlsxWorkbook::sheetNames() const
     return names;
 }
 
+bool XlsxWorkbook::mayUnpack(const QString &part) const
+{
+    // A missing part is left to the readers, which tell it apart.
+    const std::optional<ZipArchive::MemberSize> size = m_zip.size(part);
+    if (!size)
+        return true;
+    const QString why = WorkbookLimits::partRefusal(size->packed, size->unpacked);
+    if (why.isEmpty())
+        return true;
+    qCInfo(lcXlsx) << part << "refused:" << size->packed << "bytes unpacking to" << size->unpacked;
+    m_refusal = why;
+    return false;
+}
+
 bool XlsxWorkbook::parse(const QString &part, const std::function<void(QXmlStreamReader &)> &reader) const
 {
-    std::unique_ptr<QIODevice> device = m_zip.openMember(part, MaxPartBytes);
+    if (!mayUnpack(part))
+        return false;
+    // The declared size is checked; what actually unpacks is bounded as well.
+    std::unique_ptr<QIODevice> device = m_zip.openMember(part, WorkbookLimits::MaxPartBytes);
     if (!device)
         return false;
     QXmlStreamReader xml(device.get());
@@ -242,6 +257,16 @@ bool XlsxWorkbook::loadSharedParts()
         const WholePart whole = readWhole(m_sharedStringsPart, data);
         if (whole == WholePart::Failed)
             return false;
+        // Counted first, as the sheets are: a table of millions of tiny
+        // strings would cost far more held than packed.
+        XlsxParts::SheetMeasure strings("si");
+        if (!measure(m_sharedStringsPart, data, whole, strings))
+            return false;
+        if (strings.cells() > WorkbookLimits::MaxCells) {
+            qCInfo(lcXlsx) << m_sharedStringsPart << "refused:" << strings.cells() << "strings";
+            m_refusal = WorkbookLimits::stringsRefusal(strings.cells());
+            return false;
+        }
         std::optional<bool> quick;
         if (whole == WholePart::Read)
             quick = XlsxParts::SheetScanner(data, m_sharedStrings).run();
@@ -288,19 +313,68 @@ bool XlsxWorkbook::loadSharedParts()
 
 bool XlsxWorkbook::readSheet(int index, WorkbookSheet &sheet, QString *error)
 {
-    QList<WorkbookRow> rows;
-    if (index < 0 || index >= m_sheets.size() || !loadSharedParts() || !readSheetPart(m_sheets.at(index).part, rows)) {
+    m_refusal.clear();
+    auto fail = [&](const QString &why) {
         if (error)
-            *error = damagedText();
+            *error = why.isEmpty() ? damagedText() : why;
         return false;
+    };
+    if (index < 0 || index >= m_sheets.size())
+        return fail(QString());
+    const SheetEntry &entry = m_sheets.at(index);
+    QByteArray data;
+    const WholePart whole = readWhole(entry.part, data);
+    if (whole == WholePart::Failed)
+        return fail(m_refusal);
+
+    // What the sheet holds is counted before a row is built, or the shared
+    // strings loaded: a sheet beyond the caps costs no more than this pass.
+    XlsxParts::SheetMeasure counted;
+    if (!measure(entry.part, data, whole, counted))
+        return fail(QString());
+    if (const QString why = WorkbookLimits::sheetRefusal(entry.name, counted.rows(), counted.cells()); !why.isEmpty()) {
+        qCInfo(lcXlsx) << entry.part << "refused:" << counted.rows() << "rows," << counted.cells() << "cells";
+        return fail(why);
     }
-    sheet.name = m_sheets.at(index).name;
+
+    QList<WorkbookRow> rows;
+    if (!loadSharedParts() || !readSheetPart(entry.part, data, whole, rows))
+        return fail(m_refusal);
+    sheet.name = entry.name;
     WorkbookText::finishSheet(sheet, std::move(rows));
     return true;
 }
 
+bool XlsxWorkbook::measure(const QString &part, const QByteArray &data, WholePart whole,
+                           XlsxParts::SheetMeasure &measure) const
+{
+    if (whole == WholePart::Read) {
+        measure.feed(data.constData(), data.size());
+        return true;
+    }
+    // Past the declared size it is checked against, minizip stops on its own;
+    // the count stops it here whatever the archive claims.
+    qint64 unpacked = 0;
+    return m_zip.read(part, [&](const char *bytes, int size) {
+        unpacked += size;
+        if (unpacked > WorkbookLimits::MaxPartBytes)
+            return false;
+        measure.feed(bytes, size);
+        return true;
+    });
+}
+
 XlsxWorkbook::WholePart XlsxWorkbook::readWhole(const QString &part, QByteArray &data) const
 {
+    if (!mayUnpack(part))
+        return WholePart::Failed;
+    // The declared size decides, so a large part is not half read for
+    // nothing; the count below holds whatever the archive declares.
+    if (const auto size = m_zip.size(part)) {
+        if (size->unpacked > XlsxParts::QuickScanMaxBytes)
+            return WholePart::TooLarge;
+        data.reserve(size->unpacked);
+    }
     bool tooLarge = false;
     const bool read = m_zip.read(part, [&](const char *bytes, int size) {
         if (data.size() + size > XlsxParts::QuickScanMaxBytes) {
@@ -310,18 +384,17 @@ XlsxWorkbook::WholePart XlsxWorkbook::readWhole(const QString &part, QByteArray 
         data.append(bytes, size);
         return true;
     });
+    if (!read)
+        data = QByteArray();
     return read ? WholePart::Read : tooLarge ? WholePart::TooLarge : WholePart::Failed;
 }
 
-bool XlsxWorkbook::readSheetPart(const QString &part, QList<WorkbookRow> &rows) const
+bool XlsxWorkbook::readSheetPart(const QString &part, const QByteArray &data, WholePart whole,
+                                 QList<WorkbookRow> &rows) const
 {
     // Most sheets are read by the quick scanner; what it does not take on
     // (other encodings, comments, prefixed elements, anything not well
     // formed, a part too large to hold) goes through the stream reader.
-    QByteArray data;
-    const WholePart whole = readWhole(part, data);
-    if (whole == WholePart::Failed)
-        return false;
     if (whole == WholePart::Read) {
         XlsxParts::SheetBuilder builder(m_sharedStrings, m_dateStyles, m_date1904, rows);
         if (const std::optional<bool> result = XlsxParts::SheetScanner(data, builder).run())

@@ -9,6 +9,9 @@
 #include "masterdata/workbook.h"
 
 class QXmlStreamReader;
+namespace XlsxParts {
+class SheetMeasure;
+}
 
 // The Office Open XML workbook format (.xlsx): a zip of XML parts, each
 // parsed as a stream (minizip and QXmlStreamReader).
@@ -31,13 +34,23 @@ private:
 
     bool readWorkbookParts();
     bool loadSharedParts();
+    // False, with the reason in m_refusal, when the part's declared sizes
+    // are beyond what a part may unpack to.
+    bool mayUnpack(const QString &part) const;
     bool parse(const QString &part, const std::function<void(QXmlStreamReader &)> &reader) const;
-    bool readSheetPart(const QString &part, QList<WorkbookRow> &rows) const;
     // A part inflated whole, unless it is larger than the quick scanner takes.
     enum class WholePart { Read, TooLarge, Failed };
     WholePart readWhole(const QString &part, QByteArray &data) const;
+    // Counts a part's rows and cells (or strings) into 'measure': from
+    // 'data' when it was read whole, else in a pass over the archive.
+    bool measure(const QString &part, const QByteArray &data, WholePart whole, XlsxParts::SheetMeasure &measure) const;
+    // The rows of a sheet part: from 'data' when it was read whole, else
+    // streamed from the archive.
+    bool readSheetPart(const QString &part, const QByteArray &data, WholePart whole, QList<WorkbookRow> &rows) const;
 
     ZipArchive m_zip;
+    // Why the last part was not read, when a limit refused it.
+    mutable QString m_refusal;
     QList<SheetEntry> m_sheets;
     QString m_sharedStringsPart;
     QString m_stylesPart;

@@ -3,17 +3,21 @@
 #include <QSqlQuery>
 
 #include "data/dberror.h"
+#include "data/dialect.h"
 #include "data/tdm.h"
 
 namespace ReportSource {
 
-const QString SqlBillLines = QStringLiteral(
-    "SELECT a.SpCode AS \"商品编码\", a.SpName AS \"商品名称\", a.SpKg AS \"规格型号\", "
-    "a.SpDW AS \"单位\", a.SpColor AS \"颜色\", b.SpSn AS \"条码\", b.SpPinPai AS \"品牌\", "
-    "a.SpPrice AS \"单价\", a.SpQty AS \"数量\", a.JK AS \"折扣\", a.JKPrice AS \"折后价\", "
-    "a.SpMoney AS \"金额\", a.SpNote AS \"备注\", a.SH AS \"序号\" "
-    "FROM SXCH_2 a LEFT JOIN ZlSpInfo b ON b.SpCode = a.SpCode "
-    "WHERE a.BillCode = :sCode ORDER BY a.SH");
+QString sqlBillLines(const SqlDialect &dialect)
+{
+    return QStringLiteral("SELECT a.SpCode AS \"商品编码\", a.SpName AS \"商品名称\", a.SpKg AS \"规格型号\", "
+                          "a.SpDW AS \"单位\", a.SpColor AS \"颜色\", b.SpSn AS \"条码\", b.SpPinPai AS \"品牌\", "
+                          "a.SpPrice AS \"单价\", a.SpQty AS \"数量\", a.JK AS \"折扣\", a.JKPrice AS \"折后价\", "
+                          "a.SpMoney AS \"金额\", a.SpNote AS \"备注\", a.SH AS \"序号\" "
+                          "FROM SXCH_2 a LEFT JOIN ZlSpInfo b ON %1 "
+                          "WHERE a.BillCode = :sCode ORDER BY a.SH")
+        .arg(dialect.sameText(QStringLiteral("b.SpCode"), QStringLiteral("a.SpCode")));
+}
 
 const QString SqlCountLines = QStringLiteral(
     "SELECT SpCode AS \"商品编码\", SpName AS \"商品名称\", SpKg AS \"规格型号\", SpDw AS \"单位\", "
@@ -48,7 +52,7 @@ ReportVariables variables()
 
 ReportTable billLines(const QSqlDatabase &db, const QString &billCode)
 {
-    return select(db, SqlBillLines, billCode, ReportKinds::billLineColumns());
+    return select(db, sqlBillLines(SqlDialect::forDriver(db.driverName())), billCode, ReportKinds::billLineColumns());
 }
 
 ReportTable countLines(const QSqlDatabase &db, const QString &billCode)

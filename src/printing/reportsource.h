@@ -7,6 +7,7 @@
 #include "printing/reportkinds.h"
 
 class QAbstractItemModel;
+class SqlDialect;
 class Tdm;
 
 // Where the rows of a report come from.
@@ -14,7 +15,7 @@ namespace ReportSource {
 
 // The lines of an SXCH bill with the product's barcode and brand, ordered by
 // line number; a line whose product has been deleted is printed all the same.
-extern const QString SqlBillLines;
+QString sqlBillLines(const SqlDialect &dialect);
 // The lines of a stock-count bill, ordered by line number.
 extern const QString SqlCountLines;
 

@@ -1,5 +1,6 @@
 #include "printing/reporttemplate.h"
 
+#include <algorithm>
 #include <map>
 
 #include <QFile>
@@ -562,10 +563,19 @@ mustache::data rootData(const ReportData &data)
         rows.push_back(rowData(detail, r, data.masks));
     root.set(utf8(ReportNames::Detail), rows);
 
+    // Blank rows fill up to SumRow. A bill prints its lines' stored numbers,
+    // which keep the gap of a deleted line, so the blank rows are numbered on
+    // from the largest of them, never again with a number already printed.
+    int lastNumber = detail.rowCount();
+    if (const int column = detail.columnIndex(ReportNames::LineNumber); column >= 0) {
+        for (const QVariantList &row : detail.rows)
+            if (column < row.size())
+                lastNumber = std::max(lastNumber, row[column].toInt());
+    }
     mustache::data padding{mustache::data::type::list};
     for (int n = detail.rowCount() + 1; n <= v.SumRow; ++n) {
         mustache::data blank{mustache::data::type::object};
-        blank.set(utf8(ReportNames::RowNumber), std::to_string(n));
+        blank.set(utf8(ReportNames::RowNumber), std::to_string(++lastNumber));
         padding.push_back(blank);
     }
     root.set(utf8(ReportNames::Padding), padding);

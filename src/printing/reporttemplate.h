@@ -39,6 +39,8 @@ inline const QString Detail = QStringLiteral("从表");
 inline const QString Padding = QStringLiteral("空行");
 inline const QString Totals = QStringLiteral("合计");
 inline const QString RowNumber = QStringLiteral("行号");
+// The detail column of a bill line's stored number (SH).
+inline const QString LineNumber = QStringLiteral("序号");
 inline const QString Raw = QStringLiteral("原值");
 inline const QString PageNumber = QStringLiteral("页码");
 inline const QString PageCount = QStringLiteral("总页数");

@@ -1,15 +1,11 @@
 #pragma once
 
-#include "forms/base/frmbasequeryleftmanager.h"
 #include "queries/inoutdetail.h"
-#include "queries/queryfilters.h"
-
-class QGroupBox;
-class QRadioButton;
+#include "queries/queryfilterwindow.h"
 
 // "货品出入库明细表": every stock movement line of a period with its signed
 // stock change, filtered by product and audit state.
-class TfrmInOutDetail : public TfrmBaseQueryLeftManager
+class TfrmInOutDetail : public QueryFilterWindow
 {
     Q_OBJECT
 
@@ -17,11 +13,11 @@ public:
     explicit TfrmInOutDetail(QWidget *parent = nullptr);
 
     QCheckBox *btnSpCode = nullptr;
-    QComboBox *cbbSpCode = nullptr;
+    PickerComboBox *cbbSpCode = nullptr;
     QCheckBox *btnSpName = nullptr;
-    QComboBox *cbbSpName = nullptr;
+    PickerComboBox *cbbSpName = nullptr;
     QCheckBox *btnSpKg = nullptr;
-    QComboBox *cbbSpKg = nullptr;
+    PickerComboBox *cbbSpKg = nullptr;
     QGroupBox *GroupBox1 = nullptr;
     QRadioButton *RadioButton1 = nullptr; // 统计已审核单据
     QRadioButton *RadioButton2 = nullptr; // 统计未审核单据
@@ -29,11 +25,9 @@ public:
 
     InOutDetail::Filter filter() const;
     void RefreshRecord() override;
+    // Prints the period of the last run, not what the date boxes hold now.
     void PrintRecord() override;
 
 protected:
     void FormCreate() override;
-
-private:
-    QueryFilters::Row m_code, m_name, m_kg;
 };

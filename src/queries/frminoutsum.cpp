@@ -1,18 +1,16 @@
 #include "queries/frminoutsum.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
-#include "common/messages.h"
-#include "data/dberror.h"
-#include "data/frmprocess.h"
 #include "data/programvars.h"
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
-#include "forms/base/gridservices.h"
+#include "forms/base/pickercombobox.h"
+#include "queries/queryfilters.h"
+#include "queries/statperiods.h"
 
 namespace {
 
@@ -24,30 +22,32 @@ const QStringList OutColumns = {QStringLiteral("出库数量"), QStringLiteral("
 } // namespace
 
 TfrmInOutSum::TfrmInOutSum(QWidget *parent)
-    : TfrmBaseQueryLeftManager(parent)
+    : QueryFilterWindow(QStringLiteral("dsQryInOutSum"), parent)
 {
     setObjectName(QStringLiteral("frmInOutSum"));
     setWindowTitle(QStringLiteral("商品进出存汇总表"));
     btnPrint->setVisible(false);
     btnView->setVisible(false);
 
-    m_code = QueryFilters::addRow(this, QStringLiteral("btnSpCode"), QStringLiteral("商品编码"),
-                                  QStringLiteral("cbbSpCode"), true);
-    m_name = QueryFilters::addRow(this, QStringLiteral("btnSpName"), QStringLiteral("商品名称"),
-                                  QStringLiteral("cbbSpName"), true);
-    m_kg = QueryFilters::addRow(this, QStringLiteral("btnSpKg"), QStringLiteral("规格型号"), QStringLiteral("cbbkg"),
-                                true);
-    m_color = QueryFilters::addRow(this, QStringLiteral("btnColor"), QStringLiteral("颜色"), QStringLiteral("cbbColor"),
-                                   true);
-    m_color.check->parentWidget()->setVisible(false);
-    btnSpCode = m_code.check;
-    cbbSpCode = m_code.box;
-    btnSpName = m_name.check;
-    cbbSpName = m_name.box;
-    btnSpKg = m_kg.check;
-    cbbkg = m_kg.box;
-    btnColor = m_color.check;
-    cbbColor = m_color.box;
+    // The product picker as for stock-out lines.
+    const auto picker = FormSeams::PickerKind::Product;
+    FilterPair code = addProductFilter(QStringLiteral("btnSpCode"), QStringLiteral("商品编码"), QStringLiteral("cbbSpCode"),
+                                       QString(), picker);
+    btnSpCode = code.check;
+    cbbSpCode = code.box;
+    FilterPair name = addProductFilter(QStringLiteral("btnSpName"), QStringLiteral("商品名称"), QStringLiteral("cbbSpName"),
+                                       QStringLiteral("SpName"), picker);
+    btnSpName = name.check;
+    cbbSpName = name.box;
+    FilterPair kg = addProductFilter(QStringLiteral("btnSpKg"), QStringLiteral("规格型号"), QStringLiteral("cbbkg"),
+                                     QStringLiteral("SpKg"), picker);
+    btnSpKg = kg.check;
+    cbbkg = kg.box;
+    FilterPair color = addFilter(QStringLiteral("btnColor"), QStringLiteral("颜色"), QStringLiteral("cbbColor"), true);
+    btnColor = color.check;
+    cbbColor = color.box;
+    btnColor->setVisible(false);
+    cbbColor->setVisible(false);
 
     Label3 = new QLabel(QStringLiteral("提示：未审核单据不在汇总范围内"), tsLeft);
     Label3->setObjectName(QStringLiteral("Label3"));
@@ -84,41 +84,33 @@ TfrmInOutSum::TfrmInOutSum(QWidget *parent)
 
 void TfrmInOutSum::FormCreate()
 {
-    TfrmBaseQueryLeftManager::FormCreate();
-    DBGrid->setDataModel(dm->dsQryInOutSum);
-    QueryFilters::setCurrentMonth(this);
-    RefreshRecord();
+    QueryFilterWindow::FormCreate();
+    startWith(StatPeriods::monthOf(dm->today()));
 }
 
 InOutSum::Filter TfrmInOutSum::filter() const
 {
     InOutSum::Filter f;
     f.period = range();
-    f.spCode = QueryFilters::value(m_code);
-    f.spName = QueryFilters::value(m_name);
-    f.spKg = QueryFilters::value(m_kg);
+    f.spCode = filterText({btnSpCode, cbbSpCode}, true).value_or(QString());
+    f.spName = filterText({btnSpName, cbbSpName}, true).value_or(QString());
+    f.spKg = filterText({btnSpKg, cbbkg}, true).value_or(QString());
     return f;
 }
 
 void TfrmInOutSum::RefreshRecord()
 {
-    SharedDataset *ds = dm->dsQryInOutSum;
-    ProcessWait wait(this);
-    try {
-        ds->close();
-        ds->setQuery(InOutSum::query(dm->dialect(), filter()));
-        ds->open();
-        ds->fetchAll();
-        DBGridEhSum(DBGrid,
-                    QStringLiteral("入库数量,入库金额,出库数量,出库金额,盘点盈亏,入库总数量,入库总金额,出库总数量,"
-                                   "出库总金额,本期库存量"),
-                    FooterKind::Sum);
+    QueryRun::Options options;
+    options.sumTitles = QStringLiteral("入库数量,入库金额,出库数量,出库金额,盘点盈亏,入库总数量,入库总金额,出库总数量,"
+                                       "出库总金额,本期库存量");
+    options.errorText = QStringLiteral("生成商品进出存汇总表出错,请重试：");
+    options.errorAsWarning = true;
+    options.finish = [this](SharedDataset &ds) {
         // A product listed under two names still has one stock.
+        ds.fetchAll();
         const int stock = DBGrid->indexOfField(QStringLiteral("现有库存量"));
-        DBGrid->setColumnFooter(stock, FooterKind::StaticText,
-                                InOutSum::currentStockTotal(*ds).format(vars().CountSet));
+        DBGrid->setColumnFooter(stock, FooterKind::StaticText, InOutSum::currentStockTotal(ds).format(vars().CountSet));
         QueryFilters::restoreGridLayout(formName(), DBGrid);
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("生成商品进出存汇总表出错,请重试：") + e.message());
-    }
+    };
+    runQuery(InOutSum::query(dm->dialect(), filter()), options);
 }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "forms/base/frmbasequeryleftmanager.h"
 #include "queries/inoutsum.h"
-#include "queries/queryfilters.h"
+#include "queries/queryfilterwindow.h"
 
 // "商品进出存汇总表": per product the audited stock-in, stock-out and count
 // differences of a period, the net change and the current stock.
-class TfrmInOutSum : public TfrmBaseQueryLeftManager
+class TfrmInOutSum : public QueryFilterWindow
 {
     Q_OBJECT
 
@@ -14,13 +13,13 @@ public:
     explicit TfrmInOutSum(QWidget *parent = nullptr);
 
     QCheckBox *btnSpCode = nullptr;
-    QComboBox *cbbSpCode = nullptr;
+    PickerComboBox *cbbSpCode = nullptr;
     QCheckBox *btnSpName = nullptr;
-    QComboBox *cbbSpName = nullptr;
+    PickerComboBox *cbbSpName = nullptr;
     QCheckBox *btnSpKg = nullptr;
-    QComboBox *cbbkg = nullptr;
+    PickerComboBox *cbbkg = nullptr;
     QCheckBox *btnColor = nullptr; // present, hidden, takes no part
-    QComboBox *cbbColor = nullptr;
+    PickerComboBox *cbbColor = nullptr;
     QLabel *Label3 = nullptr;
 
     InOutSum::Filter filter() const;
@@ -28,7 +27,4 @@ public:
 
 protected:
     void FormCreate() override;
-
-private:
-    QueryFilters::Row m_code, m_name, m_kg, m_color;
 };

@@ -21,9 +21,9 @@
 #include "forms/base/classtree.h"
 #include "forms/base/datagrid.h"
 #include "forms/base/formtools.h"
-#include "forms/base/gridservices.h"
 #include "printing/frmreport.h"
 #include "queries/queryfilters.h"
+#include "queries/queryrun.h"
 #include "queries/stockrecount.h"
 
 namespace {
@@ -193,21 +193,13 @@ void TfrmViewStock::FormShow()
 
 void TfrmViewStock::RefreshStock(const Condition &condition)
 {
-    SharedDataset *ds = dm->dsQryViewStock;
-    ProcessWait wait(this);
-    try {
-        ds->close();
-        SelectBuilder q = ViewStock::query(dm->dialect());
-        if (condition)
-            condition(q);
-        if (vars().ShowZero != 0)
-            ViewStock::hideZeroStock(q);
-        ds->setQuery(q);
-        ds->open();
-        DBGridEhSum(DBGrid, QStringLiteral("成本均价,库存金额,库存数量"), FooterKind::Sum);
-    } catch (const DbError &e) {
-        ShowWarning(QStringLiteral("读取库存数据出错：") + e.message());
-    }
+    SelectBuilder q = ViewStock::query(dm->dialect());
+    if (condition)
+        condition(q);
+    if (vars().ShowZero != 0)
+        ViewStock::hideZeroStock(q);
+    QueryRun::run(*this, dm->dsQryViewStock, q,
+                  {QStringLiteral("成本均价,库存金额,库存数量"), QStringLiteral("读取库存数据出错："), true, {}});
 }
 
 void TfrmViewStock::RefreshRecord()

@@ -1,32 +1,31 @@
 #include "queries/frmysgetcount.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QPushButton>
 
 #include "common/messages.h"
-#include "data/dberror.h"
-#include "data/frmprocess.h"
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
-#include "forms/base/gridservices.h"
+#include "forms/base/pickercombobox.h"
 #include "printing/frmreport.h"
+#include "queries/queryfilters.h"
+#include "queries/statperiods.h"
 
 TfrmYsGetCount::TfrmYsGetCount(QWidget *parent)
-    : TfrmBaseQueryLeftManager(parent)
+    : QueryFilterWindow(QStringLiteral("dsQryCountNotGet"), parent)
 {
     setObjectName(QStringLiteral("frmYsGetCount"));
     setWindowTitle(QStringLiteral("应收客户账款对账单"));
 
-    // The boxes take a choice from their list, never typed text.
-    m_unit = QueryFilters::addRow(this, QStringLiteral("btnUnit"), QStringLiteral("客户名称"),
-                                  QStringLiteral("cbbUnit"), false);
-    m_man = QueryFilters::addRow(this, QStringLiteral("btnMan"), QStringLiteral("经手人"), QStringLiteral("cbbMan"),
-                                 false);
-    btnUnit = m_unit.check;
-    cbbUnit = m_unit.box;
-    btnMan = m_man.check;
-    cbbMan = m_man.box;
+    // The boxes hold only what the pickers wrote.
+    FilterPair unit = addFilter(QStringLiteral("btnUnit"), QStringLiteral("客户名称"), QStringLiteral("cbbUnit"), false);
+    btnUnit = unit.check;
+    cbbUnit = unit.box;
+    pickInto(unit, FormSeams::PickerKind::Partner);
+    FilterPair man = addFilter(QStringLiteral("btnMan"), QStringLiteral("经手人"), QStringLiteral("cbbMan"), false);
+    btnMan = man.check;
+    cbbMan = man.box;
+    pickInto(man, FormSeams::PickerKind::Employee);
 
     struct Col
     {
@@ -67,40 +66,24 @@ TfrmYsGetCount::TfrmYsGetCount(QWidget *parent)
 
 void TfrmYsGetCount::FormCreate()
 {
-    TfrmBaseQueryLeftManager::FormCreate();
-    DBGrid->setDataModel(dm->dsQryCountNotGet);
-    try {
-        QueryFilters::setChoices(m_unit, QueryFilters::partnerChoices());
-        QueryFilters::setChoices(m_man, QueryFilters::employeeChoices());
-    } catch (const DbError &e) {
-        ShowError(QStringLiteral("初始化失败。") + e.message());
-    }
-    QueryFilters::setCurrentMonth(this);
-    RefreshRecord();
-    QueryFilters::restoreGridLayout(formName(), DBGrid);
+    QueryFilterWindow::FormCreate();
+    startWith(StatPeriods::monthOf(dm->today()));
 }
 
 YsGetCount::Filter TfrmYsGetCount::filter() const
 {
     YsGetCount::Filter f;
     f.period = range();
-    f.unitCode = YsGetCount::partnerCode(QueryFilters::value(m_unit));
-    f.sxMan = QueryFilters::value(m_man);
+    f.unitCode = YsGetCount::partnerCode(filterText({btnUnit, cbbUnit}, true).value_or(QString()));
+    f.sxMan = filterText({btnMan, cbbMan}, true).value_or(QString());
     return f;
 }
 
 void TfrmYsGetCount::RefreshRecord()
 {
-    SharedDataset *ds = dm->dsQryCountNotGet;
-    ProcessWait wait(this);
-    try {
-        ds->close();
-        ds->setQuery(YsGetCount::query(dm->dialect(), filter()));
-        ds->open();
-        DBGridEhSum(DBGrid, QStringLiteral("单据金额,优惠金额,本单应收/退金额,已收/退金额,应收/退余额"), FooterKind::Sum);
-    } catch (const DbError &e) {
-        ShowError(QStringLiteral("统计应收账款对账单时发生错误：") + e.message());
-    }
+    runQuery(YsGetCount::query(dm->dialect(), filter()),
+             QStringLiteral("单据金额,优惠金额,本单应收/退金额,已收/退金额,应收/退余额"),
+             QStringLiteral("统计应收账款对账单时发生错误："));
 }
 
 void TfrmYsGetCount::ViewRecord()

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "forms/base/frmbasequeryleftmanager.h"
-#include "queries/queryfilters.h"
+#include "queries/queryfilterwindow.h"
 #include "queries/ysgetcount.h"
 
 // "应收客户账款对账单": audited bills of a period with an open balance.
-class TfrmYsGetCount : public TfrmBaseQueryLeftManager
+class TfrmYsGetCount : public QueryFilterWindow
 {
     Q_OBJECT
 
@@ -13,9 +12,9 @@ public:
     explicit TfrmYsGetCount(QWidget *parent = nullptr);
 
     QCheckBox *btnUnit = nullptr;
-    QComboBox *cbbUnit = nullptr;
+    PickerComboBox *cbbUnit = nullptr;
     QCheckBox *btnMan = nullptr;
-    QComboBox *cbbMan = nullptr;
+    PickerComboBox *cbbMan = nullptr;
 
     YsGetCount::Filter filter() const;
     void RefreshRecord() override;
@@ -24,7 +23,4 @@ public:
 
 protected:
     void FormCreate() override;
-
-private:
-    QueryFilters::Row m_unit, m_man;
 };

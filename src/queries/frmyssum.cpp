@@ -4,17 +4,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "common/messages.h"
-#include "data/dberror.h"
-#include "data/frmprocess.h"
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
-#include "forms/base/gridservices.h"
 #include "printing/frmreport.h"
-#include "queries/queryfilters.h"
+#include "queries/statperiods.h"
 
 TfrmYsSum::TfrmYsSum(QWidget *parent)
-    : TfrmBaseQueryLeftManager(parent)
+    : QueryFilterWindow(QStringLiteral("dsQryYsSum"), parent)
 {
     setObjectName(QStringLiteral("frmYsSum"));
     setWindowTitle(QStringLiteral("应收客户账款总帐"));
@@ -35,25 +31,14 @@ TfrmYsSum::TfrmYsSum(QWidget *parent)
 
 void TfrmYsSum::FormCreate()
 {
-    TfrmBaseQueryLeftManager::FormCreate();
-    DBGrid->setDataModel(dm->dsQryYsSum);
-    QueryFilters::setCurrentMonth(this);
-    RefreshRecord();
-    QueryFilters::restoreGridLayout(formName(), DBGrid);
+    QueryFilterWindow::FormCreate();
+    startWith(StatPeriods::monthOf(dm->today()));
 }
 
 void TfrmYsSum::RefreshRecord()
 {
-    SharedDataset *ds = dm->dsQryYsSum;
-    ProcessWait wait(this);
-    try {
-        ds->close();
-        ds->setQuery(YsSum::query(dm->dialect(), YsSum::Dates::period(dDate1->date(), dDate2->date())));
-        ds->open();
-        DBGridEhSum(DBGrid, QStringLiteral("应收款总金额,已收款总金额,本期应收余额"), FooterKind::Sum);
-    } catch (const DbError &e) {
-        ShowError(QStringLiteral("统计应收客户账款总帐发生错误：") + e.message());
-    }
+    runQuery(YsSum::query(dm->dialect(), YsSum::Dates::period(dDate1->date(), dDate2->date())),
+             QStringLiteral("应收款总金额,已收款总金额,本期应收余额"), QStringLiteral("统计应收客户账款总帐发生错误："));
 }
 
 void TfrmYsSum::PrintRecord()

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "forms/base/frmbasequeryleftmanager.h"
+#include "queries/queryfilterwindow.h"
 #include "queries/yssum.h"
 
 // "应收客户账款总帐": per customer the billed, received and open amounts of
 // the audited stock-out bills of a period.
-class TfrmYsSum : public TfrmBaseQueryLeftManager
+class TfrmYsSum : public QueryFilterWindow
 {
     Q_OBJECT
 

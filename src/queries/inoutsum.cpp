@@ -31,13 +31,21 @@ static QString lines(const SqlDialect &dialect)
 }
 
 // The lines are grouped first; each group then finds its product's stock
-// once, by code, instead of every line joining the products.
+// once, by code, instead of every line joining the products. Codes and texts
+// group by their keys, so a line that spells a code or a name in another
+// case falls into the same row on both engines; the row shows the product's
+// stored code. Sums are rounded: SQLite's REAL sums drift in the last bits.
 SelectBuilder query(const SqlDialect &dialect, const Filter &filter)
 {
-    SelectBuilder grouped(QStringLiteral("T.code AS code, T.name AS name, T.kg AS kg, T.dw AS dw, "
-                                         "SUM(T.inqty) AS inqty, SUM(T.inmoney) AS inmoney, SUM(T.outqty) AS outqty, "
-                                         "SUM(T.outmoney) AS outmoney, SUM(T.diff) AS diff, "
-                                         "SUM(T.inqty + T.diff) AS intotal"),
+    const auto key = [&](const char *column) { return dialect.textKey(QLatin1String(column)); };
+    const auto sum = [&](const char *values) { return dialect.round4(QStringLiteral("SUM(%1)").arg(QLatin1String(values))); };
+    SelectBuilder grouped(QStringLiteral("%1 AS code, %2 AS name, %3 AS kg, %4 AS dw, %5 AS inqty, %6 AS inmoney, "
+                                         "%7 AS outqty, %8 AS outmoney, %9 AS diff, %10 AS intotal")
+                              .arg(key("T.code"), dialect.firstSpelling(QStringLiteral("T.name")),
+                                   dialect.firstSpelling(QStringLiteral("T.kg")),
+                                   dialect.firstSpelling(QStringLiteral("T.dw")), sum("T.inqty"), sum("T.inmoney"),
+                                   sum("T.outqty"), sum("T.outmoney"), sum("T.diff"))
+                              .arg(sum("T.inqty + T.diff")),
                           lines(dialect));
     grouped.where(QStringLiteral("T.day >= ? AND T.day < ?"),
                   {dialect.date(filter.period.from), dialect.date(filter.period.dayAfterTo())});
@@ -48,16 +56,18 @@ SelectBuilder query(const SqlDialect &dialect, const Filter &filter)
         if (!value.trimmed().isEmpty())
             grouped.where(dialect.equalsIgnoreCase(column), {value.trimmed()});
     }
-    grouped.groupBy(QStringLiteral("T.code, T.name, T.kg, T.dw"));
+    grouped.groupBy(QStringList{key("T.code"), key("T.name"), key("T.kg"), key("T.dw")}.join(QStringLiteral(", ")));
 
     SelectBuilder q;
-    q.select(QStringLiteral("G.code AS \"商品编码\", G.name AS \"商品名称\", G.kg AS \"规格型号\", G.dw AS \"单位\", "
+    q.select(QStringLiteral("S.SpCode AS \"商品编码\", G.name AS \"商品名称\", G.kg AS \"规格型号\", G.dw AS \"单位\", "
                             "G.inqty AS \"入库数量\", G.inmoney AS \"入库金额\", G.outqty AS \"出库数量\", "
                             "G.outmoney AS \"出库金额\", G.diff AS \"盘点盈亏\", G.intotal AS \"入库总数量\", "
                             "G.inmoney AS \"入库总金额\", G.outqty AS \"出库总数量\", G.outmoney AS \"出库总金额\", "
-                            "G.intotal - G.outqty AS \"本期库存量\", COALESCE(S.SpCount, 0) AS \"现有库存量\""));
+                            "%1 AS \"本期库存量\", COALESCE(S.SpCount, 0) AS \"现有库存量\"")
+                 .arg(dialect.round4(QStringLiteral("G.intotal - G.outqty"))));
     q.from(grouped, QStringLiteral("G"));
-    q.join(QStringLiteral("JOIN ZlSpInfo S ON S.SpCode = G.code"));
+    q.join(QStringLiteral("JOIN ZlSpInfo S ON %1 = G.code").arg(key("S.SpCode")));
+    // The spellings shown compare by character codes on both engines.
     q.orderBy(QStringLiteral("G.code, G.name, G.kg, G.dw"));
     return q;
 }
@@ -81,7 +91,7 @@ Money currentStockTotal(const QAbstractItemModel &result)
     Money total;
     for (int row = 0; row < result.rowCount(); ++row) {
         // Codes compare without regard to ASCII case, as the database does.
-        const QString key = result.index(row, code).data().toString().toLower();
+        const QString key = SqlDialect::foldCase(result.index(row, code).data().toString());
         if (!seen.contains(key)) {
             seen.insert(key);
             total += Money::fromVariant(result.index(row, stock).data());

@@ -6,13 +6,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "common/messages.h"
 #include "data/dberror.h"
-#include "data/frmprocess.h"
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
 #include "forms/base/gridservices.h"
@@ -20,8 +18,6 @@
 #include "printing/frmreport.h"
 #include "queries/queryfilters.h"
 #include "queries/statquery.h"
-
-Q_LOGGING_CATEGORY(lcQueries, "vantrel.queries")
 
 namespace {
 const QString PickerMissingText = QStringLiteral("此选择窗口在当前版本中尚未提供。");
@@ -160,35 +156,50 @@ std::optional<QString> QueryFilterWindow::filterText(const FilterPair &pair, boo
 
 void QueryFilterWindow::pickInto(const FilterPair &pair, FormSeams::PickerKind kind, bool keepOnCancel)
 {
-    pair.box->onDropDown = [this, box = pair.box, kind, keepOnCancel] {
+    pickThrough(pair, kind, keepOnCancel, {});
+}
+
+void QueryFilterWindow::pickProduct(const FilterPair &pair, const QString &column, FormSeams::PickerKind kind)
+{
+    if (column.isEmpty()) {
+        pickThrough(pair, kind, false, {});
+        return;
+    }
+    pickThrough(pair, kind, false, [column](const QString &code) { return dm->GetSpField(code, column); });
+}
+
+QueryFilterWindow::FilterPair QueryFilterWindow::addProductFilter(const QString &checkName, const QString &caption,
+                                                                  const QString &boxName, const QString &column,
+                                                                  FormSeams::PickerKind kind)
+{
+    FilterPair pair = addFilter(checkName, caption, boxName, true);
+    pickProduct(pair, column, kind);
+    return pair;
+}
+
+void QueryFilterWindow::pickThrough(const FilterPair &pair, FormSeams::PickerKind kind, bool keepOnCancel,
+                                    const std::function<QString(const QString &)> &convert)
+{
+    pair.box->onDropDown = [this, box = pair.box, kind, keepOnCancel, convert] {
         const FormSeams::PickFn &pick = FormSeams::picker(kind);
         if (!pick) {
             ShowWarning(PickerMissingText);
             return;
         }
         const QString chosen = pick();
-        if (!chosen.isEmpty() || !keepOnCancel)
-            box->setText(chosen);
-    };
-}
-
-void QueryFilterWindow::pickProduct(const FilterPair &pair, const QString &column)
-{
-    pair.box->onDropDown = [this, box = pair.box, column] {
-        const FormSeams::PickFn &pick = FormSeams::picker(FormSeams::PickerKind::Product);
-        if (!pick) {
-            ShowWarning(PickerMissingText);
+        if (chosen.isEmpty()) {
+            if (!keepOnCancel)
+                box->setText(QString());
             return;
         }
-        const QString code = pick();
-        if (code.isEmpty() || column.isEmpty()) {
-            box->setText(code);
+        if (!convert) {
+            box->setText(chosen);
             return;
         }
         try {
-            box->setText(dm->GetSpField(code, column));
+            box->setText(convert(chosen));
         } catch (const DbError &e) {
-            qCWarning(lcQueries) << "product field" << column << "of" << code << e.message();
+            qCWarning(lcQueries) << box->objectName() << "of" << chosen << e.message();
             ShowError(e.message());
         }
     };
@@ -197,25 +208,14 @@ void QueryFilterWindow::pickProduct(const FilterPair &pair, const QString &colum
 bool QueryFilterWindow::runQuery(const SelectBuilder &query, const QString &sumTitles, const QString &errorText,
                                  const QString &kindText)
 {
-    ProcessWait wait(this);
-    SharedDataset *ds = dataset();
-    try {
-        if (!ds)
-            throw DbError(QStringLiteral("数据库没有连接。"));
-        if (DBGrid->dataModel() != ds)
-            DBGrid->setDataModel(ds);
-        ds->close();
-        ds->setDatabase(dm->ADOCon());
-        ds->setQuery(query);
-        ds->open();
-        DBGridEhSum(DBGrid, sumTitles, FooterKind::Sum);
-    } catch (const DbError &e) {
-        qCWarning(lcQueries) << objectName() << e.message();
-        if (ds)
-            ds->close();
-        ShowError(errorText + e.message());
+    return runQuery(query, QueryRun::Options{sumTitles, errorText, false, {}}, kindText);
+}
+
+bool QueryFilterWindow::runQuery(const SelectBuilder &query, const QueryRun::Options &options,
+                                 const QString &kindText)
+{
+    if (!QueryRun::run(*this, dataset(), query, options))
         return false;
-    }
     m_lastRange = range();
     m_lastKind = kindText;
     return true;

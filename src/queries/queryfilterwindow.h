@@ -6,6 +6,7 @@
 #include "forms/base/formseams.h"
 #include "forms/base/frmbasequeryleftmanager.h"
 #include "printing/reportkinds.h"
+#include "queries/queryrun.h"
 
 class PickerComboBox;
 class QCheckBox;
@@ -21,10 +22,10 @@ namespace StatQueries {
 enum class AuditFilter;
 }
 
-// What the statistics and bill-line windows share: filter pairs (a check
-// box that enables its box) on the left page, the kind selector, the audit
-// options, running a statement into the window's dataset under the wait
-// window, and printing what the last run showed.
+// What the statistics, bill-line, movement and receivables windows share:
+// filter pairs (a check box that enables its box) on the left page, the kind
+// selector, the audit options, running a statement into the window's dataset
+// under the wait window, and printing what the last run showed.
 class QueryFilterWindow : public TfrmBaseQueryLeftManager
 {
     Q_OBJECT
@@ -65,9 +66,16 @@ protected:
     // Dropping the box down opens the picker; a picker that returns nothing
     // empties the box, unless 'keepOnCancel'.
     void pickInto(const FilterPair &pair, FormSeams::PickerKind kind, bool keepOnCancel = false);
-    // The product picker; the box gets the chosen product's 'column'
-    // ("SpName", "SpKg") or its code when 'column' is empty.
-    void pickProduct(const FilterPair &pair, const QString &column = QString());
+    // The product picker ('kind' Product or ProductIn); the box gets the
+    // chosen product's 'column' ("SpName", "SpKg") or its code when 'column'
+    // is empty.
+    void pickProduct(const FilterPair &pair, const QString &column = QString(),
+                     FormSeams::PickerKind kind = FormSeams::PickerKind::Product);
+
+    // A filter pair whose box takes typed text or what the product picker
+    // ('kind') gives: see pickProduct.
+    FilterPair addProductFilter(const QString &checkName, const QString &caption, const QString &boxName,
+                                const QString &column, FormSeams::PickerKind kind);
 
     // Runs 'query' into the dataset under the wait window and puts the
     // footer sums under the columns titled 'sumTitles'. A failure shows
@@ -75,6 +83,7 @@ protected:
     // empty. True when the query ran.
     bool runQuery(const SelectBuilder &query, const QString &sumTitles, const QString &errorText,
                   const QString &kindText = QString());
+    bool runQuery(const SelectBuilder &query, const QueryRun::Options &options, const QString &kindText = QString());
 
     // The creation steps every window shares: the period, a first run and
     // the saved grid layout.
@@ -87,6 +96,10 @@ protected:
 
 private:
     QGridLayout *filterGrid();
+    // The picker of 'kind' behind the box; 'convert' turns its answer into
+    // the box's text (none: as it stands).
+    void pickThrough(const FilterPair &pair, FormSeams::PickerKind kind, bool keepOnCancel,
+                     const std::function<QString(const QString &)> &convert);
 
     QString m_datasetName;
     QWidget *m_filters = nullptr;

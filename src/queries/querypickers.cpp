@@ -34,11 +34,16 @@ void install()
         picker.exec();
         return picker.GetEmpCode();
     };
-    FormSeams::picker(PickerKind::Product) = [] {
-        TfrmSelectSp picker(QApplication::activeWindow());
-        picker.ShowSpInfo(QStringLiteral("SX")); // the statistics count stock-out lines
-        return picker.GetSpCode();
+    // The bill kind chooses the price column the picker shows.
+    const auto product = [](const QString &billKind) {
+        return [billKind] {
+            TfrmSelectSp picker(QApplication::activeWindow());
+            picker.ShowSpInfo(billKind);
+            return picker.GetSpCode();
+        };
     };
+    FormSeams::picker(PickerKind::Product) = product(QStringLiteral("SX"));
+    FormSeams::picker(PickerKind::ProductIn) = product(QStringLiteral("JH"));
 }
 
 } // namespace QueryPickers

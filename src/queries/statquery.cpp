@@ -60,18 +60,47 @@ QString sumOf(const SqlDialect &d, const QString &column)
     return d.round4(QStringLiteral("SUM(%1)").arg(column));
 }
 
-const QString ProductColumns = QStringLiteral("b.SpCode, b.SpName, b.SpKg, b.SpDW");
-
-// The partner, handler and product sums: the two totals per 'groups', in
-// that order.
-SelectBuilder groupSums(const SqlDialect &d, const Filter &filter, const QString &groups)
+// Text columns the sums are grouped by, each with the name it is shown
+// under (as written after AS).
+struct GroupColumn
 {
+    const char *column;
+    const char *alias;
+};
+
+const GroupColumn ProductColumns[] = {{"b.SpCode", "SpCode"}, {"b.SpName", "SpName"}, {"b.SpKg", "SpKg"}, {"b.SpDW", "SpDW"}};
+
+// A grouping by texts: one row per key (texts equal but for ASCII case fall
+// together, as in SQLite's NOCASE columns), showing one spelling.
+struct Grouping
+{
+    QStringList columns; // for the select list
+    QStringList keys;    // for GROUP BY and ORDER BY
+};
+
+template <std::size_t N>
+Grouping groupingOf(const SqlDialect &d, const GroupColumn (&columns)[N])
+{
+    Grouping g;
+    for (const GroupColumn &c : columns) {
+        g.columns << QStringLiteral("%1 AS %2").arg(d.firstSpelling(QLatin1String(c.column)), QString::fromUtf8(c.alias));
+        g.keys << d.textKey(QLatin1String(c.column));
+    }
+    return g;
+}
+
+// The partner, handler and product sums: the two totals per group, in that
+// order.
+template <std::size_t N>
+SelectBuilder groupSums(const SqlDialect &d, const Filter &filter, const GroupColumn (&columns)[N])
+{
+    const Grouping g = groupingOf(d, columns);
     SelectBuilder q = headersAndLines(QStringLiteral("%1, %2 AS SpQty, %3 AS SpMoney")
-                                          .arg(groups, sumOf(d, QStringLiteral("b.SpQty")),
+                                          .arg(g.columns.join(QStringLiteral(", ")), sumOf(d, QStringLiteral("b.SpQty")),
                                                sumOf(d, QStringLiteral("b.SpMoney"))));
     addConditions(q, d, filter);
-    q.groupBy(groups);
-    q.orderBy(groups);
+    q.groupBy(g.keys.join(QStringLiteral(", ")));
+    q.orderBy(g.keys.join(QStringLiteral(", ")));
     return q;
 }
 
@@ -115,13 +144,16 @@ QString periodColumn(Period period)
 SelectBuilder periodSale(const SqlDialect &d, Period period, const Filter &filter)
 {
     const QString when = periodExpression(d, period);
-    SelectBuilder q = headersAndLines(
-        QStringLiteral("%1 AS \"%2\", b.SpCode AS \"商品编码\", b.SpName AS \"商品名称\", b.SpKg AS \"规格型号\", "
-                       "b.SpDW AS \"单位\", %3 AS \"总金额\", %4 AS \"总数量\"")
-            .arg(when, periodColumn(period), sumOf(d, QStringLiteral("b.SpMoney")),
-                 sumOf(d, QStringLiteral("b.SpQty"))));
+    const GroupColumn products[] = {{"b.SpCode", "\"商品编码\""},
+                                    {"b.SpName", "\"商品名称\""},
+                                    {"b.SpKg", "\"规格型号\""},
+                                    {"b.SpDW", "\"单位\""}};
+    const Grouping g = groupingOf(d, products);
+    SelectBuilder q = headersAndLines(QStringLiteral("%1 AS \"%2\", %3, %4 AS \"总金额\", %5 AS \"总数量\"")
+                                          .arg(when, periodColumn(period), g.columns.join(QStringLiteral(", ")),
+                                               sumOf(d, QStringLiteral("b.SpMoney")), sumOf(d, QStringLiteral("b.SpQty"))));
     addConditions(q, d, filter);
-    const QString groups = when + QStringLiteral(", ") + ProductColumns;
+    const QString groups = when + QStringLiteral(", ") + g.keys.join(QStringLiteral(", "));
     q.groupBy(groups);
     q.orderBy(groups);
     return q;
@@ -129,12 +161,14 @@ SelectBuilder periodSale(const SqlDialect &d, Period period, const Filter &filte
 
 SelectBuilder partnerSum(const SqlDialect &d, const Filter &filter)
 {
-    return groupSums(d, filter, QStringLiteral("a.UnitCode, a.TheUnit, a.InOutType"));
+    const GroupColumn columns[] = {{"a.UnitCode", "UnitCode"}, {"a.TheUnit", "TheUnit"}, {"a.InOutType", "InOutType"}};
+    return groupSums(d, filter, columns);
 }
 
 SelectBuilder handlerSum(const SqlDialect &d, const Filter &filter)
 {
-    return groupSums(d, filter, QStringLiteral("a.SXMan, a.InOutType"));
+    const GroupColumn columns[] = {{"a.SXMan", "SXMan"}, {"a.InOutType", "InOutType"}};
+    return groupSums(d, filter, columns);
 }
 
 SelectBuilder productSum(const SqlDialect &d, const Filter &filter)
@@ -147,7 +181,7 @@ SelectBuilder lineDetail(const SqlDialect &d, const Filter &filter)
     SelectBuilder q = headersAndLines(QStringLiteral("a.BillCode, a.dDate, a.InOutType, a.UnitCode, a.TheUnit, "
                                                      "a.SXMan, a.DBillCode, c.SpClass, a.IsSH, a.BillType, b.SpCode, "
                                                      "b.SpName, b.SpKg, b.SpDW, b.SpQty, b.SpPrice, b.SpMoney, b.SpNote"));
-    q.join(QStringLiteral("JOIN ZlSpInfo c ON c.SpCode = b.SpCode"));
+    q.join(QStringLiteral("JOIN ZlSpInfo c ON %1").arg(d.sameText(QStringLiteral("c.SpCode"), QStringLiteral("b.SpCode"))));
     addConditions(q, d, filter);
     q.orderBy(QStringLiteral("a.dDate, a.BillCode, b.SH"));
     return q;

@@ -31,25 +31,27 @@ QString auditedLines(const BillKindInfo &kind, const QString &columns)
 
 // Every kind moves the stock by its sign times the line quantity; the kinds
 // that move the cost add quantity and amount. Empty values count as 0.
-QString stockAggregate()
+QString stockAggregate(const SqlDialect &dialect)
 {
     QStringList parts;
     for (BillKind k : Kinds) {
         const BillKindInfo &kind = billKindInfo(k);
-        parts << auditedLines(kind, QStringLiteral("l.SpCode AS code, %1COALESCE(l.SpQty, 0) AS q")
-                                        .arg(kind.countSign < 0 ? QStringLiteral("-") : QString()));
+        parts << auditedLines(kind, QStringLiteral("%1 AS code, %2COALESCE(l.SpQty, 0) AS q")
+                                        .arg(dialect.textKey(QStringLiteral("l.SpCode")),
+                                             kind.countSign < 0 ? QStringLiteral("-") : QString()));
     }
     return QStringLiteral("SELECT code, SUM(q) AS q FROM (%1) t GROUP BY code").arg(parts.join(QStringLiteral(" UNION ALL ")));
 }
 
-QString costAggregate()
+QString costAggregate(const SqlDialect &dialect)
 {
     QStringList parts;
     for (BillKind k : Kinds) {
         const BillKindInfo &kind = billKindInfo(k);
         if (kind.movesCost)
-            parts << auditedLines(kind, QStringLiteral("l.SpCode AS code, COALESCE(l.SpQty, 0) AS q, "
-                                                       "COALESCE(l.SpMoney, 0) AS m"));
+            parts << auditedLines(kind, QStringLiteral("%1 AS code, COALESCE(l.SpQty, 0) AS q, "
+                                                       "COALESCE(l.SpMoney, 0) AS m")
+                                            .arg(dialect.textKey(QStringLiteral("l.SpCode"))));
     }
     return QStringLiteral("SELECT code, SUM(q) AS q, SUM(m) AS m FROM (%1) t GROUP BY code")
         .arg(parts.join(QStringLiteral(" UNION ALL ")));
@@ -67,7 +69,8 @@ namespace {
 // the savepoint it was made in.
 int writeFigures(QSqlDatabase db, const QString &aggregate, const QString &assignments, const QString &differs)
 {
-    const bool materialise = !SqlDialect::forDriver(db.driverName()).isSQLite();
+    const SqlDialect &dialect = SqlDialect::forDriver(db.driverName());
+    const bool materialise = !dialect.isSQLite();
     Transaction transaction(db);
     lockStock(db, StockLockMode::Recount);
     QString source = QStringLiteral("(%1)").arg(aggregate);
@@ -75,8 +78,9 @@ int writeFigures(QSqlDatabase db, const QString &aggregate, const QString &assig
         Sql::execUnprepared(db, QStringLiteral("CREATE TEMP TABLE recount_figures AS %1").arg(aggregate));
         source = QStringLiteral("recount_figures");
     }
-    const int rows = Sql::execAffected(db, QStringLiteral("UPDATE ZlSpInfo SET %1 FROM %2 s WHERE ZlSpInfo.SpCode = s.code AND (%3)")
-                                               .arg(assignments, source, differs));
+    const int rows = Sql::execAffected(db, QStringLiteral("UPDATE ZlSpInfo SET %1 FROM %2 s WHERE %3 = s.code AND (%4)")
+                                               .arg(assignments, source, dialect.textKey(QStringLiteral("ZlSpInfo.SpCode")),
+                                                    differs));
     if (materialise)
         Sql::execUnprepared(db, QStringLiteral("DROP TABLE recount_figures"));
     transaction.commit();
@@ -90,8 +94,9 @@ int writeFigures(QSqlDatabase db, const QString &aggregate, const QString &assig
 // with the NULL test is the null-safe comparison on both engines.
 int recountStock(QSqlDatabase db)
 {
-    const QString q = SqlDialect::forDriver(db.driverName()).round4(QStringLiteral("s.q"));
-    return writeFigures(db, stockAggregate(), QStringLiteral("SpCount = %1").arg(q),
+    const SqlDialect &d = SqlDialect::forDriver(db.driverName());
+    const QString q = d.round4(QStringLiteral("s.q"));
+    return writeFigures(db, stockAggregate(d), QStringLiteral("SpCount = %1").arg(q),
                         QStringLiteral("ZlSpInfo.SpCount <> %1 OR ZlSpInfo.SpCount IS NULL").arg(q));
 }
 
@@ -100,7 +105,7 @@ int recountCost(QSqlDatabase db)
     const SqlDialect &d = SqlDialect::forDriver(db.driverName());
     const QString q = d.round4(QStringLiteral("s.q"));
     const QString m = d.round4(QStringLiteral("s.m"));
-    return writeFigures(db, costAggregate(), QStringLiteral("SpCosQty = %1, SpCosPrice = %2").arg(q, m),
+    return writeFigures(db, costAggregate(d), QStringLiteral("SpCosQty = %1, SpCosPrice = %2").arg(q, m),
                         QStringLiteral("ZlSpInfo.SpCosQty <> %1 OR ZlSpInfo.SpCosQty IS NULL "
                                        "OR ZlSpInfo.SpCosPrice <> %2 OR ZlSpInfo.SpCosPrice IS NULL")
                             .arg(q, m));

@@ -18,7 +18,7 @@ SelectBuilder query(const SqlDialect &dialect)
                          "COALESCE(SpCount, 0) AS \"库存数量\", SpNote AS \"备注\", SpHi AS \"库存上限\", "
                          "SpLow AS \"库存下限\"");
     SelectBuilder q(columns, QStringLiteral("ZlSpInfo"));
-    q.orderBy(QStringLiteral("SpCode"));
+    q.orderBy(dialect.textKey(QStringLiteral("SpCode")));
     return q;
 }
 

@@ -72,6 +72,7 @@ private slots:
 
     void settingsPagesSaveOnlyThemselves();
     void settingsCompanyNeedsName();
+    void settingsCompanyRefusesNul();
     void settingsCompanyLockedWhenNotRead();
     void sqlConsoleModes();
     void initSysFlow();
@@ -394,6 +395,10 @@ void TestAdminWindows::editDialogAddsOperator()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.windowTitle(), QString("新增用户"));
     grab(&dialog, "frmEditUser");
+    // The state is chosen from its list, never typed.
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("停"));
+    QApplication::sendEvent(dialog.cbbState, &typed);
+    QCOMPARE(dialog.cbbState->currentText(), UserTexts::StateInUse);
     dialog.edtCode->setText("dave");
     dialog.edtName->setText("大卫");
     dialog.edtPwd1->setText("pw1");
@@ -617,6 +622,21 @@ void TestAdminWindows::settingsCompanyNeedsName()
     QCOMPARE(count("SELECT count(*) FROM ZlCompany"), 1);
     QCOMPARE(vars().CompanyName, QString("新公司"));
     QCOMPARE(vars().CompanyPhone, QString("123"));
+}
+
+// A company text pasted with U+0000 in it is refused, naming its field, and
+// the stored row stays as it was.
+void TestAdminWindows::settingsCompanyRefusesNul()
+{
+    Sql::exec(db(), "DELETE FROM ZlCompany");
+    Sql::exec(db(), "INSERT INTO ZlCompany (CompanyName, CompanyAddr) VALUES ('旧公司', '旧址')");
+    TfrmSysSet dialog;
+    dialog.show();
+    QCOMPARE(dialog.edtAddr->text(), QString("旧址"));
+    dialog.edtAddr->setText(QString("新址") + QChar(0));
+    dialog.btnSave->click();
+    QCOMPARE(m_prompter->lastText(), QString("“联系地址”中含有不可见的空字符（U+0000），请删除后重新输入。"));
+    QCOMPARE(Sql::scalar(db(), "SELECT CompanyAddr FROM ZlCompany").toString(), QString("旧址"));
 }
 
 // A company page that could not be read shows blank fields; saving them

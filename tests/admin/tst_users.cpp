@@ -184,6 +184,13 @@ void TestUsers::inputChecks_data()
     QTest::newRow("existing code in another case")
         << true << "code" << "BOB" << "系统已存在相同的用户编码，请重新输入。";
     QTest::newRow("the built-in name") << true << "name" << "超级管理员" << "该用户为系统内置帐户，不能添加，请重新输入。";
+    const QString nul = QString("张") + QChar(0);
+    QTest::newRow("name holding U+0000") << true << "name" << nul
+                                        << "“用户名称”中含有不可见的空字符（U+0000），请删除后重新输入。";
+    QTest::newRow("answer holding U+0000") << false << "answer" << nul
+                                          << "“问题答案”中含有不可见的空字符（U+0000），请删除后重新输入。";
+    QTest::newRow("note holding U+0000") << false << "note" << nul
+                                        << "“用户描述”中含有不可见的空字符（U+0000），请删除后重新输入。";
     QTest::newRow("a good new operator") << true << "code" << "carl" << "";
 }
 
@@ -208,6 +215,8 @@ void TestUsers::inputChecks()
         in.password2 = value;
     else if (field == "state")
         in.state = value;
+    else if (field == "note")
+        in.note = value;
     else if (field == "disable admin")
         in.code = value, in.state = UserTexts::StateDisabled;
 

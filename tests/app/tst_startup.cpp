@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -20,6 +21,7 @@
 #include "app/frmselectdb.h"
 #include "app/startup.h"
 #include "common/inifile.h"
+#include "common/passwordhash.h"
 #include "data/apppaths.h"
 #include "data/connection.h"
 #include "data/dberror.h"
@@ -46,6 +48,8 @@ private slots:
     void leavingTheChooserCreatesNoDataModule();
     void chosenSetIsOpened();
     void unreachableDisplayEndsWithOwnMessage();
+    void startupProbe_data();
+    void startupProbe();
 
 private:
     // Runs the start-up; 'answer' handles each modal window that comes up.
@@ -254,6 +258,57 @@ void TestStartup::unreachableDisplayEndsWithOwnMessage()
     QCOMPARE(p.exitCode(), 2);
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(err.contains("无法连接图形显示（DISPLAY=:4711）"), qPrintable(err));
+}
+
+// The benchmarks' start-up probe on the program itself: it presses the
+// login button of the painted login window and ends the program once the
+// main window is painted, so it gets in only where Enter alone would.
+void TestStartup::startupProbe_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("marks");
+    QTest::newRow("default operator, no password")
+        << QString() << QStringList{"login window painted", "logged in", "main window painted"};
+    QTest::newRow("operator with a password") << "geheim" << QStringList{"login window painted", "login refused"};
+}
+
+void TestStartup::startupProbe()
+{
+    QFETCH(QString, password);
+    QFETCH(QStringList, marks);
+    const QString program = qEnvironmentVariable("VANTREL_PROGRAM_DIR") + "/vantrel";
+    if (!QFileInfo::exists(program))
+        QSKIP("the program is not built");
+    const QString set = m_folder->addAccountSet(AppPaths::DefaultSetName);
+    writeSettings("[SysSet]\nDBType=326\nFirstRun=1\n");
+    if (!password.isEmpty()) {
+        {
+            QSqlDatabase db = Connections::openSqlite("probe-setup", set);
+            Sql::exec(db, "UPDATE ZlUserInfo SET UserPassWord = ? WHERE UserCode = 'admin'",
+                      {MakePasswordHash(password)});
+        }
+        Connections::remove("probe-setup");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("VANTREL_HOME", m_folder->path());
+    env.insert("VANTREL_STARTUP_PROBE", "1");
+    env.remove("QT_LOGGING_RULES");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, {});
+    QVERIFY(p.waitForFinished(60000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QStringList seen;
+    static const QRegularExpression mark("vantrel.startup: ([^:]+):");
+    for (auto it = mark.globalMatch(err); it.hasNext();) {
+        const QString step = it.next().captured(1);
+        if (marks.contains(step))
+            seen << step;
+    }
+    QCOMPARE(seen, marks);
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
 }
 
 QTEST_MAIN(TestStartup)

@@ -122,6 +122,15 @@ void TestGenerator::smallPostgresSet()
     {
         QSqlDatabase db = Connections::openPostgres("gen-check-pg", login, name);
         checkSet(db, result, countsFor(Size::Small));
+        // Vacuumed: every page of the tables is all-visible, so index-only plans
+        // need not wait for autovacuum to visit them.
+        for (const char *table : {"sxch", "sxch_2", "kcpd_2", "zlspinfo"}) {
+            const QVariantList relation{QString(table)};
+            const int pages = Sql::scalar(db, "SELECT relpages FROM pg_class WHERE relname = ?", relation).toInt();
+            const int visible = Sql::scalar(db, "SELECT relallvisible FROM pg_class WHERE relname = ?", relation).toInt();
+            QVERIFY2(pages > 0 && visible == pages,
+                     qPrintable(QString("%1: %2 of %3 pages all-visible").arg(table).arg(visible).arg(pages)));
+        }
         // The program's next class gets a fresh key.
         Sql::exec(db, "INSERT INTO ZlSpClass (ParentID, ClsName) VALUES (0, '新类别')");
     }

@@ -140,12 +140,19 @@ void TestDataServices::autoCode_data()
         << "ZlSpInfo" << "SpCode" << "S" << QStringList{"S00041", "SP01", "S0004A"} << "S00042";
     QTest::newRow("only hand-typed codes") << "ZlSpInfo" << "SpCode" << "S" << QStringList{"SP01", "S7654321"}
                                            << "S00001";
+    QStringList typedAbove{"S00041"};
+    for (char c = 'A'; c <= 'Z'; ++c)
+        typedAbove << QStringLiteral("S9999") + QLatin1Char(c);
+    QTest::newRow("many hand-typed codes above the number") << "ZlSpInfo" << "SpCode" << "S" << typedAbove
+                                                            << "S00042";
     QTest::newRow("four or six digits do not count")
         << "ZlSpInfo" << "SpCode" << "S" << QStringList{"S0041", "S000410"} << "S00001";
     QTest::newRow("lower-case code counts") << "ZlSpInfo" << "SpCode" << "S" << QStringList{"s00041"}
                                             << "S00042";
     QTest::newRow("other prefix ignored") << "ZlSpInfo" << "SpCode" << "S" << QStringList{"X00077"} << "S00001";
     QTest::newRow("partner") << "ZlCustom" << "CusCode" << "K" << QStringList{"K00007"} << "K00008";
+    QTest::newRow("Kelvin sign is not K") << "ZlCustom" << "CusCode" << "K" << QStringList{"\u212A00050", "K00007"}
+                                          << "K00008";
     QTest::newRow("employee, names in other case") << "zlemployee" << "EMPCODE" << "E"
                                                    << QStringList{"E00099"} << "E00100";
     QTest::newRow("prefix outside the BMP") << "ZlCustom" << "CusCode" << "𠮷K" << QStringList{"𠮷K00041"}
@@ -197,6 +204,11 @@ void TestDataServices::billCode_data()
                                  << "PD.20240115-00004";
     QTest::newRow("prefix with blanks") << "SXCH" << " CK. " << Day << QStringList{"CK.20240115-00001"}
                                         << "CK.20240115-00002";
+    QTest::newRow("lower and mixed case count") << "SXCH" << "CK." << Day
+                                                << QStringList{"ck.20240115-00007", "Ck.20240115-00003"}
+                                                << "CK.20240115-00008";
+    QTest::newRow("full-width prefix does not count")
+        << "SXCH" << "CK." << Day << QStringList{"ＣＫ.20240115-00009", "CK.20240115-00002"} << "CK.20240115-00003";
     QTest::newRow("hand-typed number ignored")
         << "SXCH" << "CK." << Day << QStringList{"CK.20240115-00004", "CK.20240115-7", "CK.20240115-123456"}
         << "CK.20240115-00005";

@@ -26,9 +26,14 @@ private slots:
     void booleanFilter();
     void groupByMonthAndYear();
     void quoteInValue();
+    void nulNeverReachesTheEngine();
     void likeEscapes_data();
     void likeEscapes();
     void codeIgnoresCase();
+    void textFolding_data();
+    void textFolding();
+    void prefixRange_data();
+    void prefixRange();
     void averageCost();
     void emptyStockCountsAsZero();
     void exactSums();
@@ -157,6 +162,32 @@ void TestDialect::quoteInValue()
              1);
 }
 
+// PostgreSQL takes U+0000 in no text and answers with a syntax error of its
+// own; SQLite would store it. Either way the statement is refused first,
+// with a message an operator can act on, whichever way it is run.
+void TestDialect::nulNeverReachesTheEngine()
+{
+    const QString text = QString("老王") + QChar(0) + QString("店");
+    const QString expected = QString("输入的内容中含有不可见的空字符（U+0000），请删除后重新输入。");
+    const int before = Sql::scalar(m_db, "SELECT count(*) FROM SXCH").toInt();
+    try {
+        Sql::exec(m_db, "INSERT INTO SXCH (BillCode, TheUnit, BillType) VALUES (?, ?, 1)", {QString("CK.NUL"), text});
+        QFAIL("the insert ran");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), expected);
+    }
+    QSqlQuery q(m_db);
+    QVERIFY(q.prepare("SELECT count(*) FROM SXCH WHERE " + m_dialect->likeCondition("TheUnit")));
+    q.addBindValue(SqlDialect::likeContains(text));
+    try {
+        Sql::exec(q);
+        QFAIL("the search ran");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), expected);
+    }
+    QCOMPARE(Sql::scalar(m_db, "SELECT count(*) FROM SXCH").toInt(), before);
+}
+
 void TestDialect::likeEscapes_data()
 {
     QTest::addColumn<QString>("key");
@@ -186,6 +217,81 @@ void TestDialect::codeIgnoresCase()
              QString("铅笔"));
     // The code column itself ignores case too, so duplicates by case are refused.
     QVERIFY_THROWS_EXCEPTION(DbError, Sql::exec(m_db, "INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('s00001', 'x')"));
+}
+
+void TestDialect::textFolding_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("ASCII case") << "Abc-1" << "aBC-1" << true;
+    QTest::newRow("same full-width") << "ＡＢ1" << "ＡＢ1" << true;
+    QTest::newRow("full-width in other case") << "ＡＢ1" << "ａｂ1" << false;
+    QTest::newRow("full-width against ASCII") << "ＡＢ1" << "AB1" << false;
+    QTest::newRow("Kelvin sign against k") << "\u212A1" << "k1" << false;
+    QTest::newRow("Greek in other case") << "Σ1" << "σ1" << false;
+}
+
+// Every way the program compares texts folds A-Z alone, on both engines: a
+// bound value, two columns, and a pattern search.
+void TestDialect::textFolding()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, key);
+    QFETCH(bool, equal);
+    Sql::exec(m_db, "INSERT INTO ZlSpColor (SpColor) VALUES (?)", {stored});
+    Sql::exec(m_db, "INSERT INTO ZlKg (SpKg) VALUES (?)", {key});
+    const int equals = Sql::scalar(m_db, "SELECT count(*) FROM ZlSpColor WHERE " + m_dialect->equalsIgnoreCase("SpColor"),
+                                   {key})
+                           .toInt();
+    const int joined = Sql::scalar(m_db, "SELECT count(*) FROM ZlSpColor c JOIN ZlKg k ON "
+                                             + m_dialect->sameText("c.SpColor", "k.SpKg"))
+                           .toInt();
+    const int keys = Sql::scalar(m_db, "SELECT count(DISTINCT " + m_dialect->textKey("x") + ") FROM "
+                                       "(SELECT SpColor AS x FROM ZlSpColor UNION ALL SELECT SpKg FROM ZlKg) t")
+                         .toInt();
+    const int like = Sql::scalar(m_db, "SELECT count(*) FROM ZlSpColor WHERE " + m_dialect->likeCondition("SpColor"),
+                                 {SqlDialect::likeContains(key)})
+                         .toInt();
+    Sql::exec(m_db, "DELETE FROM ZlSpColor");
+    Sql::exec(m_db, "DELETE FROM ZlKg");
+    QCOMPARE(equals, int(equal));
+    QCOMPARE(joined, int(equal));
+    QCOMPARE(keys, equal ? 1 : 2);
+    QCOMPARE(like, int(equal));
+    QCOMPARE(SqlDialect::foldCase(stored) == SqlDialect::foldCase(key), equal);
+}
+
+void TestDialect::prefixRange_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("bill prefix in any ASCII case")
+        << "CK." << QStringList{"CK.1", "ck.2", "Ck.3", "CK-4", "ＣＫ.5", "CK", "CL.6"} << QStringList{"CK.1", "Ck.3", "ck.2"};
+    QTest::newRow("after @ comes [, not A")
+        << "x@" << QStringList{"x@1", "X@2", "x[1", "xA1", "x`1", "x@"} << QStringList{"X@2", "x@", "x@1"};
+    QTest::newRow("ending in z") << "Z" << QStringList{"z1", "Z2", "{1", "ZZ", "y9"} << QStringList{"Z2", "ZZ", "z1"};
+    QTest::newRow("outside the BMP") << "𠮷K" << QStringList{"𠮷k1", "𠮷K2", "𠮷L1", "𠮷"} << QStringList{"𠮷K2", "𠮷k1"};
+}
+
+// The index range that numbering reads: the texts that start with the
+// prefix, ignoring ASCII case.
+void TestDialect::prefixRange()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, expected);
+    for (const QString &s : stored)
+        Sql::exec(m_db, "INSERT INTO ZlSpColor (SpColor) VALUES (?)", {s});
+    QSqlQuery q = Sql::exec(m_db, "SELECT SpColor FROM ZlSpColor WHERE " + m_dialect->startsWith("SpColor"),
+                            SqlDialect::prefixBounds(prefix));
+    QStringList got;
+    while (q.next())
+        got << q.value(0).toString();
+    Sql::exec(m_db, "DELETE FROM ZlSpColor");
+    got.sort();
+    QCOMPARE(got, expected);
 }
 
 void TestDialect::averageCost()

@@ -1,8 +1,9 @@
 // Statements of the query builder run on both back ends: the fixed condition
 // of a dataset under an operator's filter, values bound outside WHERE, OR
-// groups and unions.
+// groups, unions and rows appended after a limited list.
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include "common/money.h"
@@ -25,6 +26,8 @@ private slots:
     void orGroups();
     void unions();
     void subqueryInFrom();
+    void rowsAppended_data();
+    void rowsAppended();
 
 private:
     QStringList column(const SelectBuilder &query, int column = 0, bool asMoney = false);
@@ -164,6 +167,45 @@ void TestQueryBuilder::subqueryInFrom()
                                                           perBill.values() + QVariantList{5});
     q.where("p.SpCode = ?", {"S3"});
     QCOMPARE(column(q, 1), QStringList({"RK.1"}));
+}
+
+void TestQueryBuilder::rowsAppended_data()
+{
+    QTest::addColumn<QVariantList>("keys");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("beyond the limit") << QVariantList{"CK.3"} << QStringList{"CK.1", "CK.3"};
+    QTest::newRow("outside the filter") << QVariantList{"CK.2"} << QStringList{"CK.1", "CK.2"};
+    QTest::newRow("several, in the list's order") << QVariantList{"CK.3", "CK.2"} << QStringList{"CK.1", "CK.2", "CK.3"};
+    QTest::newRow("a listed row moves to the end") << QVariantList{"CK.1"} << QStringList{"CK.3", "CK.1"};
+    QTest::newRow("the fixed condition still holds") << QVariantList{"RK.1"} << QStringList{"CK.1"};
+    QTest::newRow("a key without a row") << QVariantList{"CK.9"} << QStringList{"CK.1"};
+}
+
+void TestQueryBuilder::rowsAppended()
+{
+    QFETCH(QVariantList, keys);
+    QFETCH(QStringList, expected);
+    // 张三's first stock-out bill, then the appended ones, each once.
+    SelectBuilder q("*", "SXCH");
+    q.fixedWhere("BillType = ?", {1}).where("SXMan = ?", {QStringLiteral("张三")}).orderBy("BillCode").limit(1);
+    const SelectBuilder widened = q.withRowsAppended("BillCode", keys);
+    QSqlQuery rows(m_sets.db());
+    widened.prepare(rows);
+    Sql::exec(rows);
+    QStringList codes;
+    while (rows.next())
+        codes << rows.record().value("BillCode").toString();
+    QCOMPARE(codes, expected);
+    // The table's columns and no others: grids and reports read them by name.
+    QSqlQuery plain(m_sets.db());
+    q.prepare(plain);
+    Sql::exec(plain);
+    QCOMPARE(rows.record().count(), plain.record().count());
+
+    // A statement over a join is not widened.
+    SelectBuilder joined("*", "SXCH h");
+    joined.join("JOIN SXCH_2 d ON d.BillCode = h.BillCode");
+    QCOMPARE(joined.withRowsAppended("BillCode", keys).sql(), joined.sql());
 }
 
 QTEST_GUILESS_MAIN(TestQueryBuilder)

@@ -43,6 +43,7 @@ private slots:
     void periodAndAuditState_data();
     void periodAndAuditState();
     void fieldSearchWithAQuote();
+    void keyHoldingNulIsRefused();
     void rowLimitKeepsTheNewestBills();
     void linesFollowTheCurrentBill();
     void auditAndUnauditMoveStock_data();
@@ -221,6 +222,26 @@ void TestBillLists::fieldSearchWithAQuote()
     w->btnSearch->click();
     QVERIFY(listed(*w).isEmpty());
     QCOMPARE(Sql::scalar(db(), "SELECT COUNT(*) FROM SXCH").toInt(), 3);
+}
+
+// A key pasted with U+0000 in it is refused before it becomes the list's
+// search, so the period buttons do not run it again either.
+void TestBillLists::keyHoldingNulIsRefused()
+{
+    const QString code = save(BillKind::StockOut, {{"P1", "1", "2"}}, Day, "李四");
+    auto w = open(BillKind::StockOut);
+    january(*w);
+    QCOMPARE(listed(*w), QStringList({code}));
+    w->FillComboBoxField();
+    w->cbbField->setCurrentIndex(1);
+    w->edtKey->setText(QString("李") + QChar(0));
+    w->btnSearch->click();
+    QCOMPARE(m_prompt->lastText(), QString("“查询内容”中含有不可见的空字符（U+0000），请删除后重新输入。"));
+    QCOMPARE(m_prompt->shown.size(), 1);
+    QCOMPARE(listed(*w), QStringList({code}));
+    january(*w);
+    QCOMPARE(m_prompt->shown.size(), 1);
+    QCOMPARE(listed(*w), QStringList({code}));
 }
 
 // A month of 25 stock-out bills lists the 20 newest, newest first.

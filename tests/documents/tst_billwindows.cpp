@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -27,12 +28,15 @@
 #include "data/dberror.h"
 #include "data/dialect.h"
 #include "data/programvars.h"
+#include "data/shareddataset.h"
 #include "data/tdm.h"
 #include "documents/billdialogs.h"
 #include "documents/billlinemodel.h"
 #include "documents/billwindows.h"
 #include "forms/base/buttonededit.h"
+#include "forms/base/datagrid.h"
 #include "forms/base/formseams.h"
+#include "masterdata/frmselectsp.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/twobackends.h"
@@ -88,9 +92,23 @@ private slots:
     void codeCellSearch();
     void barcodeScan_data();
     void barcodeScan();
+    void pickerOffersOnlyMatches_data();
+    void pickerOffersOnlyMatches();
+    void retypedCode_data() { kinds_data(); }
+    void retypedCode();
     void keyboardEntry_data() { kinds_data(); }
     void keyboardEntry();
+    void tabFromTheHeaderLandsOnTheFirstEmptyCode_data() { kinds_data(); }
+    void tabFromTheHeaderLandsOnTheFirstEmptyCode();
+    void enterInTheHeader_data();
+    void enterInTheHeader();
+    void lineNumberNeverCurrent_data();
+    void lineNumberNeverCurrent();
+    void doubleClickOpensThePicker_data();
+    void doubleClickOpensThePicker();
     void amountsAndTotals();
+    void typedQuantityAsTyped_data() { kinds_data(); }
+    void typedQuantityAsTyped();
     void partnerAndPickButton();
     void priceProposals_data();
     void priceProposals();
@@ -102,13 +120,19 @@ private slots:
     void viewMode_data() { kinds_data(); }
     void viewMode();
     void layoutFile();
+    void layoutKeptOnEveryClose_data();
+    void layoutKeptOnEveryClose();
     void copiedText();
     void fiftyLinesAsShown_data() { kinds_data(); }
     void fiftyLinesAsShown();
     void notANumberIsRefused();
+    void nulCharacterIsRefused_data() { kinds_data(); }
+    void nulCharacterIsRefused();
     void printUsesTheShownNumber();
     void newBillErrorIsShown();
     void newBillKeeps();
+    void destroyedWithOpenEditor_data() { kinds_data(); }
+    void destroyedWithOpenEditor();
     void render_data() { kinds_data(); }
     void render();
 
@@ -128,6 +152,7 @@ private:
     std::unique_ptr<ScriptedPrompter> m_prompt;
     QQueue<QStringList> m_picks;
     QList<BillDialogs::ProductRequest> m_requests;
+    BillDialogs::ProductsFn m_realPicker;
     QStringList m_printed;
     QTemporaryDir m_shots;
 };
@@ -142,6 +167,7 @@ void TestBillWindows::initTestCase()
     m_folder = std::make_unique<TestDb::ProgramFolder>();
     vars().AppPath = m_folder->path();
     m_sets.create();
+    m_realPicker = BillDialogs::pickProducts();
 }
 
 void TestBillWindows::kinds_data()
@@ -183,7 +209,7 @@ void TestBillWindows::init()
         m_requests << r;
         // Unscripted: a list of one is confirmed with Enter.
         if (m_picks.isEmpty())
-            return r.only.size() == 1 ? r.only : QStringList();
+            return r.only && r.only->size() == 1 ? *r.only : QStringList();
         return m_picks.dequeue();
     };
     BillDialogs::pickPartner() = [] { return QStringLiteral("C001)华联超市南山店"); };
@@ -291,7 +317,7 @@ void TestBillWindows::codeCellSearch()
     m_picks.enqueue({"S007"});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     // The picker was offered exactly the matching products.
-    QCOMPARE(m_requests.last().only, QStringList({"S006", "S007"}));
+    QCOMPARE(m_requests.last().only.value_or(QStringList()), QStringList({"S006", "S007"}));
     QCOMPARE(m->line(2).spCode, QString("S007"));
     QCOMPARE(m->line(2).spName, QString("维达抽纸 两层"));
     QCOMPARE(w->strGrid->currentIndex(), m->index(2, Col::ColQty));
@@ -301,7 +327,7 @@ void TestBillWindows::codeCellSearch()
     QTest::keyClicks(QApplication::focusWidget(), "kkkl");
     m_picks.enqueue({"S001"});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(m_requests.last().only, QStringList({"S001"}));
+    QCOMPARE(m_requests.last().only.value_or(QStringList()), QStringList({"S001"}));
     QCOMPARE(m->line(3).spName, QString("可口可乐 330ml 罐装"));
 }
 
@@ -341,7 +367,7 @@ void TestBillWindows::barcodeScan()
     // A shared barcode offers exactly its two products.
     m_picks.enqueue({"S007"});
     scan("6900000000999");
-    QCOMPARE(m_requests.last().only, QStringList({"S006", "S007"}));
+    QCOMPARE(m_requests.last().only.value_or(QStringList()), QStringList({"S006", "S007"}));
     QCOMPARE(m->line(1).spCode, QString("S007"));
 
     // A full grid still counts a product it holds, and refuses another.
@@ -356,14 +382,160 @@ void TestBillWindows::barcodeScan()
     QCOMPARE(w->edtqty->text(), QString("4.00"));
 }
 
+void TestBillWindows::pickerOffersOnlyMatches_data()
+{
+    QTest::addColumn<BillKind>("kind");
+    QTest::addColumn<bool>("scan");          // the barcode panel, else the code cell
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("pickerShown");
+    QTest::addColumn<QStringList>("offered"); // the rows of the picker's grid
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("filled");      // the product on the line afterwards
+
+    const QString none = QStringLiteral("没有商品信息。");
+    for (BillKind k : {BillKind::StockOut, BillKind::StockIn, BillKind::StockCount}) {
+        const QByteArray name = k == BillKind::StockOut ? "out" : k == BillKind::StockIn ? "in" : "count";
+        QTest::newRow(name + ", code matches nothing")
+            << k << false << "6909999999999" << true << QStringList() << none << "";
+        QTest::newRow(name + ", code matches three")
+            << k << false << "ml" << true << QStringList{"S001", "S002", "S005"} << "" << "S001";
+    }
+    QTest::newRow("out, barcode nobody carries") << BillKind::StockOut << true << "6909999999999" << false
+                                                 << QStringList() << "系统找不到该货品条码，请重新扫描。" << "";
+    QTest::newRow("in, barcode two products share")
+        << BillKind::StockIn << true << "6900000000999" << true << QStringList{"S006", "S007"} << "" << "S006";
+}
+
+// Through the real picker, as a scanner sends it: the text, Enter, and the
+// next Enter lands in the picker.
+void TestBillWindows::pickerOffersOnlyMatches()
+{
+    QFETCH(BillKind, kind);
+    QFETCH(bool, scan);
+    QFETCH(QString, text);
+    QFETCH(bool, pickerShown);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, warning);
+    QFETCH(QString, filled);
+    int opened = 0;
+    BillDialogs::pickProducts() = [&](const BillDialogs::ProductRequest &r) {
+        ++opened;
+        return m_realPicker(r);
+    };
+    auto w = open(kind);
+    BillLineModel *m = w->lines();
+
+    QStringList rows;
+    bool gridHadFocus = false;
+    bool stayedOpen = false;
+    // Waits for the picker: it may handle events of its own before it is up.
+    QTimer picker;
+    connect(&picker, &QTimer::timeout, [&] {
+        auto *p = qobject_cast<TfrmSelectSp *>(QApplication::activeModalWidget());
+        if (!p)
+            return;
+        picker.stop();
+        for (int r = 0; r < p->data()->recordCount(); ++r)
+            rows << p->data()->record(r).value("SpCode").toString();
+        if (!QTest::qWaitForWindowActive(p))
+            qWarning("the picker did not become active");
+        gridHadFocus = QApplication::focusWidget() == static_cast<QWidget *>(p->gdGrid);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        stayedOpen = p->isVisible();
+        if (stayedOpen)
+            p->btnOut->click();
+    });
+    if (scan) {
+        w->btnScan->click();
+        w->edtSn->setText(text);
+        picker.start(10);
+        QTest::keyClick(w->edtSn, Qt::Key_Return);
+    } else {
+        // Into the grid as a clerk gets there: Tab from the last header field.
+        w->edtRemark->setFocus();
+        QTest::keyClick(w->edtRemark, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        picker.start(10);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+
+    QCOMPARE(opened, pickerShown ? 1 : 0);
+    QCOMPARE(gridHadFocus, pickerShown);
+    QCOMPARE(rows, offered);
+    QCOMPARE(m_prompt->lastText(), warning);
+    QCOMPARE(stayedOpen, !warning.isEmpty() && pickerShown);
+    if (filled.isEmpty()) {
+        // Nothing was put on the line: a typed code stays as typed, nameless.
+        QCOMPARE(m->line(0).spCode, scan ? QString() : text);
+        QVERIFY(m->line(0).spName.isEmpty());
+    } else {
+        QCOMPARE(m->line(0).spCode, filled);
+        QVERIFY(!m->line(0).spName.isEmpty());
+    }
+    QCOMPARE(m->filledLines().size(), scan && filled.isEmpty() ? 0 : 1);
+}
+
+// A code typed over a filled line is another product: the line loses the
+// old one at once and is stored only once it has been filled again.
+void TestBillWindows::retypedCode()
+{
+    QFETCH(BillKind, kind);
+    auto w = open(kind);
+    header(*w);
+    BillLineModel *m = w->lines();
+    pick(*w, 0, {"S001"});
+
+    w->strGrid->setFocus();
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColCode));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QString("S001"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "S002");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(m->line(0).spCode, QString("S002"));
+    for (int c : {int(Col::ColName), int(Col::ColKg), int(Col::ColDw)})
+        QCOMPARE(m->cellText(0, c), QString());
+
+    const BillKindInfo &info = billKindInfo(kind);
+    w->btnSave->click();
+    QVERIFY(!w->isSaved());
+    QCOMPARE(m_prompt->lastText(),
+             (kind == BillKind::StockCount ? QString("表格中的商品资料填写不完整。如：数量等信息")
+                                           : QString("表格中的货品资料填写不完整。如：数量、单价等货品信息"))
+                 + "（第 1 行“货品名称”未填写）");
+    QCOMPARE(scalar("SELECT COUNT(*) FROM " + QString(info.lineTable)).toInt(), 0);
+
+    // Enter in the code cell puts the product it names on the line.
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColCode));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(m->line(0).spName, QString("农夫山泉天然饮用水"));
+    m_prompt->yesNoAnswers.enqueue(true); // audit it
+    w->btnSave->click();
+    QVERIFY2(isAudited(db(), kind, w->edtCode->text()), qPrintable(m_prompt->lastText()));
+    QSqlQuery q = Sql::exec(db(), "SELECT SpCode, SpName, SpKg, SpDw FROM " + QString(info.lineTable) + " WHERE BillCode = ?",
+                            {w->edtCode->text()});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QString("S002"));
+    QCOMPARE(q.value(1).toString(), QString("农夫山泉天然饮用水"));
+    QCOMPARE(q.value(2).toString(), QString("550ml×24"));
+    QCOMPARE(q.value(3).toString(), QString("箱"));
+    QVERIFY(!q.next());
+    // The audit moved the product the line names, and only that one.
+    QCOMPARE(figures(db(), "S001").count, money("120"));
+    QCOMPARE(figures(db(), "S002").count, kind == BillKind::StockOut  ? money("299")
+                                          : kind == BillKind::StockIn ? money("301")
+                                                                      : money("1")); // counted 1 of 300
+}
+
 void TestBillWindows::keyboardEntry()
 {
     QFETCH(BillKind, kind);
     auto w = open(kind);
     header(*w);
     BillLineModel *m = w->lines();
-    w->strGrid->setFocus();
-    w->strGrid->setCurrentIndex(m->index(0, Col::ColCode));
+    w->edtRemark->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->edtRemark, Qt::Key_Tab);
     const bool count = kind == BillKind::StockCount;
     const QList<std::tuple<QString, QString, QString>> typed{
         {"S001", "3", "2.5"}, {"S002", "10", "18"}, {"S005", "1.25", "35.8"}};
@@ -404,6 +576,140 @@ void TestBillWindows::keyboardEntry()
     QCOMPARE(scalar("SELECT SpNote FROM " + lines + " WHERE BillCode = ? AND SH = 2", {code}).toString(), QString("ok"));
 }
 
+void TestBillWindows::tabFromTheHeaderLandsOnTheFirstEmptyCode()
+{
+    QFETCH(BillKind, kind);
+    auto w = open(kind);
+    BillLineModel *m = w->lines();
+    // A clerk tabs out of the remark, the last header field, and types a code.
+    const QStringList codes{"S002", "S003"};
+    for (int row = 0; row < codes.size(); ++row) {
+        w->edtRemark->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w->edtRemark, Qt::Key_Tab);
+        QCOMPARE(w->strGrid->currentIndex(), m->index(row, Col::ColCode));
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != w->strGrid && w->strGrid->isAncestorOf(editor));
+        QTest::keyClicks(editor, codes[row]);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(m->line(row).spCode, codes[row]);
+    }
+    // Back from the buttons likewise.
+    w->btnSave->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->btnSave, Qt::Key_Backtab);
+    QCOMPARE(w->strGrid->currentIndex(), m->index(2, Col::ColCode));
+}
+
+void TestBillWindows::enterInTheHeader_data()
+{
+    QTest::addColumn<BillKind>("kind");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("focusAfter"); // empty: stays
+    for (BillKind k : {BillKind::StockOut, BillKind::StockIn}) {
+        const QByteArray name = k == BillKind::StockOut ? "out " : "in ";
+        for (const char *control : {"dDate", "cbbType", "edtCustomName", "edtEmp", "edtRemark", "btnScan"})
+            QTest::newRow(name + control) << k << QString(control) << QString();
+    }
+    QTest::newRow("count dDate") << BillKind::StockCount << "dDate" << "";
+    QTest::newRow("count edtEmp") << BillKind::StockCount << "edtEmp" << "";
+    QTest::newRow("count edtNote") << BillKind::StockCount << "edtNote" << "edtRemark";
+    QTest::newRow("count edtRemark") << BillKind::StockCount << "edtRemark" << "grid";
+}
+
+void TestBillWindows::enterInTheHeader()
+{
+    QFETCH(BillKind, kind);
+    QFETCH(QString, control);
+    QFETCH(QString, focusAfter);
+    if (m_sets.isPostgres())
+        QSKIP("keys only");
+    auto w = open(kind);
+    auto *c = w->findChild<QWidget *>(control);
+    QVERIFY(c);
+    c->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(c, Qt::Key_Return);
+    if (focusAfter.isEmpty()) {
+        QCOMPARE(QApplication::focusWidget(), c);
+    } else if (focusAfter == "grid") {
+        QVERIFY(w->strGrid->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(w->strGrid->currentIndex(), w->lines()->index(0, Col::ColCode));
+    } else {
+        QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
+    }
+    QVERIFY(w->isVisible());
+    QCOMPARE(scalar("SELECT COUNT(*) FROM " + QString(billKindInfo(kind).headerTable)).toInt(), 0);
+}
+
+void TestBillWindows::lineNumberNeverCurrent_data()
+{
+    QTest::addColumn<int>("fromColumn");
+    QTest::addColumn<QString>("keys"); // a click when empty
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::newRow("Home from the name") << int(Col::ColName) << "Home" << 1 << int(Col::ColCode);
+    QTest::newRow("Shift+Tab from the code") << int(Col::ColCode) << "Backtab" << 0 << int(Col::ColNote);
+    QTest::newRow("Tab from the note") << int(Col::ColNote) << "Tab" << 2 << int(Col::ColCode);
+    QTest::newRow("a click on the number") << int(Col::ColName) << "" << 1 << int(Col::ColName);
+}
+
+void TestBillWindows::lineNumberNeverCurrent()
+{
+    QFETCH(int, fromColumn);
+    QFETCH(QString, keys);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    if (m_sets.isPostgres())
+        QSKIP("keys only");
+    auto w = open(BillKind::StockOut);
+    BillLineModel *m = w->lines();
+    w->strGrid->setFocus();
+    w->strGrid->setCurrentIndex(m->index(1, fromColumn));
+    if (keys.isEmpty()) {
+        const QRect cell = w->strGrid->visualRect(m->index(3, Col::ColSh));
+        QTest::mouseClick(w->strGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    for (const QString &key : keys.split(' ', Qt::SkipEmptyParts)) {
+        const Qt::Key k = key == "Home" ? Qt::Key_Home : key == "Tab" ? Qt::Key_Tab : Qt::Key_Backtab;
+        QTest::keyClick(QApplication::focusWidget(), k);
+    }
+    QCOMPARE(w->strGrid->currentIndex(), m->index(row, column));
+}
+
+void TestBillWindows::doubleClickOpensThePicker_data()
+{
+    QTest::addColumn<BillKind>("kind");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("opens");
+    for (BillKind k : {BillKind::StockOut, BillKind::StockCount}) {
+        const QByteArray name = k == BillKind::StockOut ? "out, " : "count, ";
+        QTest::newRow(name + "code") << k << int(Col::ColCode) << true;
+        QTest::newRow(name + "name") << k << int(Col::ColName) << true;
+        QTest::newRow(name + "note") << k << int(Col::ColNote) << false;
+    }
+}
+
+void TestBillWindows::doubleClickOpensThePicker()
+{
+    QFETCH(BillKind, kind);
+    QFETCH(int, column);
+    QFETCH(bool, opens);
+    auto w = open(kind);
+    BillLineModel *m = w->lines();
+    w->strGrid->setFocus();
+    // As the mouse does it: the first click makes the cell current (a code
+    // cell opens its editor there), the second lands on what is under it.
+    const QPoint at = w->strGrid->visualRect(m->index(2, column)).center();
+    QTest::mouseClick(w->strGrid->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(w->strGrid->currentIndex(), m->index(2, column));
+    QWidget *under = w->strGrid->viewport()->childAt(at);
+    if (!under)
+        under = w->strGrid->viewport();
+    m_picks.enqueue({"S005"});
+    QTest::mouseDClick(under, Qt::LeftButton, {}, under->mapFrom(w->strGrid->viewport(), at));
+    QCOMPARE(m_requests.size(), opens ? 1 : 0);
+    QCOMPARE(m->line(2).spCode, opens ? QString("S005") : QString());
+    QCOMPARE(w->strGrid->currentIndex(), m->index(2, opens ? int(Col::ColQty) : column));
+}
+
 void TestBillWindows::amountsAndTotals()
 {
     auto w = open(BillKind::StockOut);
@@ -422,6 +728,55 @@ void TestBillWindows::amountsAndTotals()
     QCOMPARE(m->cellText(1, Col::ColAmount), QString());
     QCOMPARE(w->edtMoney->text(), QString("7.50"));
     QCOMPARE(w->edtqty->text(), QString("3.00"));
+}
+
+// With the shipped quantity mask "0." a typed 2.6 shows as 2.6, the 2.6 the
+// bill stores; amounts and totals keep their masks, and so does the stored
+// line when the bill is opened again.
+void TestBillWindows::typedQuantityAsTyped()
+{
+    QFETCH(BillKind, kind);
+    const bool count = kind == BillKind::StockCount;
+    vars().CountSet = QStringLiteral("0.");
+    auto w = open(kind);
+    header(*w);
+    BillLineModel *m = w->lines();
+    pick(*w, 0, {"S002"});
+    // Key by key to whatever has the focus: the first key opens the editor.
+    const auto type = [](const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    w->strGrid->setFocus();
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColQty));
+    type("2.6");
+    if (!count)
+        type("1");
+    const auto shown = [&](int column) { return w->strGrid->model()->index(0, column).data().toString(); };
+    QCOMPARE(shown(Col::ColQty), QString("2.6"));
+    if (count) {
+        QCOMPARE(shown(Col::ColAmount), QString("-297")); // 2.6 counted of 300
+    } else {
+        QCOMPARE(shown(Col::ColPrice), QString("1"));
+        QCOMPARE(shown(Col::ColAmount), QString("2.60"));
+        QCOMPARE(w->edtqty->text(), QString("3"));
+        QCOMPARE(w->edtMoney->text(), QString("2.60"));
+    }
+
+    m_prompt->yesNoAnswers.enqueue(false);
+    w->btnSave->click();
+    QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+    const QString code = w->edtCode->text();
+    const QString lines = QLatin1String(billKindInfo(kind).lineTable);
+    QCOMPARE(Money::fromVariant(
+                 scalar("SELECT " + QString(count ? "SpPdQty" : "SpQty") + " FROM " + lines + " WHERE BillCode = ?", {code})),
+             money("2.6"));
+    w.reset();
+
+    std::unique_ptr<TfrmBaseBillInput> again(BillWindows::create(kind));
+    QVERIFY(again->prepareEdit(code));
+    QCOMPARE(again->lines()->cellText(0, Col::ColQty), QString("3"));
 }
 
 void TestBillWindows::partnerAndPickButton()
@@ -686,6 +1041,48 @@ void TestBillWindows::layoutFile()
     QCOMPARE(w->strGrid->columnWidth(Col::ColNote), 186);
 }
 
+void TestBillWindows::layoutKeptOnEveryClose_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("close button") << "button";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("Escape in a cell, then on the grid") << "escape twice";
+    QTest::newRow("window's close box") << "close box";
+}
+
+void TestBillWindows::layoutKeptOnEveryClose()
+{
+    QFETCH(QString, how);
+    if (m_sets.isPostgres())
+        QSKIP("no data involved");
+    const QString file = m_folder->path() + "GridDB/frmSHTHBill.ini";
+    auto w = open(BillKind::StockIn);
+    w->resize(1010, 610);
+    w->strGrid->setColumnWidth(Col::ColKg, 155);
+    if (how == "button") {
+        QTest::mouseClick(w->btnClose, Qt::LeftButton);
+    } else if (how == "escape") {
+        w->edtRemark->setFocus();
+        QTest::keyClick(w->edtRemark, Qt::Key_Escape);
+    } else if (how == "escape twice") {
+        // The first Escape only drops the cell edit.
+        w->edtRemark->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w->edtRemark, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->strGrid->indexWidget(w->strGrid->currentIndex()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        QCloseEvent event;
+        QApplication::sendEvent(w.get(), &event);
+    }
+    QVERIFY(!w->isVisible());
+    IniFile ini(file);
+    QCOMPARE(ini.readInteger("FormXY", "x", 0), 1010);
+    QCOMPARE(ini.readInteger("FormXY", "Y", 0), 610);
+    QCOMPARE(ini.readInteger("FormGrid", "规格型号", 0), 155);
+}
+
 void TestBillWindows::copiedText()
 {
     auto w = open(BillKind::StockOut);
@@ -778,6 +1175,60 @@ void TestBillWindows::notANumberIsRefused()
     QCOMPARE(scalar("SELECT COUNT(*) FROM SXCH").toInt(), 0);
 }
 
+// U+0000 pasted into a line: neither back end can search for it or store
+// it, so the code search, the scan and the save stop with a warning that
+// names the cell, and nothing is written.
+void TestBillWindows::nulCharacterIsRefused()
+{
+    QFETCH(BillKind, kind);
+    auto w = open(kind);
+    header(*w);
+    BillLineModel *m = w->lines();
+    pick(*w, 0, {"S001"});
+    const int requests = m_requests.size();
+    const auto pasteIntoCell = [&](int row, Col column, const QString &text) {
+        w->strGrid->setFocus();
+        w->strGrid->setCurrentIndex(m->index(row, column));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->clear();
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+
+    pasteIntoCell(1, Col::ColCode, QString("S00") + QChar(0));
+    QCOMPARE(m_prompt->lastText(), QString("“货品编码”中含有不可见的空字符（U+0000），请删除后重新输入。"));
+    QCOMPARE(m_prompt->shown.last().caption, Captions::Warning);
+    QCOMPARE(m_requests.size(), requests); // no picker offered
+    m->setData(m->index(1, Col::ColCode), QString());
+
+    if (kind != BillKind::StockCount) {
+        w->btnScan->click();
+        w->edtSn->clear();
+        QGuiApplication::clipboard()->setText(QString("6901234500028") + QChar(0));
+        QTest::keyClick(w->edtSn, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(w->edtSn, Qt::Key_Return);
+        QCOMPARE(m_prompt->lastText(), QString("“条形码”中含有不可见的空字符（U+0000），请删除后重新输入。"));
+        QCOMPARE(m->filledLines().size(), 1);
+        w->btnScan->click();
+    }
+
+    pasteIntoCell(0, Col::ColNote, QString("加急") + QChar(0));
+    QVERIFY(m->line(0).spNote.contains(QChar(0)));
+    w->btnSave->click();
+    QCOMPARE(m_prompt->lastText(), QString("第 1 行：“备注”中含有不可见的空字符（U+0000），请删除后重新输入。"));
+    QVERIFY(!w->isSaved());
+    QCOMPARE(scalar("SELECT COUNT(*) FROM " + QLatin1String(billKindInfo(kind).headerTable)).toInt(), 0);
+    QCOMPARE(scalar("SELECT COUNT(*) FROM " + QLatin1String(billKindInfo(kind).lineTable)).toInt(), 0);
+
+    // Without it the bill is stored.
+    m->setData(m->index(0, Col::ColNote), QString("加急"));
+    w->strGrid->setCurrentIndex(m->index(0, Col::ColName)); // no cell editor left open
+    w->btnSave->click();
+    QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+}
+
 void TestBillWindows::printUsesTheShownNumber()
 {
     auto w = open(BillKind::StockOut);
@@ -828,6 +1279,19 @@ void TestBillWindows::newBillKeeps()
             QCOMPARE(w->edtMoney->text(), QString("0.00"));
         }
     }
+}
+
+void TestBillWindows::destroyedWithOpenEditor()
+{
+    QFETCH(BillKind, kind);
+    auto w = open(kind);
+    pick(*w, 0, {"S001"});
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor && w->strGrid->isAncestorOf(editor));
+    QTest::keyClicks(editor, "7");
+    // Hiding the dying window commits the editor into the model; nothing may
+    // then call back into the half-destroyed window.
+    w.reset();
 }
 
 void TestBillWindows::render()

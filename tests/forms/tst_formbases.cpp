@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QIcon>
+#include <QInputMethodEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,8 +31,10 @@
 #include "data/programvars.h"
 #include "data/shareddataset.h"
 #include "data/tdm.h"
+#include "documents/billwindows.h"
 #include "forms/base/classtree.h"
 #include "forms/base/datagrid.h"
+#include "forms/base/datebox.h"
 #include "forms/base/fieldcombobox.h"
 #include "forms/base/formseams.h"
 #include "forms/base/frmbasebaseinfoinput.h"
@@ -41,6 +44,14 @@
 #include "forms/base/frmsetcol.h"
 #include "forms/base/gridlayout.h"
 #include "forms/base/gridservices.h"
+#include "masterdata/frmeditemployee.h"
+#include "queries/frmbilldetail.h"
+#include "queries/frmgroupsum.h"
+#include "queries/frminoutdetail.h"
+#include "queries/frminoutsum.h"
+#include "queries/frmperiodsale.h"
+#include "queries/frmysgetcount.h"
+#include "queries/frmyssum.h"
 #include "support/logcapture.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
@@ -179,6 +190,9 @@ public:
     void PrintRecord() override { calls << "PrintRecord"; }
 };
 
+using MakeWindow = std::function<TfrmBase *()>;
+Q_DECLARE_METATYPE(MakeWindow)
+
 // ---------------------------------------------------------------------------
 
 class TestFormBases : public QObject
@@ -220,6 +234,9 @@ private slots:
 
     void queryGuards();
     void queryLeftPage();
+
+    void dateBoxesLeaveOnTab_data();
+    void dateBoxesLeaveOnTab();
 
     void classTree();
     void renderFamilies();
@@ -688,6 +705,10 @@ void TestFormBases::searchBoxesHandleEnter()
     w->cbbField->setFocus();
     QTest::keyClick(w->cbbField, Qt::Key_X);
     QCOMPARE(w->cbbField->currentText(), QString("工号")); // typing picks nothing
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("姓名"));
+    QApplication::sendEvent(w->cbbField, &committed);
+    QCOMPARE(w->cbbField->currentText(), QString("工号"));
     QTest::keyClick(w->cbbField, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->edtKey));
     w->edtKey->setText("E00001");
@@ -1024,6 +1045,74 @@ void TestFormBases::queryLeftPage()
     w.dDate2->setDate(QDate(2024, 2, 29));
     QCOMPARE(w.range().dayAfterTo(), QDate(2024, 3, 1));
     QVERIFY(w.DBGrid->isFooterVisible());
+}
+
+// --- date boxes -------------------------------------------------------------------
+
+void TestFormBases::dateBoxesLeaveOnTab_data()
+{
+    // Every window of the program that holds a date box.
+    using Make = MakeWindow;
+    QTest::addColumn<Make>("make");
+    QTest::addColumn<int>("boxes");
+    const auto bill = [](BillKind kind) {
+        return Make([kind]() -> TfrmBase * {
+            TfrmBaseBillInput *w = BillWindows::create(kind);
+            w->prepareAdd();
+            return w;
+        });
+    };
+    QTest::newRow("employee dialog") << Make([]() -> TfrmBase * {
+        auto *w = new TfrmEditEmployee;
+        w->prepareAdd();
+        return w;
+    }) << 1;
+    QTest::newRow("stock-out bill") << bill(BillKind::StockOut) << 1;
+    QTest::newRow("stock-in bill") << bill(BillKind::StockIn) << 1;
+    QTest::newRow("stock-count bill") << bill(BillKind::StockCount) << 1;
+    QTest::newRow("in-out detail") << Make([] { return new TfrmInOutDetail; }) << 2;
+    QTest::newRow("in-out sum") << Make([] { return new TfrmInOutSum; }) << 2;
+    QTest::newRow("receivables") << Make([] { return new TfrmYsGetCount; }) << 2;
+    QTest::newRow("receivables sum") << Make([] { return new TfrmYsSum; }) << 2;
+    QTest::newRow("day sales") << Make([] { return new TfrmDaySale; }) << 2;
+    QTest::newRow("month sales") << Make([] { return new TfrmMonthSale; }) << 2;
+    QTest::newRow("year sales") << Make([] { return new TfrmYearSale; }) << 2;
+    QTest::newRow("stock-out lines") << Make([] { return new TfrmSXCHDetail; }) << 2;
+    QTest::newRow("stock-in lines") << Make([] { return new TfrmSXTHDETAIL; }) << 2;
+    QTest::newRow("by partner") << Make([] { return new TfrmKhSum; }) << 2;
+    QTest::newRow("by handler") << Make([] { return new TfrmEmpSum; }) << 2;
+    QTest::newRow("by product") << Make([] { return new TfrmSpSum; }) << 2;
+}
+
+void TestFormBases::dateBoxesLeaveOnTab()
+{
+    QFETCH(MakeWindow, make);
+    QFETCH(int, boxes);
+    std::unique_ptr<TfrmBase> w(make());
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    const QList<QDateEdit *> found = w->findChildren<QDateEdit *>();
+    QCOMPARE(found.size(), boxes);
+    const QDate date(2023, 7, 15);
+    for (QDateEdit *box : found) {
+        QVERIFY2(qobject_cast<DateBox *>(box), qPrintable(box->objectName()));
+        for (const bool forward : {true, false}) {
+            const Qt::Key key = forward ? Qt::Key_Tab : Qt::Key_Backtab;
+            const Qt::Key back = forward ? Qt::Key_Backtab : Qt::Key_Tab;
+            box->setDate(date);
+            box->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            QTest::keyClick(box, key);
+            QWidget *next = QApplication::focusWidget();
+            QVERIFY2(next && next != box && !box->isAncestorOf(next),
+                     qPrintable(box->objectName() + (forward ? " Tab" : " Shift+Tab")));
+            // What is typed next goes to the next control, not the date.
+            QTest::keyClicks(next, "0512");
+            QCOMPARE(box->date(), date);
+            QTest::keyClick(QApplication::focusWidget(), back);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
+        }
+    }
 }
 
 // --- class tree -------------------------------------------------------------------

@@ -26,6 +26,7 @@ private slots:
     void masterSearch_data();
     void masterSearch();
     void masterSearchRefusesUnofferedField();
+    void keyHoldingNulIsRefused();
     void billSearch_data();
     void billSearch();
     void classStatements();
@@ -187,6 +188,23 @@ void TestSearchCondition::masterSearchRefusesUnofferedField()
                                        {"EmpCode", "EmpName"});
     QCOMPARE(r.status, MasterSearch::Status::InvalidField);
     QVERIFY(r.where.isEmpty());
+}
+
+// Neither engine can search for U+0000: both searches refuse such a key
+// instead of handing it on.
+void TestSearchCondition::keyHoldingNulIsRefused()
+{
+    const QString key = QString("张") + QChar(0);
+    const auto master = MasterSearch::build(*m_dialect, "EmpName", key, false, false, {"EmpName"});
+    QCOMPARE(master.status, MasterSearch::Status::HoldsNul);
+    QVERIFY(master.where.isEmpty());
+    TSearchObj s;
+    s.FBeginDate = "2024-01-01";
+    s.FEndDate = "2024-12-31";
+    s.FFieldName = "SXMan";
+    s.FFieldValue = key;
+    const auto bill = BillSearch::build(*m_dialect, s, {"SXMan"});
+    QCOMPARE(bill.status, BillSearch::Status::HoldsNul);
 }
 
 void TestSearchCondition::billSearch_data()

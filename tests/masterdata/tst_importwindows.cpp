@@ -6,7 +6,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -15,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "common/messages.h"
 #include "data/dberror.h"
 #include "data/programvars.h"
 #include "data/tdm.h"
@@ -25,6 +28,7 @@
 #include "masterdata/workbook.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
+#include "xlsxbombs.h"
 #include "xlsxfixture.h"
 
 // Receives the files the windows hand to the desktop.
@@ -53,6 +57,7 @@ private slots:
     void productsCheckBoxesThenImport();
     void refusalKeepsWindowOpen();
     void badFileIsNamed();
+    void bombIsRefusedWithItsLimit();
     void templatesOpenAndMatchTheBoxes_data();
     void templatesOpenAndMatchTheBoxes();
     void windowStaysWhileImporting();
@@ -132,6 +137,10 @@ void TestImportWindows::employeesFromXls()
     // Typed characters pick nothing; values come from the list.
     QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("离"));
     QApplication::sendEvent(form.box("cbbState"), &typed);
+    QCOMPARE(form.box("cbbState")->currentText(), QString("在职"));
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("离职"));
+    QApplication::sendEvent(form.box("cbbState"), &committed);
     QCOMPARE(form.box("cbbState")->currentText(), QString("在职"));
     QTest::keyClick(form.box("cbbState"), Qt::Key_Down);
     QCOMPARE(form.box("cbbState")->currentText(), QString("离职"));
@@ -286,6 +295,26 @@ void TestImportWindows::badFileIsNamed()
     QCOMPARE(m_prompter->lastText(), "打开EXCEL文件失败：" + Workbook::unsupportedText());
     QCOMPARE(form.cbbSheet->count(), 0);
     QCOMPARE(form.DBGrid->model()->columnCount(), 0);
+}
+
+// A megabyte that unpacks to a gigabyte of blanks: the operator picks it
+// as any file and is told at once which limit it passes; nothing is shown.
+void TestImportWindows::bombIsRefusedWithItsLimit()
+{
+    const QString path = m_dir.filePath("blanks.xlsx");
+    QVERIFY(XlsxBombs::writeBlanks(path, qint64(1) << 30));
+    QVERIFY(QFileInfo(path).size() < 2 << 20);
+    TfrmExcelToSp form;
+    m_prompter->fileAnswers << path;
+    form.btnExcelClick();
+    QCOMPARE(m_prompter->shown.size(), 1);
+    QCOMPARE(m_prompter->lastText(),
+             QString("读取工作表“Sheet1”失败：文件解压后有1025 MB，超过了导入的上限256 MB，不能导入。"
+                     "文件可能已损坏，或不是电子表格程序保存的文件。"));
+    QCOMPARE(m_prompter->shown.last().caption, Captions::Error);
+    QCOMPARE(form.cbbSheet->currentText(), QString("Sheet1"));
+    QCOMPARE(form.DBGrid->model()->columnCount(), 0);
+    QCOMPARE(form.box("cbbSpCode")->count(), 0);
 }
 
 void TestImportWindows::templatesOpenAndMatchTheBoxes_data()

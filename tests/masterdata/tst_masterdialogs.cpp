@@ -3,15 +3,20 @@
 // class editor, the lookup dialog and the main-menu entries that open them.
 // Each window is also rendered with Chinese data into a temporary folder.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QAbstractItemView>
 #include <QIcon>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -55,12 +60,19 @@ private slots:
     void tabOrderFollowsTheLayout();
     void productChecks_data();
     void productChecks();
+    void pastedNulIsRefused_data();
+    void pastedNulIsRefused();
     void typedCodesAndDuplicates();
     void codeChangeFromTheDialog();
     void partnerDialog();
+    void listBoxesTakeNoTypedText_data();
+    void listBoxesTakeNoTypedText();
     void employeeDefaultHandlerOnlyAfterSave();
+    void employeePhoneTypedAfterTheHireDate();
     void classEditor();
     void lookupDialog();
+    void nulInANameIsRefused_data();
+    void nulInANameIsRefused();
     void lookupButtonsFillTheProduct();
     void menuEntriesOpenTheWindows();
 
@@ -343,6 +355,57 @@ void TestMasterDialogs::productChecks()
     QCOMPARE(scalar("SELECT count(*) FROM ZlSpInfo").toInt(), 0);
 }
 
+void TestMasterDialogs::pastedNulIsRefused_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("product name") << "sp" << "edtName" << "货品名称";
+    QTest::newRow("partner address") << "cus" << "edtAddr" << "联系地址";
+    QTest::newRow("employee note, a text box") << "emp" << "mmNote" << "备注说明";
+}
+
+// U+0000 arrives with a paste and shows as nothing; neither back end can
+// store it, so the save stops at the box that holds it.
+void TestMasterDialogs::pastedNulIsRefused()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, input);
+    QFETCH(QString, caption);
+    std::unique_ptr<MasterEntryDialog> w;
+    QString table;
+    if (dialog == "sp") {
+        auto *sp = new TfrmEditSp;
+        w.reset(sp);
+        sp->prepareAdd();
+        fillProduct(*sp);
+        table = "ZlSpInfo";
+    } else if (dialog == "cus") {
+        w.reset(new TfrmEditCustom);
+        w->prepareAdd();
+        w->edtName->setText("物美超市");
+        table = "ZlCustom";
+    } else {
+        w.reset(new TfrmEditEmployee);
+        w->prepareAdd();
+        w->edtName->setText("赵六");
+        table = "ZlEmployee";
+    }
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto *box = w->findChild<QWidget *>(input);
+    QVERIFY(box);
+    box->setFocus();
+    QGuiApplication::clipboard()->setText(QString("八卦") + QChar(0) + QString("路"));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    w->btnSave->click();
+    QCOMPARE(m_prompt->lastText(), "“" + caption + "”中含有不可见的空字符（U+0000），请删除后重新输入。");
+    QCOMPARE(m_prompt->shown.last().caption, Captions::Warning);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QCOMPARE(scalar("SELECT count(*) FROM " + table).toInt(), 0);
+}
+
 void TestMasterDialogs::typedCodesAndDuplicates()
 {
     vars().AutoSpCode = vars().AutoCusCode = vars().AutoEmpCode = 0;
@@ -398,6 +461,12 @@ void TestMasterDialogs::codeChangeFromTheDialog()
     m_prompt->textAnswers.enqueue(QString("s00002"));
     w.btn1Click();
     QCOMPARE(m_prompt->lastText(), QString("系统已存在该编码，请输入另一个。"));
+    QVERIFY(m_prompt->questions.isEmpty());
+
+    // So is a code holding U+0000, which no back end can store or look up.
+    m_prompt->textAnswers.enqueue(QString("S0") + QChar(0) + QString("9"));
+    w.btn1Click();
+    QCOMPARE(m_prompt->lastText(), QString("“货品编码”中含有不可见的空字符（U+0000），请删除后重新输入。"));
     QVERIFY(m_prompt->questions.isEmpty());
 
     // No to the question changes nothing.
@@ -476,6 +545,82 @@ void TestMasterDialogs::partnerDialog()
     QVERIFY(!view.btnSave->isEnabled());
 }
 
+void TestMasterDialogs::listBoxesTakeNoTypedText_data()
+{
+    // How the key arrives: "typed" a key event with text (a keyboard or a
+    // scanner), "ime" text committed by an input method, "key" a key without
+    // text, "list" a key event with text while the list is open.
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("listShown");
+    const int none = Qt::Key_unknown;
+    QTest::newRow("partner state, Chinese typed") << "cus" << "cbbState" << "typed" << "停" << none << "启用" << false;
+    QTest::newRow("partner state, input method") << "cus" << "cbbState" << "ime" << "停用" << none << "启用" << false;
+    QTest::newRow("partner state, typed into the open list")
+        << "cus" << "cbbState" << "list" << "停" << none << "启用" << true;
+    QTest::newRow("partner state, space") << "cus" << "cbbState" << "typed" << " " << int(Qt::Key_Space) << "启用"
+                                          << false;
+    QTest::newRow("partner state, arrow down chooses") << "cus" << "cbbState" << "key" << "" << int(Qt::Key_Down)
+                                                       << "停用" << false;
+    QTest::newRow("partner state, F4 opens the list") << "cus" << "cbbState" << "key" << "" << int(Qt::Key_F4) << "启用"
+                                                      << true;
+    QTest::newRow("employee sex, Chinese typed") << "emp" << "cbbSex" << "typed" << "女" << none << "男性" << false;
+    QTest::newRow("employee sex, letters") << "emp" << "cbbSex" << "typed" << "n" << int(Qt::Key_N) << "男性" << false;
+    QTest::newRow("employee sex, arrow keys choose") << "emp" << "cbbSex" << "key" << "" << int(Qt::Key_End) << "未知"
+                                                     << false;
+    QTest::newRow("employee state, Chinese typed") << "emp" << "cbbState" << "typed" << "离" << none << "在职" << false;
+    QTest::newRow("employee state, input method") << "emp" << "cbbState" << "ime" << "离职" << none << "在职" << false;
+    QTest::newRow("product state, Chinese typed") << "sp" << "cbbState" << "typed" << "停" << none << "启用" << false;
+}
+
+// The list-only boxes of the entry dialogs are chosen from: typed text of any
+// origin is dropped, the keys that move through the list or open it work.
+void TestMasterDialogs::listBoxesTakeNoTypedText()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, box);
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(int, key);
+    QFETCH(QString, expected);
+    QFETCH(bool, listShown);
+    std::unique_ptr<MasterEntryDialog> w;
+    if (dialog == "sp")
+        w = std::make_unique<TfrmEditSp>();
+    else if (dialog == "cus")
+        w = std::make_unique<TfrmEditCustom>();
+    else
+        w = std::make_unique<TfrmEditEmployee>();
+    w->prepareAdd();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto *b = w->findChild<QComboBox *>(box);
+    QVERIFY(b);
+    b->setFocus();
+    const int row = b->currentIndex();
+
+    if (how == "ime") {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(b, &commit);
+    } else if (how == "list") {
+        b->showPopup();
+        QKeyEvent typed(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(b->view(), &typed);
+        QCOMPARE(b->view()->currentIndex().row(), row);
+    } else {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(b, &press);
+    }
+    QCOMPARE(b->view()->isVisible(), listShown);
+    b->hidePopup();
+    QCOMPARE(b->currentText(), expected);
+}
+
 void TestMasterDialogs::employeeDefaultHandlerOnlyAfterSave()
 {
     vars().AutoEmpCode = 0;
@@ -524,6 +669,25 @@ void TestMasterDialogs::employeeDefaultHandlerOnlyAfterSave()
     QVERIFY(!view.mmNote->isEnabled());
     QVERIFY(!view.btnDefault->isEnabled());
     QVERIFY(!view.btnSave->isEnabled());
+}
+
+void TestMasterDialogs::employeePhoneTypedAfterTheHireDate()
+{
+    vars().AutoEmpCode = 0;
+    TfrmEditEmployee w;
+    w.prepareAdd();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.edtCode->setText("E00009");
+    w.edtName->setText("赵六");
+    w.dDate->setDate(QDate(2021, 3, 1));
+    w.dDate->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.dDate, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "13800138000");
+    QTest::mouseClick(w.btnSave, Qt::LeftButton);
+    QCOMPARE(m_prompt->lastText(), QString("保存成功，可继续录入下笔记录。"));
+    QCOMPARE(Dates::toDate(scalar("SELECT EmpInDate FROM ZlEmployee WHERE EmpCode = 'E00009'")), QDate(2021, 3, 1));
+    QCOMPARE(scalar("SELECT EmpPhone FROM ZlEmployee WHERE EmpCode = 'E00009'").toString(), QString("13800138000"));
 }
 
 void TestMasterDialogs::classEditor()
@@ -643,6 +807,59 @@ void TestMasterDialogs::lookupDialog()
     }
     TfrmGroup unknown;
     QVERIFY(!unknown.prepare(4));
+}
+
+void TestMasterDialogs::nulInANameIsRefused_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    const QString className = "“分类名称”中含有不可见的空字符（U+0000），请删除后重新输入。";
+    const QString listName = "“名称”中含有不可见的空字符（U+0000），请删除后重新输入。";
+    QTest::newRow("new class") << "class add" << className;
+    QTest::newRow("renamed class") << "class rename" << className;
+    QTest::newRow("new unit") << "list add" << listName;
+    QTest::newRow("renamed unit") << "list rename" << listName;
+}
+
+// Names typed into the class editor and the lookup lists: a pasted U+0000
+// is refused before anything is written, on both back ends.
+void TestMasterDialogs::nulInANameIsRefused()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    const QString name = QString("饮") + QChar(0) + QString("品");
+    m_prompt->textAnswers.enqueue(name);
+    QString table = "ZlSpClass";
+    QStringList before;
+    if (action.startsWith("class")) {
+        before = {"饮料", "碳酸饮料"};
+        TfrmEditSpClass w;
+        w.show();
+        const auto found = w.tvClass->findItems("饮料", Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!found.isEmpty());
+        w.tvClass->setCurrentItem(found.first());
+        (action == "class add" ? w.btnAdd : w.btnSave)->click();
+    } else {
+        table = "ZlDW";
+        exec("INSERT INTO ZlDW (DWName) VALUES ('箱')");
+        before = {"箱"};
+        TfrmGroup w;
+        QVERIFY(w.prepare(5));
+        if (action == "list add")
+            w.btnAddClick();
+        else
+            w.btnModClick();
+    }
+    QCOMPARE(m_prompt->lastText(), message);
+    QCOMPARE(m_prompt->shown.last().caption, Captions::Warning);
+    QStringList names;
+    QSqlQuery q = Sql::exec(db(), "SELECT " + QString(table == "ZlDW" ? "DWName" : "ClsName") + " FROM " + table
+                                      );
+    while (q.next())
+        names << q.value(0).toString();
+    names.sort();
+    before.sort();
+    QCOMPARE(names, before);
 }
 
 void TestMasterDialogs::lookupButtonsFillTheProduct()

@@ -51,6 +51,8 @@ private slots:
     void tenThousandRows();
     void failedWriteNamesItsRow_data();
     void failedWriteNamesItsRow();
+    void nulCharacterIsNamed_data();
+    void nulCharacterIsNamed();
 
 private:
     void addBackends();
@@ -495,6 +497,32 @@ void TestMasterImport::failedWriteNamesItsRow()
     QCOMPARE(out.rows, 250);
     QCOMPARE(count("ZlEmployee"), 250);
     QCOMPARE(row("SELECT EmpName FROM ZlEmployee WHERE EmpCode = 'E250'").value(0).toString(), QString("职员250"));
+}
+
+void TestMasterImport::nulCharacterIsNamed_data()
+{
+    employeesWritten_data();
+}
+
+// A workbook writes U+0000 as "_x0000_"; read back, no back end may receive
+// it, and the operator learns which cell holds what he cannot see.
+void TestMasterImport::nulCharacterIsNamed()
+{
+    OPEN_BACKEND();
+    MasterImport import(m_db, ImportTarget::Partners);
+    import.setBox("cbbCode", "编码");
+    import.setBox("cbbName", "名称");
+    import.setBox("cbbAddr", "地址");
+    const WorkbookSheet s = sheet({{"编码", "名称", "电话", "地址"},
+                                   {"K001", "华联超市", "0755", "南山区"},
+                                   {"K002", "物美超市", "0756", "福田区_x0000_八卦路"}});
+    QCOMPARE(s.rows.at(1).cell(3)->text, QString("福田区") + QChar(0) + QString("八卦路"));
+    const MasterImport::Outcome out = run(import, s);
+    QCOMPARE(out.status, Status::Refused);
+    QCOMPARE(out.message,
+             QString("导入资料失败：EXCEL第3行D列（“地址”）含有不可见的空字符（U+0000），不能导入。请在EXCEL中删除后再导入。"));
+    QCOMPARE(out.sheetRow, 3);
+    QCOMPARE(count("ZlCustom"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestMasterImport)

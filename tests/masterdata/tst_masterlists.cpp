@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -28,6 +30,8 @@
 #include "forms/base/buttonededit.h"
 #include "forms/base/datagrid.h"
 #include "forms/base/fieldcombobox.h"
+#include "masterdata/frmeditcustom.h"
+#include "masterdata/frmeditemployee.h"
 #include "masterdata/frmeditsp.h"
 #include "masterdata/frmexceltosp.h"
 #include "masterdata/frmselectcustom.h"
@@ -106,6 +110,29 @@ void search(MasterDataList &list, const QString &caption, const QString &key, bo
     list.btnSearch->click();
 }
 
+// Narrows a list as the operator does: "class:<node>" picks a class of the
+// product tree, "search:<field caption>:<key>" searches; empty leaves it.
+void narrow(MasterDataList &list, const QString &filter)
+{
+    const QStringList parts = filter.split(u':');
+    if (parts.first() == u"class") {
+        auto &products = static_cast<TfrmZlSp &>(list);
+        const auto items = products.tvClass->findItems(parts.at(1), Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!items.isEmpty());
+        products.tvClass->setCurrentItem(items.first());
+    } else if (parts.first() == u"search") {
+        search(list, parts.at(1), parts.at(2));
+    }
+}
+
+// The table behind the list "sp", "cus" or "emp".
+const MasterTable &tableOf(const QString &window)
+{
+    return MasterTable::of(window == "sp" ? MasterKind::Product
+                           : window == "cus" ? MasterKind::Partner
+                                             : MasterKind::Employee);
+}
+
 // Saves a picture of the window when VANTREL_SHOT_DIR names a folder.
 void shoot(QWidget *w, const QString &name)
 {
@@ -133,6 +160,8 @@ private slots:
     void productListClassFilter();
     void listSearch_data();
     void listSearch();
+    void nulInASearchIsRefused_data();
+    void nulInASearchIsRefused();
     void listsWarnOnEmpty();
 
     void productPickerFilters();
@@ -145,12 +174,18 @@ private slots:
     void employeePicker();
 
     void menuEntriesOpenTheLists();
+    void pickerAddButtonsFollowTheMenu_data();
+    void pickerAddButtonsFollowTheMenu();
 
     void deleteRecord_data();
     void deleteRecord();
     void deleteRefusedWhenABillArrivesMeanwhile();
     void pinyinCodesOfTheListedRows();
     void entryDialogSaveShowsInTheList();
+    void addedRecordsShowAndAreCurrent_data();
+    void addedRecordsShowAndAreCurrent();
+    void changedRecordStaysCurrent_data();
+    void changedRecordStaysCurrent();
     void pickerAddsAProduct();
     void importButtonOpensTheImporter();
     void rightsDisableControls();
@@ -293,6 +328,60 @@ void TestMasterLists::listSearch()
     const QString codeColumn = window == "sp" ? "SpCode" : window == "cus" ? "CusCode" : "EmpCode";
     QCOMPARE(datasetCodes(list->dataset(), codeColumn), expected);
     QVERIFY2(m_prompt->shown.isEmpty(), qPrintable(m_prompt->lastText()));
+}
+
+void TestMasterLists::nulInASearchIsRefused_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("product list") << "sp";
+    QTest::newRow("employee list") << "emp";
+    QTest::newRow("partner picker") << "picker";
+}
+
+// A key pasted with U+0000 in it cannot be searched for on either back end:
+// the search is refused with a warning and the list keeps its rows.
+void TestMasterLists::nulInASearchIsRefused()
+{
+    QFETCH(QString, window);
+    const QString key = QString("可乐") + QChar(0);
+    const QString warning = QString("“查询内容”中含有不可见的空字符（U+0000），请删除后重新输入。");
+    const auto paste = [&key](QLineEdit *box) {
+        box->setFocus();
+        box->clear();
+        QGuiApplication::clipboard()->setText(key);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(box->text().contains(QChar(0)));
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    if (window == "picker") {
+        TfrmSelectCustom picker;
+        whenShown<TfrmSelectCustom>([&](TfrmSelectCustom *p) {
+            paste(p->edtCustom);
+            QCOMPARE(m_prompt->lastText(), warning);
+            QCOMPARE(datasetCodes(p->data(), "CusCode"), (QStringList{"K00001", "K00002"}));
+            p->btnClose->click();
+        });
+        picker.exec();
+        return;
+    }
+    std::unique_ptr<MasterDataList> list;
+    if (window == "sp")
+        list = std::make_unique<TfrmZlSp>();
+    else
+        list = std::make_unique<TfrmZlEmployee>();
+    list->show();
+    list->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(list.get()));
+    const QString codeColumn = window == "sp" ? "SpCode" : "EmpCode";
+    const QStringList before = datasetCodes(list->dataset(), codeColumn);
+    QVERIFY(!before.isEmpty());
+    list->cbbField->refill();
+    list->cbbField->setCurrentIndex(window == "sp" ? list->cbbField->findText("货品名称") : list->cbbField->findText("姓名"));
+    paste(list->edtKey);
+    QCOMPARE(m_prompt->shown.size(), 1);
+    QCOMPARE(m_prompt->lastText(), warning);
+    QCOMPARE(datasetCodes(list->dataset(), codeColumn), before);
+    QCOMPARE(QApplication::focusWidget(), list->edtKey);
 }
 
 void TestMasterLists::listsWarnOnEmpty()
@@ -509,6 +598,10 @@ void TestMasterLists::employeePicker()
     whenShown<TfrmSelectEmp>([this](TfrmSelectEmp *p) {
         QCOMPARE(datasetCodes(p->data(), "EmpCode"), (QStringList{"E00001", "E00002"}));
         QCOMPARE(p->cbbField->currentText(), "拼音简码");
+        // The field box is chosen from, never typed into.
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("姓"));
+        QApplication::sendEvent(p->cbbField, &typed);
+        QCOMPARE(p->cbbField->currentText(), "拼音简码");
         shoot(p, "frmSelectEmp");
         p->btnFind->click();
         QCOMPARE(m_prompt->lastText(), "请输入查询关键字。");
@@ -543,15 +636,72 @@ void TestMasterLists::menuEntriesOpenTheLists()
         shoot(&main, "main-" + tab->objectName());
     }
     QCOMPARE(main.MainPage->count(), tabs + 3);
+}
 
-    // The pickers' add buttons follow the operator's right to the master.
-    QVERIFY(TfrmSelectSp().btnAddSp->isEnabled());
-    main.mmSpInfo->setEnabled(false);
-    QVERIFY(!TfrmSelectSp().btnAddSp->isEnabled());
-    TfrmSelectCustom partners;
-    main.mmCustom->setEnabled(false);
-    whenShown<TfrmSelectCustom>([](TfrmSelectCustom *p) { QVERIFY(!p->btnAddUnit->isEnabled()); });
-    partners.exec();
+void TestMasterLists::pickerAddButtonsFollowTheMenu_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("canPop"); // -1: no row names the entry
+    QTest::addColumn<int>("canPopLater"); // the right as changed after the menu was set
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("products granted") << "mmSpInfo" << 1 << 1 << true;
+    QTest::newRow("products denied") << "mmSpInfo" << 0 << 0 << false;
+    QTest::newRow("partners denied") << "mmCustom" << 0 << 0 << false;
+    QTest::newRow("employees denied") << "mmEmp" << 0 << 0 << false;
+    QTest::newRow("employees, no row") << "mmEmp" << -1 << -1 << true;
+    QTest::newRow("products denied after the menu was set") << "mmSpInfo" << 1 << 0 << true;
+    QTest::newRow("partners granted after the menu was set") << "mmCustom" << 0 << 1 << false;
+}
+
+// A picker's add button is enabled exactly when the main-menu entry of its
+// master is, for the operator logged in: his rights as the menu took them.
+void TestMasterLists::pickerAddButtonsFollowTheMenu()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, canPop);
+    QFETCH(int, canPopLater);
+    QFETCH(bool, enabled);
+    const QSqlDatabase db = dm->ADOCon();
+    const auto setRight = [&db, &entry](int value) {
+        if (value < 0)
+            Sql::exec(db, "DELETE FROM ZlUserModule WHERE UserCode = 'clerk' AND ModuleEnName = ?", {entry});
+        else
+            Sql::exec(db, "UPDATE ZlUserModule SET CanPop = ? WHERE UserCode = 'clerk' AND ModuleEnName = ?",
+                      {value, entry});
+    };
+    Sql::exec(db, "DELETE FROM ZlUserModule WHERE UserCode = 'clerk'");
+    Sql::exec(db, "INSERT INTO ZlUserModule (UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, CanPop) "
+                  "SELECT 'clerk', MainKey, UpKey, ModuleEnName, ModuleChName, IfForm, 1 FROM ZlUserModule "
+                  "WHERE UserCode = 'admin'");
+    vars().LoginUserCode = "clerk";
+    vars().FirstRun = 1; // no start tip
+    setRight(canPop);
+    {
+        TfrmMain main(WindowRegistry::standard());
+        setRight(canPopLater);
+        QCOMPARE(main.menuItem(entry)->isEnabled(), enabled);
+
+        std::unique_ptr<PickerForm> picker;
+        QPushButton *add = nullptr;
+        if (entry == "mmSpInfo") {
+            auto *products = new TfrmSelectSp;
+            add = products->btnAddSp;
+            picker.reset(products);
+        } else if (entry == "mmCustom") {
+            auto *partners = new TfrmSelectCustom;
+            add = partners->btnAddUnit;
+            picker.reset(partners);
+        } else {
+            auto *employees = new TfrmSelectEmp;
+            add = employees->btnAddUnit;
+            picker.reset(employees);
+        }
+        picker->show();
+        QCOMPARE(add->isEnabled(), enabled);
+        picker->close();
+    }
+    Sql::exec(db, "DELETE FROM ZlUserModule WHERE UserCode = 'clerk'");
+    vars().LoginUserCode.clear();
 }
 
 static int countOf(const QString &table, const QString &column, const QString &code)
@@ -705,6 +855,133 @@ void TestMasterLists::entryDialogSaveShowsInTheList()
     QCOMPARE(list.DBGrid->currentValue("SpName").toString(), "50元代金装薯片（新）");
     QCOMPARE(list.dataset()->recordCount(), 5);
     Sql::exec(dm->ADOCon(), "UPDATE ZlSpInfo SET SpName = '50元代金装薯片', IMCode = '50YDJZSP' WHERE SpCode = 'S00006'");
+}
+
+void TestMasterLists::addedRecordsShowAndAreCurrent_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("products at the limit") << "sp" << "" << QStringList{"雪碧330ml"} << QStringList{"S00071"};
+    QTest::newRow("two products in one sitting, class at the limit")
+        << "sp" << "class:文具" << QStringList{"铅笔盒", "橡皮擦"} << QStringList{"S00071", "S00072"};
+    QTest::newRow("product of another class than the one shown")
+        << "sp" << "class:果汁" << QStringList{"矿泉水"} << QStringList{"S00071"};
+    QTest::newRow("partner the search leaves out") << "cus" << "search:名称:华联" << QStringList{"新开超市"}
+                                                   << QStringList{"K00004"};
+    QTest::newRow("employee the search leaves out") << "emp" << "search:姓名:张三" << QStringList{"赵六"}
+                                                    << QStringList{"E00005"};
+}
+
+// 新增 through the real entry dialog: whatever the list's limit, class or
+// search, each stored record is listed after the rows the list had, and the
+// last one is current, in the grid and for every window that reads the
+// dataset's current record.
+void TestMasterLists::addedRecordsShowAndAreCurrent()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, codes);
+    vars().AutoSpCode = vars().AutoCusCode = vars().AutoEmpCode = 1;
+    const QString column = tableOf(window).codeColumn;
+    const auto list = listOf(window);
+    list->show();
+    narrow(*list, filter);
+    SharedDataset *ds = list->dataset();
+    const QStringList before = datasetCodes(ds, column);
+    QVERIFY(!before.isEmpty());
+
+    whenShown<MasterEntryDialog>([names](MasterEntryDialog *dialog) {
+        for (const QString &name : names) {
+            dialog->edtName->setText(name);
+            if (auto *product = qobject_cast<TfrmEditSp *>(dialog))
+                product->cbbCls->setText(product->GetClass(MasterFixture::Stationery));
+            dialog->btnSaveClick();
+        }
+    });
+    list->btnAdd->click();
+    QCOMPARE(m_prompt->lastText(), "保存成功，可继续录入下笔记录。");
+
+    QCOMPARE(datasetCodes(ds, column), before + codes);
+    QCOMPARE(list->DBGrid->currentValue(column).toString(), codes.last());
+    QCOMPARE(ds->field(column).toString(), codes.last());
+    shoot(list.get(), "added-" + window);
+
+    // A refresh lists what the query selects again, within the limit.
+    list->btnRefresh->click();
+    if (window == "sp")
+        QCOMPARE(ds->recordCount(), TfrmZlSp::RowLimit);
+    const QString table = tableOf(window).table;
+    for (const QString &code : codes)
+        Sql::exec(dm->ADOCon(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, column), {code});
+}
+
+void TestMasterLists::changedRecordStaysCurrent_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("newCode"); // empty: the class changes instead
+    QTest::newRow("product code beyond the limit") << "sp" << "" << "S00002" << "S00099";
+    QTest::newRow("product code to the top") << "sp" << "" << "S00050" << "A00050";
+    QTest::newRow("product moved out of the class shown") << "sp" << "class:饮料" << "S00006" << "";
+    QTest::newRow("partner code to the top") << "cus" << "" << "K00003" << "A00003";
+    QTest::newRow("employee code") << "emp" << "" << "E00002" << "E00009";
+}
+
+// After 修改 the changed record stays current under its new code, also when
+// the list no longer selects it, so the next 修改 opens that record and no
+// other.
+void TestMasterLists::changedRecordStaysCurrent()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, filter);
+    QFETCH(QString, code);
+    QFETCH(QString, newCode);
+    const QString column = tableOf(window).codeColumn;
+    const auto list = listOf(window);
+    list->show();
+    narrow(*list, filter);
+    SharedDataset *ds = list->dataset();
+    const int row = datasetCodes(ds, column).indexOf(code);
+    QVERIFY(row >= 0);
+    list->DBGrid->setCurrentRecord(row);
+    const QString name = list->DBGrid->currentValue(tableOf(window).nameColumn).toString();
+
+    m_prompt->textAnswers.enqueue(newCode);
+    m_prompt->yesNoAnswers.enqueue(true);
+    whenShown<MasterEntryDialog>([newCode](MasterEntryDialog *dialog) {
+        if (!newCode.isEmpty()) {
+            dialog->btn1->click();
+            return;
+        }
+        auto *product = qobject_cast<TfrmEditSp *>(dialog);
+        product->cbbCls->setText(product->GetClass(MasterFixture::Stationery));
+        product->btnSaveClick();
+    });
+    list->btnMod->click();
+    const QString expected = newCode.isEmpty() ? code : newCode;
+    QCOMPARE(list->DBGrid->currentValue(column).toString(), expected);
+    QCOMPARE(ds->field(column).toString(), expected);
+
+    QString opened, openedName;
+    whenShown<MasterEntryDialog>([&opened, &openedName](MasterEntryDialog *dialog) {
+        opened = dialog->edtCode->text();
+        openedName = dialog->edtName->text();
+    });
+    list->btnMod->click();
+    QCOMPARE(opened, expected);
+    QCOMPARE(openedName, name);
+
+    const QSqlDatabase db = dm->ADOCon();
+    if (newCode.isEmpty()) {
+        Sql::exec(db, "UPDATE ZlSpInfo SET SpClass = ? WHERE SpCode = ?", {int(MasterFixture::Drinks), code});
+        return;
+    }
+    const QString table = tableOf(window).table;
+    Sql::exec(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, column), {code, newCode});
 }
 
 void TestMasterLists::pickerAddsAProduct()

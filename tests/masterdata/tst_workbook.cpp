@@ -1,14 +1,20 @@
 // The workbook readers: typed cells of both formats, the title row and row
 // numbers, the format told by the file's first bytes, and clear refusals of
-// damaged, encrypted and foreign files.
+// damaged, encrypted and foreign files and of files that would cost far
+// more to read than any import needs.
+#include <QDataStream>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 
 #include <zip.h>
 
 #include "masterdata/workbook.h"
+#include "masterdata/xlsprocessworkbook.h"
 #include "masterdata/xlsxworkbook.h"
+#include "xlsxbombs.h"
 #include "xlsxfixture.h"
 
 using Kind = WorkbookCell::Kind;
@@ -25,6 +31,10 @@ private slots:
     void formatFollowsSignature();
     void refusesBadFiles_data();
     void refusesBadFiles();
+    void refusesWhatCostsTooMuch_data();
+    void refusesWhatCostsTooMuch();
+    void sheetAtTheCapsIsRead();
+    void helperStreamBeyondTheCapsIsDamaged();
     void dateFormats_data();
     void dateFormats();
     void serialDates_data();
@@ -208,7 +218,8 @@ void TestWorkbook::refusesBadFiles_data()
     QTest::newRow("truncated xls") << xlsBytes.left(1536) << Workbook::damagedText();
     QTest::newRow("encrypted workbook") << ole << Workbook::encryptedText();
     // FreeXL reads past its buffers and frees what it never allocated on this
-    // file; the helper process it runs in dies, the program does not.
+    // file, whose damage declares a range of a billion rows; the range is
+    // refused before FreeXL sees it.
     QFile crashing(fixture("crashes-reader.xls"));
     QVERIFY(crashing.open(QIODevice::ReadOnly));
     QTest::newRow("xls the reader crashes on") << crashing.readAll() << Workbook::damagedText();
@@ -227,6 +238,107 @@ void TestWorkbook::refusesBadFiles()
     QString error;
     QVERIFY(!Workbook::open(path, &error));
     QCOMPARE(error, message);
+}
+
+void TestWorkbook::refusesWhatCostsTooMuch_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("pattern");
+    const QString sizeTail = "不能导入。文件可能已损坏，或不是电子表格程序保存的文件。";
+    QTest::newRow("a gigabyte of blanks in a megabyte")
+        << "blanks 1024" << "^文件解压后有1025 MB，超过了导入的上限256 MB，" + sizeTail + "$";
+    QTest::newRow("blanks packed a thousandfold")
+        << "blanks 64" << "^文件解压后是原来的\\d{3,4}倍，超过了导入的上限100倍，" + sizeTail + "$";
+    QTest::newRow("a part that unpacks to more than it declares")
+        << "blanks lying" << "^" + QRegularExpression::escape(Workbook::damagedText()) + "$";
+    QTest::newRow("rows beyond the cap")
+        << "rows" << "^工作表“Sheet1”有200001行数据，超过了导入的上限200000行，不能导入。请把数据分成几个文件分批导入。$";
+    QTest::newRow("cells beyond the cap")
+        << "cells" << "^工作表“Sheet1”有3300033个单元格，超过了导入的上限3200000个（200000行×16列），不能导入。";
+    QTest::newRow("shared strings beyond the cap")
+        << "strings" << "^文件中有3200001个不同的文字，超过了导入的上限3200000个，不能导入。";
+    QTest::newRow(".xls declaring the format's whole range")
+        << "xls 65536 256" << "^工作表“职员”有16777216个单元格，超过了导入的上限3200000个（200000行×16列），不能导入。";
+    QTest::newRow(".xls declaring a million rows")
+        << "xls 1048576 6" << "^" + QRegularExpression::escape(Workbook::damagedText()) + "$";
+}
+
+// Each file costs a few megabytes on disk and would cost gigabytes or
+// minutes to read; it is refused, before a row is built, with the limit
+// named.
+void TestWorkbook::refusesWhatCostsTooMuch()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, pattern);
+    const QStringList words = file.split(u' ');
+    QString path = m_dir.filePath(QTest::currentDataTag() + QString(".xlsx"));
+    const QByteArray oneCell = XlsxBombs::rowsXml(0, 1);
+    if (words.first() == "blanks") {
+        const qint64 megabytes = words.at(1) == "lying" ? 1024 : words.at(1).toLongLong();
+        QVERIFY(XlsxBombs::writeBlanks(path, megabytes << 20, words.at(1) == "lying" ? 4096 : 0));
+    } else if (words.first() == "rows") {
+        QVERIFY(XlsxBombs::write(path, XlsxBombs::rowsXml(WorkbookLimits::MaxRows, 1), false));
+    } else if (words.first() == "cells") {
+        QVERIFY(XlsxBombs::write(path, XlsxBombs::rowsXml(100000, 33), false));
+    } else if (words.first() == "strings") {
+        QVERIFY(XlsxBombs::write(path, oneCell, false, XlsxBombs::stringsXml(WorkbookLimits::MaxCells + 1)));
+    } else {
+        // The first sheet's DIMENSION record: rows (from 0, after) at +8,
+        // columns (after) at +14.
+        QFile fixtureFile(fixture("master.xls"));
+        QVERIFY(fixtureFile.open(QIODevice::ReadOnly));
+        QByteArray bytes = fixtureFile.readAll();
+        const qsizetype at = bytes.indexOf(QByteArray("\x00\x02\x0E\x00", 4));
+        QVERIFY(at > 0);
+        qToLittleEndian<quint32>(words.at(1).toUInt(), bytes.data() + at + 8);
+        qToLittleEndian<quint16>(words.at(2).toUShort(), bytes.data() + at + 14);
+        path = m_dir.filePath(QTest::currentDataTag() + QString(".xls"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    QString error;
+    std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+    if (book) {
+        WorkbookSheet sheet;
+        QVERIFY(!book->readSheet(0, sheet, &error));
+        QVERIFY(sheet.rows.isEmpty());
+    }
+    QVERIFY2(QRegularExpression(pattern).match(error).hasMatch(), qPrintable(error));
+}
+
+// A sheet of as many rows as the cap allows is read.
+void TestWorkbook::sheetAtTheCapsIsRead()
+{
+    const QString path = m_dir.filePath("at-the-caps.xlsx");
+    QVERIFY(XlsxBombs::write(path, XlsxBombs::rowsXml(WorkbookLimits::MaxRows - 1, 2)));
+    const WorkbookSheet sheet = readFirst(path);
+    QCOMPARE(sheet.rows.size(), WorkbookLimits::MaxRows - 1);
+    QCOMPARE(sheet.rows.last().number, WorkbookLimits::MaxRows);
+    QCOMPARE(sheet.columns, QStringList({"C1", "C2"}));
+}
+
+// The .xls helper keeps to the caps; a stream that holds more rows than
+// they allow did not come from it whole, and is not taken.
+void TestWorkbook::helperStreamBeyondTheCapsIsDamaged()
+{
+    const auto stream = [](int rows) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << quint32(0x56584c53) << qint32(1) << QString() << qint32(1) << QString() << QString("职员")
+            << QStringList{"工号"} << qint32(rows);
+        for (int r = 0; r < rows; ++r)
+            out << qint32(r + 2) << qint32(0);
+        return bytes;
+    };
+    QString error;
+    std::unique_ptr<Workbook> book = XlsProcessWorkbook::fromStream(stream(WorkbookLimits::MaxRows), &error);
+    QVERIFY2(book, qPrintable(error));
+    WorkbookSheet sheet;
+    QVERIFY(book->readSheet(0, sheet, &error));
+    QCOMPARE(sheet.rows.size(), WorkbookLimits::MaxRows);
+    QVERIFY(!XlsProcessWorkbook::fromStream(stream(WorkbookLimits::MaxRows + 1), &error));
+    QCOMPARE(error, Workbook::damagedText());
 }
 
 void TestWorkbook::dateFormats_data()

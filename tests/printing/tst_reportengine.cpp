@@ -244,24 +244,37 @@ void TestReportEngine::escaping()
 void TestReportEngine::paddingRows_data()
 {
     QTest::addColumn<int>("lines");
+    QTest::addColumn<QList<int>>("numbers"); // the lines' stored numbers; empty: 1, 2, ...
     QTest::addColumn<int>("sumRow");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("three lines of ten") << 3 << 10 << "1,2,3,|4,5,6,7,8,9,10,";
-    QTest::newRow("no lines") << 0 << 3 << "|1,2,3,";
-    QTest::newRow("full") << 3 << 3 << "1,2,3,|";
-    QTest::newRow("more lines than SumRow") << 4 << 3 << "1,2,3,4,|";
+    QTest::newRow("three lines of ten") << 3 << QList<int>() << 10 << "1,2,3,|4,5,6,7,8,9,10,";
+    QTest::newRow("no lines") << 0 << QList<int>() << 3 << "|1,2,3,";
+    QTest::newRow("full") << 3 << QList<int>() << 3 << "1,2,3,|";
+    QTest::newRow("more lines than SumRow") << 4 << QList<int>() << 3 << "1,2,3,4,|";
+    // The blank rows stay as many; their numbers follow the largest printed.
+    QTest::newRow("line 2 deleted") << 4 << QList<int>{1, 3, 4, 5} << 10 << "1,3,4,5,|6,7,8,9,10,11,";
+    QTest::newRow("lines out of order") << 3 << QList<int>{7, 2, 4} << 5 << "7,2,4,|8,9,";
+    QTest::newRow("numbered beyond SumRow, full") << 2 << QList<int>{12, 15} << 2 << "12,15,|";
 }
 
 void TestReportEngine::paddingRows()
 {
     QFETCH(int, lines);
+    QFETCH(QList<int>, numbers);
     QFETCH(int, sumRow);
     QFETCH(QString, expected);
     ReportData data = lineData(lines);
+    for (int r = 0; r < numbers.size(); ++r)
+        data.detail.rows[r][0] = numbers[r]; // 序号
     data.variables.SumRow = sumRow;
-    QCOMPARE(fill(QStringLiteral("{{#从表}}{{行号}},{{/从表}}|{{#空行}}{{行号}},{{/空行}}"), data), expected);
+    QCOMPARE(fill(QStringLiteral("{{#从表}}{{序号}},{{/从表}}|{{#空行}}{{行号}},{{/空行}}"), data), expected);
     QCOMPARE(fill(QStringLiteral("{{SumRow}}/{{RecordCount}}"), data), QStringLiteral("%1/%2").arg(sumRow).arg(lines));
+    // 行号 of a line is its position, whatever number it stores.
+    QString positions;
+    for (int r = 1; r <= lines; ++r)
+        positions += QString::number(r) + u',';
+    QCOMPARE(fill(QStringLiteral("{{#从表}}{{行号}},{{/从表}}"), data), positions);
 }
 
 void TestReportEngine::allRowsAndTotals()

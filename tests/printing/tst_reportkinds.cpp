@@ -7,6 +7,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include "common/money.h"
 #include "common/smalltobig.h"
@@ -132,6 +135,8 @@ private slots:
     void multiPageBill();
     void multiPageList();
     void pngPages();
+    void blankRowsAfterDeletedLine_data();
+    void blankRowsAfterDeletedLine();
 
 private:
     // The PDF's pages as pdftotext reads them, blanks removed.
@@ -290,6 +295,53 @@ void TestReportKinds::pngPages()
         for (int x = 0; x < first.width(); ++x)
             dark += qGray(first.pixel(x, y)) < 128;
     QVERIFY2(dark > 2000, qPrintable(QString::number(dark)));
+}
+
+void TestReportKinds::blankRowsAfterDeletedLine_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("templateName");
+    QTest::newRow("出库单") << int(btSXCH) << ReportFiles::DefaultBillTemplate;
+    for (TBillType kind : {btSXCH, btSXTH, btKCPD}) {
+        const ReportKindInfo &info = ReportKinds::info(kind);
+        QTest::newRow(qPrintable(info.templateName)) << int(kind) << info.templateName;
+    }
+}
+
+// A bill whose line 2 was deleted prints its lines as 1, 3, 4, 5; the blank
+// rows that fill the form go on from 6, as many as before.
+void TestReportKinds::blankRowsAfterDeletedLine()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, templateName);
+    ReportData data = fixture(TBillType(kind), 4);
+    const int sh = data.detail.columnIndex(QStringLiteral("序号"));
+    QVERIFY(sh >= 0);
+    const QList<int> stored{1, 3, 4, 5};
+    for (int r = 0; r < stored.size(); ++r)
+        data.detail.rows[r][sh] = stored[r];
+    auto document = layout(templateName, data);
+    QVERIFY(document);
+
+    // The first column of the lines table as laid out, below its title.
+    QTextDocument laidOut;
+    laidOut.setHtml(document->report().bodyHtml);
+    QStringList numbers;
+    for (QTextFrame *frame : laidOut.rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table || table->cellAt(0, 0).firstCursorPosition().block().text() != u"序号")
+            continue;
+        for (int row = 1; row < table->rows(); ++row) {
+            const QString text = table->cellAt(row, 0).firstCursorPosition().block().text();
+            bool number = false;
+            text.toInt(&number);
+            if (number)
+                numbers << text;
+        }
+    }
+    QCOMPARE(numbers, (QStringList{"1", "3", "4", "5", "6", "7", "8", "9", "10", "11"}));
+    if (!m_pdftotext.isEmpty())
+        pdfPages(*document, templateName + QStringLiteral("-删行"));
 }
 
 QTEST_MAIN(TestReportKinds)

@@ -34,6 +34,21 @@ void product(const QSqlDatabase &db, const QString &code, const QString &name, i
               {code, name, cls, count, cosPrice, cosQty, hi, low});
 }
 
+// What auditing one line does to its product, written out here and not
+// taken from the program's rule, so that a wrong sign there shows.
+StockEffect lineEffect(BillKind kind, Money qty, Money money)
+{
+    switch (kind) {
+    case BillKind::StockOut:
+        return {-qty, Money(), Money()};
+    case BillKind::StockIn:
+        return {qty, money, qty};
+    case BillKind::StockCount:
+        return {qty, Money(), Money()}; // the stored difference counted - system
+    }
+    return {};
+}
+
 } // namespace
 
 void fill(const QSqlDatabase &db)
@@ -45,10 +60,10 @@ void fill(const QSqlDatabase &db)
         Sql::exec(db, "INSERT INTO ZlSpClass (MainID, ParentID, ClsName) VALUES (?, ?, ?)",
                   {id, parent, QString::fromUtf8(name)});
     for (const auto &[code, name] : {std::pair{"K001", "华南商贸"}, std::pair{"K002", "新源超市"}})
-        Sql::exec(db, "INSERT INTO ZlCustom (CusCode, CusName) VALUES (?, ?)",
+        Sql::exec(db, "INSERT INTO ZlCustom (CusCode, CusName, CusState) VALUES (?, ?, '启用')",
                   {QString::fromUtf8(code), QString::fromUtf8(name)});
     for (const auto &[code, name] : {std::pair{"E001", "王芳"}, std::pair{"E002", "李明"}})
-        Sql::exec(db, "INSERT INTO ZlEmployee (EmpCode, EmpName) VALUES (?, ?)",
+        Sql::exec(db, "INSERT INTO ZlEmployee (EmpCode, EmpName, EmpState) VALUES (?, ?, '在职')",
                   {QString::fromUtf8(code), QString::fromUtf8(name)});
     product(db, "S00001", "活动扳手", 3, 10.0, 100.0, 10.0, 8, 0);
     product(db, "S00002", "电钻", 2, 0.0, 0.0, 0.0, 0, 0);
@@ -90,13 +105,18 @@ void fill(const QSqlDatabase &db)
     bill("RK.20240401-00001", QDate(2024, 4, 1), 2, true, "K002", "新源超市", "李明",
          {{"S'04", "绿茶", 1, 12, 12}}, 0.0);
 
-    // A count on the last day: 2 below the system quantity.
-    Sql::exec(db, "INSERT INTO KCPD (BillCode, dDate, IsSH, PDMan) VALUES (?, ?, ?, '李明')",
-              {"PD.20240331-00001", d.date(last), d.boolean(true)});
-    Sql::exec(db,
-              "INSERT INTO KCPD_2 (BillCode, SH, SpCode, SpName, SpKg, SpDw, SpSysQty, SpPdQty, SpQty) "
-              "VALUES (?, 1, 'S00003', '五金套装', '标准', '套', 5, 3, -2)",
-              {"PD.20240331-00001"});
+    // An audited count on the last day, 2 below the system quantity, and an
+    // unaudited one of the same product, 4 above.
+    auto count = [&](const QString &code, const QDate &day, bool audited, int system, int counted) {
+        Sql::exec(db, "INSERT INTO KCPD (BillCode, dDate, IsSH, PDMan) VALUES (?, ?, ?, '李明')",
+                  {code, d.date(day), d.boolean(audited)});
+        Sql::exec(db,
+                  "INSERT INTO KCPD_2 (BillCode, SH, SpCode, SpName, SpKg, SpDw, SpSysQty, SpPdQty, SpQty) "
+                  "VALUES (?, 1, 'S00003', '五金套装', '标准', '套', ?, ?, ?)",
+                  {code, system, counted, counted - system});
+    };
+    count("PD.20240331-00001", last, true, 5, 3);
+    count("PD.20240320-00002", QDate(2024, 3, 20), false, 3, 7);
 }
 
 bool setAudited(const QSqlDatabase &db, const QString &billCode, bool audit)
@@ -113,11 +133,12 @@ bool setAudited(const QSqlDatabase &db, const QString &billCode, bool audit)
         != 1)
         return false;
     QSqlQuery lines = Sql::exec(db, QStringLiteral("SELECT SpCode, SpQty, %1 FROM %2 WHERE BillCode = ?")
-                                        .arg(kind.movesCost ? QStringLiteral("SpMoney") : QStringLiteral("0"),
+                                        .arg(kind.kind == BillKind::StockCount ? QStringLiteral("0")
+                                                                               : QStringLiteral("SpMoney"),
                                              QLatin1String(kind.lineTable)),
                                 {billCode});
     while (lines.next()) {
-        StockEffect e = stockEffect(kind.kind, Money::fromVariant(lines.value(1)), Money::fromVariant(lines.value(2)));
+        StockEffect e = lineEffect(kind.kind, Money::fromVariant(lines.value(1)), Money::fromVariant(lines.value(2)));
         if (!audit)
             e = e.negated();
         Sql::exec(db,

@@ -16,6 +16,7 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/dialect.h"
+#include "data/transaction.h"
 #include "queries/inoutdetail.h"
 #include "queries/inoutsum.h"
 #include "queries/stockrecount.h"
@@ -55,6 +56,8 @@ private slots:
     void receivablesLedger_data();
     void receivablesLedger();
 
+    void recountFigures_data();
+    void recountFigures();
     void recountEqualsIncrementalAudits_data();
     void recountEqualsIncrementalAudits();
     void failedRecountChangesNothing_data();
@@ -225,7 +228,8 @@ void TestQueries::movementDetail_data()
                           {"PD.20240331-00001", "2024-03-31", "库存盘点单", "已审核", "-2.0000", "S00003", "库存盘点"},
                           {"RK.20240301-00001", "2024-03-01", "入库单", "已审核", "5.0000", "S00001", "采购入库"},
                           {"RK.20240301-00001", "2024-03-01", "入库单", "已审核", "2.0000", "S'04", "采购入库"}};
-    const Rows unaudited = {{"CK.20240315-00002", "2024-03-15", "出库单", "未审核", "-1.0000", "S00001", "销售出库"}};
+    const Rows unaudited = {{"CK.20240315-00002", "2024-03-15", "出库单", "未审核", "-1.0000", "S00001", "销售出库"},
+                            {"PD.20240320-00002", "2024-03-20", "库存盘点单", "未审核", "4.0000", "S00003", "库存盘点"}};
     for (const char *backend : {"sqlite", "postgresql"}) {
         const QString b = QString::fromLatin1(backend);
         QTest::addRow("%s audited", backend) << b << int(InOutDetail::AuditState::Audited) << "" << audited;
@@ -270,6 +274,8 @@ void TestQueries::periodSummary()
     InOutSum::Filter f;
     f.period = {March1, March31};
     const SelectBuilder q = InOutSum::query(SqlDialect::forDriver(db.driverName()), f);
+    // Unaudited bills never count: not the stock-out of S00001 on the 15th,
+    // nor the count of S00003 on the 20th (+4).
     QCOMPARE(rows(db, q,
                   {"商品编码", "商品名称", "#入库数量", "#入库金额", "#出库数量", "#出库金额", "#盘点盈亏",
                    "#入库总数量", "#本期库存量", "#现有库存量"}),
@@ -501,6 +507,34 @@ static QMap<QString, QString> figures(const QSqlDatabase &db)
     return result;
 }
 
+void TestQueries::recountFigures_data()
+{
+    viewStock_data();
+}
+
+// The recount of the shared rows, worked out by hand: stock from every
+// audited line by its kind's sign, cost from the audited stock-in lines
+// only. Rolled back afterwards.
+void TestQueries::recountFigures()
+{
+    FIXTURE(db);
+    Transaction keep(db);
+    QVERIFY(StockRecount::recountStock(db) > 0);
+    QVERIFY(StockRecount::recountCost(db) > 0);
+    // SpCount|SpCosPrice|SpCosQty
+    const QMap<QString, QString> expected{
+        // in 5 (50.00), out 5, 1 and 7 in February; the unaudited out 1 not.
+        {"S00001", "-8.0000|50.0000|5.0000"},
+        // out 1; no stock-in: the stored cost stays.
+        {"S00002", "-1.0000|0.0000|0.0000"},
+        // the audited count -2; the unaudited +4 not; no stock-in.
+        {"S00003", "-2.0000|0.0000|0.0000"},
+        // in 2 (24.00) and in 1 (12.00) in April, out 3.
+        {"S'04", "0.0000|36.0000|3.0000"},
+    };
+    QCOMPARE(figures(db), expected);
+}
+
 void TestQueries::recountEqualsIncrementalAudits_data()
 {
     viewStock_data();
@@ -627,12 +661,14 @@ void TestQueries::recountWhileAnotherClientAudits()
     QVERIFY(recounts > 1);
     // Had a recount written figures read before an audit committed, the
     // audit's movement would be lost; the audited lines must add up.
-    QCOMPARE(Sql::scalar(db, "SELECT COUNT(*) FROM ZlSpInfo p LEFT JOIN (" + StockRecount::stockAggregate()
-                                 + ") s ON s.code = p.SpCode WHERE p.SpCount <> COALESCE(s.q, 0)")
+    const SqlDialect &d = SqlDialect::postgresql();
+    const QString product = d.textKey("p.SpCode");
+    QCOMPARE(Sql::scalar(db, "SELECT COUNT(*) FROM ZlSpInfo p LEFT JOIN (" + StockRecount::stockAggregate(d)
+                                 + ") s ON s.code = " + product + " WHERE p.SpCount <> COALESCE(s.q, 0)")
                  .toInt(),
              0);
-    QCOMPARE(Sql::scalar(db, "SELECT COUNT(*) FROM ZlSpInfo p LEFT JOIN (" + StockRecount::costAggregate()
-                                 + ") s ON s.code = p.SpCode WHERE p.SpCosQty <> COALESCE(s.q, 0) "
+    QCOMPARE(Sql::scalar(db, "SELECT COUNT(*) FROM ZlSpInfo p LEFT JOIN (" + StockRecount::costAggregate(d)
+                                 + ") s ON s.code = " + product + " WHERE p.SpCosQty <> COALESCE(s.q, 0) "
                                    "OR p.SpCosPrice <> COALESCE(s.m, 0)")
                  .toInt(),
              0);

@@ -1,6 +1,9 @@
 // The query windows on the shared fixture: the stock view's class tree,
 // search, colours, recounts and messages; the movement, summary and
-// receivables windows with their footers and bill opening; the menu wiring.
+// receivables windows with their footers, pickers, printing and bill
+// opening; the menu wiring.
+#include <functional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,9 +11,11 @@
 #include <QDir>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -21,11 +26,16 @@
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
 #include "forms/base/formseams.h"
+#include "forms/base/pickercombobox.h"
+#include "masterdata/pickerform.h"
+#include "printing/frmreport.h"
 #include "queries/frminoutdetail.h"
 #include "queries/frminoutsum.h"
 #include "queries/frmviewstock.h"
 #include "queries/frmysgetcount.h"
 #include "queries/frmyssum.h"
+#include "queries/queryfilters.h"
+#include "queries/querypickers.h"
 #include "queryfixture.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
@@ -48,6 +58,10 @@ private slots:
     void stockViewErrorsAreShown();
     void movementAndSummaryWindows_data();
     void movementAndSummaryWindows();
+    void filterBoxesOpenThePickers_data();
+    void filterBoxesOpenThePickers();
+    void movementPrintsTheLastRun_data();
+    void movementPrintsTheLastRun();
     void receivablesWindows();
     void menuEntries();
     void renderWindows();
@@ -70,6 +84,11 @@ void TestQueryWindows::initTestCase()
     QIcon::setThemeName("Adwaita");
     m_folder = std::make_unique<TestDb::ProgramFolder>();
     m_sets.create(QueryFixture::fill);
+    // The shipped template of the movement report, so its print dialog comes up.
+    const QString report = QStringLiteral("出入库明细.html");
+    QVERIFY(QDir(m_folder->path()).mkpath("Reports"));
+    QVERIFY(QFile::copy(qEnvironmentVariable("VANTREL_SOURCE_DIR") + "/resources/Reports/" + report,
+                        m_folder->path() + "Reports/" + report));
 }
 
 void TestQueryWindows::init()
@@ -91,6 +110,9 @@ void TestQueryWindows::cleanup()
     dm = nullptr;
     m_prompt.reset();
     FormSeams::openBill() = {};
+    for (auto kind : {FormSeams::PickerKind::Partner, FormSeams::PickerKind::Employee, FormSeams::PickerKind::Product,
+                      FormSeams::PickerKind::ProductIn})
+        FormSeams::picker(kind) = {};
 }
 
 bool TestQueryWindows::useFixture(const QString &backend)
@@ -111,6 +133,47 @@ bool TestQueryWindows::useFixture(const QString &backend)
     vars().DBType = dm->dialect().dbType();
     return true;
 }
+
+namespace {
+
+// Answers the modal picker that comes up next: takes the row whose code is
+// 'code', or leaves by the picker's cancel button when 'code' is empty. A
+// product picker tells which of its price columns it shows.
+void answerPicker(const QString &code, const std::shared_ptr<QString> &priceShown, int attempts = 500)
+{
+    QTimer::singleShot(10, [=] {
+        auto *picker = qobject_cast<PickerForm *>(QApplication::activeModalWidget());
+        if (!picker || !picker->isVisible()) {
+            if (attempts > 0)
+                answerPicker(code, priceShown, attempts - 1);
+            else
+                qWarning("no picker came up");
+            return;
+        }
+        DataGrid *grid = picker->gdGrid;
+        for (const char *price : {"SpPrice", "SpOutPrice"}) {
+            const int at = grid->indexOfField(price);
+            if (at >= 0 && grid->column(at).visible && !grid->isColumnHidden(at))
+                *priceShown += QLatin1String(price);
+        }
+        if (code.isEmpty()) {
+            QPushButton *cancel = picker->findChild<QPushButton *>("btnOut");
+            if (!cancel)
+                cancel = picker->findChild<QPushButton *>("btnClose");
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            return;
+        }
+        SharedDataset *rows = picker->data();
+        const QString codeField = rows->hasField("SpCode") ? "SpCode" : rows->hasField("CusCode") ? "CusCode" : "EmpCode";
+        for (int row = 0; row < rows->recordCount(); ++row) {
+            if (rows->value(row, codeField).toString() == code)
+                grid->setCurrentRecord(row);
+        }
+        QTest::mouseClick(picker->findChild<QPushButton *>("btnSelect"), Qt::LeftButton);
+    });
+}
+
+} // namespace
 
 #define USE_FIXTURE(backend)                                                    \
     if (!useFixture(backend))                                                   \
@@ -296,7 +359,7 @@ void TestQueryWindows::movementAndSummaryWindows()
     QCOMPARE(dm->dsQryInOutDetail->recordCount(), 7);
     QCOMPARE(detail.DBGrid->footerText(detail.DBGrid->indexOfField("库存变动")), QString("-5.00"));
     QTest::mouseClick(detail.RadioButton3, Qt::LeftButton);
-    QCOMPARE(dm->dsQryInOutDetail->recordCount(), 8);
+    QCOMPARE(dm->dsQryInOutDetail->recordCount(), 9);
     detail.btnSpCode->setChecked(true);
     detail.cbbSpCode->setEditText(" S'04 ");
     QTest::mouseClick(detail.RadioButton2, Qt::LeftButton);
@@ -321,6 +384,128 @@ void TestQueryWindows::movementAndSummaryWindows()
     QVERIFY(m_prompt->shown.isEmpty());
 }
 
+void TestQueryWindows::filterBoxesOpenThePickers_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("before"); // the box's text before the picker opens
+    QTest::addColumn<QString>("pick");   // the code chosen; empty: cancelled
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("priceShown"); // the product picker's price column
+    QTest::addColumn<QString>("field");      // the result, by this column
+    QTest::addColumn<QStringList>("result");
+    for (const char *backend : {"sqlite", "postgresql"}) {
+        const QString b = QString::fromLatin1(backend);
+        // The movement detail picks as for stock-in lines, the summary as for stock-out lines.
+        QTest::addRow("%s movement code", backend)
+            << b << "TfrmInOutDetail" << "btnSpCode" << "cbbSpCode" << "" << "S'04" << "S'04" << "SpPrice"
+            << "单据编号" << QStringList{"RK.20240301-00001", "CK.20240310-00003"};
+        QTest::addRow("%s movement name", backend)
+            << b << "TfrmInOutDetail" << "btnSpName" << "cbbSpName" << "" << "S00001" << "活动扳手" << "SpPrice"
+            << "单据编号" << QStringList{"RK.20240301-00001", "CK.20240331-00001"};
+        // A pick left without a choice empties the box, so the filter drops out.
+        QTest::addRow("%s movement code cancelled", backend)
+            << b << "TfrmInOutDetail" << "btnSpCode" << "cbbSpCode" << "s00002" << "" << "" << "SpPrice"
+            << "单据编号"
+            << QStringList{"RK.20240301-00001", "RK.20240301-00001", "CK.20240310-00003", "CK.20240320-00004",
+                           "CK.20240331-00001", "CK.20240331-00001", "PD.20240331-00001"};
+        QTest::addRow("%s summary code", backend)
+            << b << "TfrmInOutSum" << "btnSpCode" << "cbbSpCode" << "" << "S00002" << "S00002" << "SpOutPrice"
+            << "商品编码" << QStringList{"S00002"};
+        QTest::addRow("%s summary name", backend)
+            << b << "TfrmInOutSum" << "btnSpName" << "cbbSpName" << "" << "S'04" << "绿茶" << "SpOutPrice"
+            << "商品编码" << QStringList{"S'04"};
+        QTest::addRow("%s summary model", backend)
+            << b << "TfrmInOutSum" << "btnSpKg" << "cbbkg" << "" << "S00003" << "标准" << "SpOutPrice" << "商品编码"
+            << QStringList{"S'04", "S00001", "S00001", "S00002", "S00003"};
+        QTest::addRow("%s statement partner", backend)
+            << b << "TfrmYsGetCount" << "btnUnit" << "cbbUnit" << "" << "K001" << "K001)华南商贸" << "" << "BillCode"
+            << QStringList{"CK.20240331-00001"};
+        QTest::addRow("%s statement partner cancelled", backend)
+            << b << "TfrmYsGetCount" << "btnUnit" << "cbbUnit" << "K002)新源超市" << "" << "" << ""
+            << "BillCode" << QStringList{"CK.20240310-00003", "CK.20240331-00001"};
+        QTest::addRow("%s statement handler", backend)
+            << b << "TfrmYsGetCount" << "btnMan" << "cbbMan" << "" << "E002" << "李明" << "" << "BillCode"
+            << QStringList{"CK.20240310-00003"};
+    }
+}
+
+// The product, partner and handler boxes open the real pickers from the
+// keyboard (F4 in the box); the choice lands in the box and filters the run.
+void TestQueryWindows::filterBoxesOpenThePickers()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, form);
+    QFETCH(QString, check);
+    QFETCH(QString, box);
+    QFETCH(QString, before);
+    QFETCH(QString, pick);
+    QFETCH(QString, after);
+    QFETCH(QString, priceShown);
+    QFETCH(QString, field);
+    QFETCH(QStringList, result);
+    USE_FIXTURE(backend);
+    QueryPickers::install();
+    const QHash<QString, std::function<QueryFilterWindow *()>> windows{
+        {"TfrmInOutDetail", [] { return new TfrmInOutDetail; }},
+        {"TfrmInOutSum", [] { return new TfrmInOutSum; }},
+        {"TfrmYsGetCount", [] { return new TfrmYsGetCount; }}};
+    std::unique_ptr<QueryFilterWindow> w(windows.value(form)());
+    w->resize(1100, 560);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto *ticked = w->findChild<QCheckBox *>(check);
+    auto *filter = w->findChild<PickerComboBox *>(box);
+    QVERIFY(ticked && filter);
+    QTest::mouseClick(ticked, Qt::LeftButton);
+    QVERIFY(filter->isEnabled());
+    filter->setText(before);
+
+    const auto shown = std::make_shared<QString>();
+    answerPicker(pick, shown);
+    filter->setFocus();
+    QTest::keyClick(filter->lineEdit(), Qt::Key_F4);
+    QCOMPARE(filter->text(), after);
+    QCOMPARE(*shown, priceShown);
+
+    QTest::mouseClick(w->btnCount, Qt::LeftButton);
+    QCOMPARE(column(w->dataset(), field), result);
+    QVERIFY(m_prompt->shown.isEmpty());
+}
+
+void TestQueryWindows::movementPrintsTheLastRun_data()
+{
+    TestDb::TwoBackends::addRows();
+}
+
+// Dates changed on the left page but not run: the report shows the period
+// of the rows it prints.
+void TestQueryWindows::movementPrintsTheLastRun()
+{
+    QFETCH(QString, backend);
+    USE_FIXTURE(backend);
+    TfrmInOutDetail w;
+    w.ensureCreated();
+    QCOMPARE(dm->dsQryInOutDetail->recordCount(), 7);
+    w.dDate1->setDate(QDate(2024, 4, 1));
+    w.dDate2->setDate(QDate(2024, 4, 30));
+
+    auto printed = std::make_shared<ReportData>();
+    QTimer::singleShot(0, [printed] {
+        auto *report = qobject_cast<TfrmReport *>(QApplication::activeModalWidget());
+        QVERIFY(report);
+        *printed = report->reportData();
+        report->reject();
+    });
+    QTest::mouseClick(w.btnPrint, Qt::LeftButton);
+    QVERIFY(m_prompt->shown.isEmpty());
+    QCOMPARE(printed->variables.vtBeginDate.date(), QDate(2024, 3, 1));
+    QCOMPARE(printed->variables.vtEndDate.date(), QDate(2024, 3, 31));
+    QCOMPARE(printed->detail.rowCount(), 7);
+}
+
 void TestQueryWindows::receivablesWindows()
 {
     USE_FIXTURE("sqlite");
@@ -328,14 +513,15 @@ void TestQueryWindows::receivablesWindows()
     statement.ensureCreated();
     QCOMPARE(column(dm->dsQryCountNotGet, "BillCode"), (QStringList{"CK.20240310-00003", "CK.20240331-00001"}));
     QCOMPARE(statement.DBGrid->footerText(statement.DBGrid->indexOfField("NoGet")), QString("140.00"));
-    QVERIFY(!statement.cbbUnit->isEditable());
     QVERIFY(!statement.cbbUnit->isEnabled());
     statement.btnUnit->setChecked(true);
     QVERIFY(statement.cbbUnit->isEnabled());
-    QCOMPARE(statement.cbbUnit->itemText(0), QString("K001)华南商贸"));
+    // The box takes only what the partner picker writes.
+    QTest::keyClicks(statement.cbbUnit->lineEdit(), "K001");
+    QCOMPARE(statement.cbbUnit->text(), QString());
     statement.RefreshRecord(); // ticked but empty: no condition
     QCOMPARE(dm->dsQryCountNotGet->recordCount(), 2);
-    statement.cbbUnit->setCurrentIndex(0);
+    statement.cbbUnit->setText("K001)华南商贸");
     statement.RefreshRecord();
     QCOMPARE(column(dm->dsQryCountNotGet, "BillCode"), QStringList{"CK.20240331-00001"});
 

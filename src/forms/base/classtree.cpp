@@ -6,6 +6,7 @@
 #include "common/messages.h"
 #include "common/prompter.h"
 #include "data/dberror.h"
+#include "data/fieldcatalogue.h"
 #include "data/tdm.h"
 
 namespace {
@@ -35,12 +36,17 @@ QTreeWidgetItem *selectedNode(QTreeWidget *tree)
     return item && !item->text(0).isEmpty() ? item : nullptr;
 }
 
-// Asks for a class name; nothing when cancelled, empty or too long.
+// Asks for a class name; nothing when cancelled, empty, too long or
+// holding U+0000.
 std::optional<QString> askClassName(const QString &caption, const QString &label, const QString &initial)
 {
     const auto answer = prompter().inputText(caption, label, initial, false);
     if (!answer || answer->trimmed().isEmpty())
         return std::nullopt;
+    if (FieldCatalogue::holdsNul(*answer)) {
+        ShowWarning(FieldCatalogue::nulText(QStringLiteral("分类名称")));
+        return std::nullopt;
+    }
     if (answer->size() > ClassTreeStore::NameWidth) {
         ShowWarning(QStringLiteral("分类名称不能超过%1个字符。").arg(ClassTreeStore::NameWidth));
         return std::nullopt;

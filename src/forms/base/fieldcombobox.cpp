@@ -1,11 +1,8 @@
 #include "forms/base/fieldcombobox.h"
 
 FieldComboBox::FieldComboBox(QWidget *parent)
-    : QComboBox(parent)
+    : ChoiceComboBox(parent)
 {
-    setEditable(false);
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    setMinimumContentsLength(8);
 }
 
 void FieldComboBox::addField(const TFieldObj &field)

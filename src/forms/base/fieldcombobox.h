@@ -1,22 +1,17 @@
 #pragma once
 
-#include <functional>
-
-#include <QComboBox>
-
+#include "forms/base/choicecombobox.h"
 #include "forms/base/searchcondition.h"
 
 // The search-field box of the lists: picked from, never typed into; its
-// items are refilled each time the list drops down.
-class FieldComboBox : public QComboBox
+// items are refilled each time the list drops down (beforePopup runs after
+// the items are cleared).
+class FieldComboBox : public ChoiceComboBox
 {
     Q_OBJECT
 
 public:
     explicit FieldComboBox(QWidget *parent = nullptr);
-
-    // Runs before the list drops down (after the items are cleared).
-    std::function<void()> beforePopup;
 
     void addField(const TFieldObj &field);
     // The field of the selected item; empty when none is selected.

@@ -23,7 +23,7 @@ OpenBillFn &openBill()
 
 PickFn &picker(PickerKind kind)
 {
-    static PickFn partner, employee, product, productClass, inOutType;
+    static PickFn partner, employee, product, productIn, productClass, inOutType;
     switch (kind) {
     case PickerKind::Partner:
         return partner;
@@ -31,6 +31,8 @@ PickFn &picker(PickerKind kind)
         return employee;
     case PickerKind::Product:
         return product;
+    case PickerKind::ProductIn:
+        return productIn;
     case PickerKind::ProductClass:
         return productClass;
     case PickerKind::InOutType:

@@ -25,11 +25,12 @@ OpenBillFn &openBill();
 // The pickers that the filter boxes of the query windows open, by what they
 // pick. Each is modal, owns its window and returns the result as the box
 // keeps it: a partner as its code, ")" and name; an employee's name; a
-// product's code (the product picker opened for stock-out and stock-in
-// lines); a product class as its MainID, ")" and ClsName; an in/out type.
-// Empty when nothing was chosen. The functions stay empty until the pickers
-// install themselves; a caller then says the picker is not there.
-enum class PickerKind { Partner, Employee, Product, ProductClass, InOutType };
+// product's code (Product: the product picker opened as for stock-out lines,
+// with the out-price column; ProductIn: as for stock-in lines, with the
+// in-price column); a product class as its MainID, ")" and ClsName; an
+// in/out type. Empty when nothing was chosen. The functions stay empty until
+// the pickers install themselves; a caller then says the picker is not there.
+enum class PickerKind { Partner, Employee, Product, ProductClass, InOutType, ProductIn };
 using PickFn = std::function<QString()>;
 PickFn &picker(PickerKind kind);
 

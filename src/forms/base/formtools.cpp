@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 #include <QPointer>
 #include <QToolButton>
 
@@ -49,6 +50,31 @@ QIcon themeIcon(const QStringList &names)
             return QIcon::fromTheme(symbolic);
     }
     return QIcon();
+}
+
+QPixmap themePixmap(const QStringList &names, int size)
+{
+    const QIcon icon = themeIcon(names);
+    if (icon.isNull())
+        return {};
+    QSize nearest(size, size);
+    int distance = -1;
+    for (const QSize &s : icon.availableSizes()) {
+        const int d = qAbs(s.width() - size);
+        // Of two as near, the larger: scaled down rather than up.
+        if (distance < 0 || d < distance || (d == distance && s.width() > nearest.width())) {
+            distance = d;
+            nearest = s;
+        }
+    }
+    QPixmap pixmap = icon.pixmap(nearest);
+    const qreal ratio = pixmap.devicePixelRatio();
+    const int wanted = qRound(size * ratio);
+    if (!pixmap.isNull() && pixmap.width() != wanted) {
+        pixmap = pixmap.scaled(wanted, wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        pixmap.setDevicePixelRatio(ratio);
+    }
+    return pixmap;
 }
 
 QToolButton *makeToolButton(QWidget *bar, const QString &name, const QString &caption, const QString &hint,

@@ -8,6 +8,7 @@ class QAbstractButton;
 class QAction;
 class QIcon;
 class QMenu;
+class QPixmap;
 class QToolButton;
 class QWidget;
 
@@ -18,6 +19,11 @@ namespace FormTools {
 // The first icon of the theme among 'names' (colour icons first, then the
 // symbolic ones); a null icon when the theme has none of them.
 QIcon themeIcon(const QStringList &names);
+// The picture of themeIcon(names), 'size' pixels square, drawn from the size
+// the theme has nearest to it. Asked for a size it does not draw, Qt scales
+// down from the next larger one, for many pictures the 512-pixel one, whose
+// decoding costs tens of milliseconds in a window that opens at start-up.
+QPixmap themePixmap(const QStringList &names, int size);
 
 // A toolbar button with its caption under a 24-pixel icon.
 QToolButton *makeToolButton(QWidget *bar, const QString &name, const QString &caption, const QString &hint,

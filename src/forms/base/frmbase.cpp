@@ -53,6 +53,8 @@ public:
             static_cast<QAbstractButton *>(w)->click();
             return true;
         }
+        if (!form->enterMovesFocus())
+            return false;
         form->focusNextControl(true);
         return true;
     }

@@ -28,6 +28,11 @@ public:
     static void setHandlesEnter(QWidget *control, bool handles = true);
     static bool handlesEnter(const QWidget *control);
 
+    // Whether Enter moves the focus on (the default). Off, Enter stays with
+    // the control, which may handle it; a focused button is still clicked.
+    void setEnterMovesFocus(bool moves) { m_enterMovesFocus = moves; }
+    bool enterMovesFocus() const { return m_enterMovesFocus; }
+
     // Moves the focus to the next (or previous) control of this window that
     // takes the Tab key, wrapping around; false when there is none.
     bool focusNextControl(bool forward = true);
@@ -44,4 +49,5 @@ protected:
 
 private:
     bool m_created = false;
+    bool m_enterMovesFocus = true;
 };

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "data/fieldcatalogue.h"
 #include "data/tdm.h"
 #include "forms/base/fieldcombobox.h"
 #include "forms/base/formtools.h"
@@ -75,14 +76,11 @@ bool TfrmBaseBaseInfoLeftManager::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (watched == cbbField) {
-            if (enter) {
-                edtKey->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-            if (!key->text().isEmpty() && key->text().at(0).isPrint())
-                return true; // picked from, never typed into
-        } else if (watched == edtKey && enter) {
+        if (watched == cbbField && enter) {
+            edtKey->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (watched == edtKey && enter) {
             btnSearch->click();
             return true;
         }
@@ -112,6 +110,11 @@ void TfrmBaseBaseInfoLeftManager::SearchRecord(const QString &FieldName, const Q
         return;
     case MasterSearch::Status::InvalidField:
         ShowWarning(QStringLiteral("请选择查询字段。"));
+        return;
+    case MasterSearch::Status::HoldsNul:
+        ShowWarning(FieldCatalogue::nulText(lblKey->text().trimmed()));
+        edtKey->selectAll();
+        edtKey->setFocus();
         return;
     case MasterSearch::Status::Empty:
     case MasterSearch::Status::Ok:

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "data/fieldcatalogue.h"
 #include "data/programvars.h"
 #include "data/tdm.h"
 #include "forms/base/datagrid.h"
@@ -168,9 +169,9 @@ void TfrmBaseDataLeftManager::addSearchField(const TFieldObj &field)
 bool TfrmBaseDataLeftManager::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == cbbField && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter || (!key->text().isEmpty() && key->text().at(0).isPrint()))
+        // Enter does nothing here; the box itself takes no typed text.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
             return true;
     }
     return TfrmBaseDataManager::eventFilter(watched, event);
@@ -205,6 +206,13 @@ void TfrmBaseDataLeftManager::btnSearchClick()
     if (cbbField->currentText().trimmed().isEmpty()) {
         ShowTip(QStringLiteral("请选择查询字段。"));
         cbbField->showPopup();
+        return;
+    }
+    // Refused before it becomes the list's search, which each period click runs again.
+    if (FieldCatalogue::holdsNul(edtKey->text())) {
+        ShowWarning(FieldCatalogue::nulText(lblKey->text().trimmed()));
+        edtKey->selectAll();
+        edtKey->setFocus();
         return;
     }
     FSearchObj.FFieldName = cbbField->selectedField().FEnName.trimmed();

@@ -1,6 +1,5 @@
 #include "forms/base/frmbasequeryleftmanager.h"
 
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -9,16 +8,8 @@
 #include <QVBoxLayout>
 
 #include "common/dates.h"
+#include "forms/base/datebox.h"
 #include "forms/base/formtools.h"
-
-static QDateEdit *makeDateEdit(QWidget *parent, const QString &name)
-{
-    auto *d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(name);
-    d->setDisplayFormat(Dates::DateFormat);
-    d->setCalendarPopup(true);
-    return d;
-}
 
 TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget *parent)
     : TfrmBaseQueryManager(parent)
@@ -48,10 +39,10 @@ TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(QWidget *parent)
     dates->setHorizontalSpacing(6);
     Label1 = new QLabel(QStringLiteral("开始日期 "), tsLeft);
     Label1->setObjectName(QStringLiteral("Label1"));
-    dDate1 = makeDateEdit(tsLeft, QStringLiteral("dDate1"));
+    dDate1 = new DateBox(tsLeft, QStringLiteral("dDate1"));
     Label2 = new QLabel(QStringLiteral("结束日期 "), tsLeft);
     Label2->setObjectName(QStringLiteral("Label2"));
-    dDate2 = makeDateEdit(tsLeft, QStringLiteral("dDate2"));
+    dDate2 = new DateBox(tsLeft, QStringLiteral("dDate2"));
     Label1->setBuddy(dDate1);
     Label2->setBuddy(dDate2);
     dates->addWidget(Label1, 0, 0);

@@ -5,6 +5,7 @@
 #include "common/commonproc.h"
 #include "common/dates.h"
 #include "data/dialect.h"
+#include "data/fieldcatalogue.h"
 #include "data/sqlbuilder.h"
 
 void WhereCondition::applyTo(SelectBuilder &query) const
@@ -52,6 +53,10 @@ MasterSearch::Result MasterSearch::build(const SqlDialect &dialect, const QStrin
     const QString k = key.trimmed();
     if (k.isEmpty())
         return r;
+    if (FieldCatalogue::holdsNul(k)) {
+        r.status = Status::HoldsNul;
+        return r;
+    }
     const QString name = offeredField(field, allowedFields);
     if (name.isEmpty()) {
         r.status = Status::InvalidField;
@@ -91,6 +96,10 @@ BillSearch::Result BillSearch::build(const SqlDialect &dialect, const TSearchObj
 
     const QString value = search.FFieldValue.trimmed();
     if (!search.FFieldName.trimmed().isEmpty() && !value.isEmpty()) {
+        if (FieldCatalogue::holdsNul(value)) {
+            r.status = Status::HoldsNul;
+            return r;
+        }
         const QString name = offeredField(search.FFieldName, allowedFields);
         if (name.isEmpty()) {
             r.status = Status::InvalidField;

@@ -52,7 +52,8 @@ bool isPlainFieldName(const QString &name);
 class MasterSearch
 {
 public:
-    enum class Status { Ok, Empty, InvalidDate, InvalidField };
+    // HoldsNul: the key holds U+0000, which no back end can search for.
+    enum class Status { Ok, Empty, InvalidDate, InvalidField, HoldsNul };
 
     struct Result
     {
@@ -74,7 +75,7 @@ public:
 class BillSearch
 {
 public:
-    enum class Status { Ok, InvalidPeriod, InvalidField };
+    enum class Status { Ok, InvalidPeriod, InvalidField, HoldsNul };
 
     struct Result
     {

@@ -1,0 +1,411 @@
+#include "benchtable.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace BenchTable {
+
+namespace {
+
+// What the README calls each program case; cases not listed keep their name
+// and come after these, in the order they ran.
+struct Label
+{
+    const char *stem;
+    const char *text;
+};
+
+const Label Labels[] = {
+    {"ProductList", "product list (50 rows)"},
+    {"PartnerList", "partner list"},
+    {"StockOutList", "stock-out list, a month (20 rows)"},
+    {"StockInList", "stock-in list, a month"},
+    {"CountList", "stock-count list, a month"},
+    {"PickerPinyin", "product picker, pinyin search"},
+    {"ViewStock", "stock view"},
+    {"InOutSum", "movement summary, a month"},
+    {"InOutDetail", "movement detail, a month"},
+    {"Audit50", "audit, 50-line bill"},
+    {"Unaudit50", "un-audit, 50-line bill"},
+    {"RecountStock", "stock recount, whole history (every product wrong)"},
+    {"RecountCost", "cost recount, whole history (every product wrong)"},
+    {"BM_Import10k_Program", "import step, 10,000 products (against one prepared insert)"},
+    {"BM_Import10k_ProgramVsGrouped", "import step, against 100 rows per bare statement"},
+    {"BM_Import10k_QtDriver", "the import's inserts alone through Qt's driver"},
+    {"BM_Import10k_Whole", "whole import of a 10,000-row `.xlsx`, read and written"},
+    {"BM_ReadXlsx10k", "reading a 10,000-row `.xlsx` (no bare reader)"},
+    {"BM_Export10k_Program", "grid export, 10,000 rows to `.xlsx` (against libxlsxwriter)"},
+    {"BM_Startup_Program", "opening to the main window, in a running process"},
+    {"BM_StartupProcess_ToLogin", "fresh process: launch to the login window"},
+    {"BM_StartupProcess_LoginToMain", "fresh process: login to the main window"},
+    {"DaySale", "day sales"},
+    {"MonthSale", "month sales"},
+    {"YearSale", "year sales"},
+    {"PartnerSum", "partner sums"},
+    {"HandlerSum", "handler sums"},
+    {"ProductSum", "product sums"},
+    {"OutLines", "stock-out lines"},
+    {"InLines", "stock-in lines"},
+    {"YsGetCount", "receivables statement"},
+    {"YsSum", "receivables ledger"},
+};
+
+const QStringList Engines = {QStringLiteral("SQLite"), QStringLiteral("PostgreSQL")};
+const QStringList Sizes = {QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large")};
+const QString WindowVariant = QStringLiteral("Window");
+const QString Month = QStringLiteral("Month");
+const QString Year = QStringLiteral("Year");
+
+int labelIndex(const QString &stem)
+{
+    for (int i = 0; i < int(std::size(Labels)); ++i) {
+        if (stem == QLatin1String(Labels[i].stem))
+            return i;
+    }
+    return -1;
+}
+
+QString labelOf(const QString &stem)
+{
+    const int i = labelIndex(stem);
+    if (i >= 0)
+        return QString::fromUtf8(Labels[i].text);
+    // The same work through the real window.
+    if (stem.endsWith(WindowVariant) && labelIndex(stem.chopped(WindowVariant.size())) >= 0)
+        return labelOf(stem.chopped(WindowVariant.size())) + QStringLiteral(", through its window");
+    return stem;
+}
+
+// Known cases in the README's order (a window variant after its case),
+// then the others as they came.
+int orderOf(const QString &stem)
+{
+    const int i = labelIndex(stem);
+    if (i >= 0)
+        return 2 * i;
+    if (stem.endsWith(WindowVariant)) {
+        const int base = labelIndex(stem.chopped(WindowVariant.size()));
+        if (base >= 0)
+            return 2 * base + 1;
+    }
+    return 2 * int(std::size(Labels));
+}
+
+struct Case
+{
+    QString stem;   // empty for a name without engine and size
+    QString engine;
+    QString size;
+    bool bare = false;
+    QString key;    // pairs a program case with its bare case
+    QList<double> ms;
+};
+
+bool parseName(const QString &name, Case &c)
+{
+    static const QRegularExpression form(QStringLiteral("^(.+)_(SQLite|PostgreSQL)/(small|medium|large)$"));
+    const QRegularExpressionMatch m = form.match(name);
+    if (!m.hasMatch())
+        return false;
+    c.stem = m.captured(1);
+    c.engine = m.captured(2);
+    c.size = m.captured(3);
+    return true;
+}
+
+// The case's own name: Google Benchmark appends how a case was run
+// ("/real_time", "/iterations:5/manual_time", "/threads:4", ...).
+QString caseName(const QString &runName)
+{
+    static const QRegularExpression attribute(
+        QStringLiteral("^(real_time|manual_time|process_time|(iterations|repeats|threads|min_time|min_warmup_time):[0-9.]+)$"));
+    QStringList parts = runName.split(u'/');
+    parts.removeIf([](const QString &part) { return attribute.match(part).hasMatch(); });
+    return parts.join(u'/');
+}
+
+double toMs(double value, const QString &unit)
+{
+    if (unit == QLatin1String("ns"))
+        return value / 1e6;
+    if (unit == QLatin1String("us"))
+        return value / 1e3;
+    if (unit == QLatin1String("s"))
+        return value * 1e3;
+    return value;
+}
+
+QString formatMs(double ms)
+{
+    const QLocale c = QLocale::c();
+    // Two significant digits below a millisecond, however small.
+    if (ms <= 0)
+        return QStringLiteral("0");
+    if (ms < 1)
+        return c.toString(ms, 'f', qMax(2, 1 - int(std::floor(std::log10(ms)))));
+    if (ms < 10)
+        return c.toString(ms, 'f', 1);
+    QLocale grouped = c;
+    grouped.setNumberOptions({});
+    return grouped.toString(qRound64(ms));
+}
+
+QString formatRatio(double ratio)
+{
+    return QLocale::c().toString(ratio, 'f', 2);
+}
+
+QString timeCell(const Case *c)
+{
+    if (!c || c->ms.isEmpty())
+        return QStringLiteral("—");
+    return QStringLiteral("%1 (%2 %)").arg(formatMs(median(c->ms))).arg(qRound(spreadPercent(c->ms)));
+}
+
+// How many times the smallest set's median the largest set's is.
+QString growthCell(const Case *smallest, const Case *largest)
+{
+    if (!smallest || !largest || smallest->ms.isEmpty() || largest->ms.isEmpty() || median(smallest->ms) <= 0)
+        return QStringLiteral("—");
+    return u'×' + QLocale::c().toString(median(largest->ms) / median(smallest->ms), 'f', 1);
+}
+
+struct Table
+{
+    QHash<QString, Case> cases; // by run name
+    QStringList order;          // run names as they came
+    QHash<QString, double> bareMedian;
+
+    const Case *find(const QString &stem, const QString &engine, const QString &size) const
+    {
+        const auto it = cases.find(stem + u'_' + engine + u'/' + size);
+        return it == cases.end() ? nullptr : &*it;
+    }
+
+    QString ratioCell(const Case *program) const
+    {
+        if (!program || program->ms.isEmpty() || !bareMedian.contains(program->key))
+            return QStringLiteral("—");
+        const double bare = bareMedian.value(program->key);
+        return bare > 0 ? formatRatio(median(program->ms) / bare) : QStringLiteral("—");
+    }
+};
+
+QString joinCells(const QStringList &cells)
+{
+    return QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |\n");
+}
+
+} // namespace
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+double spreadPercent(const QList<double> &values)
+{
+    const double m = median(values);
+    if (values.size() < 2 || m <= 0)
+        return 0;
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return (*high - *low) / m * 100;
+}
+
+bool read(const QByteArray &json, Results &results, QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+    if (doc.isNull() || !doc.isObject() || !doc.object().value(QStringLiteral("benchmarks")).isArray()) {
+        if (error)
+            *error = doc.isNull() ? parseError.errorString() : QStringLiteral("no \"benchmarks\" array");
+        return false;
+    }
+    const QJsonObject context = doc.object().value(QStringLiteral("context")).toObject();
+    if (results.date.isEmpty())
+        results.date = context.value(QStringLiteral("date")).toString();
+    results.cpus = qMax(results.cpus, context.value(QStringLiteral("num_cpus")).toInt());
+    const QJsonArray load = context.value(QStringLiteral("load_avg")).toArray();
+    if (!load.isEmpty())
+        results.loads.append(load.at(0).toDouble());
+    for (auto it = context.begin(); it != context.end(); ++it) {
+        if (it.key().startsWith(QLatin1String("note")))
+            results.notes.append(it.value().toString());
+    }
+    const QJsonArray runs = doc.object().value(QStringLiteral("benchmarks")).toArray();
+    for (const QJsonValue &value : runs) {
+        const QJsonObject run = value.toObject();
+        // Aggregates are computed here from the repetitions themselves.
+        if (run.value(QStringLiteral("run_type")).toString() == QLatin1String("aggregate")
+            || run.value(QStringLiteral("error_occurred")).toBool())
+            continue;
+        Results::Run r;
+        r.name = caseName(run.value(QStringLiteral("run_name")).toString(run.value(QStringLiteral("name")).toString()));
+        r.label = run.value(QStringLiteral("label")).toString();
+        r.ms = toMs(run.value(QStringLiteral("real_time")).toDouble(), run.value(QStringLiteral("time_unit")).toString());
+        results.runs.append(r);
+        results.repetitions = qMax(results.repetitions, run.value(QStringLiteral("repetitions")).toInt(1));
+    }
+    return true;
+}
+
+QString markdown(const Results &results)
+{
+    Table t;
+    QStringList others;
+    for (const Results::Run &run : results.runs) {
+        auto it = t.cases.find(run.name);
+        if (it == t.cases.end()) {
+            Case c;
+            if (!parseName(run.name, c))
+                others.append(run.name);
+            const qsizetype space = run.label.indexOf(u' ');
+            const QString side = space < 0 ? run.label : run.label.left(space);
+            c.bare = side == QLatin1String("bare");
+            c.key = space < 0 ? QString() : run.label.mid(space + 1);
+            it = t.cases.insert(run.name, c);
+            t.order.append(run.name);
+        }
+        it->ms.append(run.ms);
+    }
+    for (const Case &c : std::as_const(t.cases)) {
+        if (c.bare && !c.key.isEmpty())
+            t.bareMedian.insert(c.key, median(c.ms));
+    }
+
+    // The program cases by stem; a stem with a Month and a Year case goes
+    // to the table of periods.
+    QStringList stems;
+    QStringList engines;
+    QStringList sizes;
+    for (const QString &name : std::as_const(t.order)) {
+        const Case &c = t.cases[name];
+        if (c.stem.isEmpty() || c.bare)
+            continue;
+        if (!stems.contains(c.stem))
+            stems.append(c.stem);
+        if (!engines.contains(c.engine))
+            engines.append(c.engine);
+        if (!sizes.contains(c.size))
+            sizes.append(c.size);
+    }
+    std::stable_sort(stems.begin(), stems.end(),
+                     [](const QString &a, const QString &b) { return orderOf(a) < orderOf(b); });
+    std::sort(engines.begin(), engines.end(),
+              [](const QString &a, const QString &b) { return Engines.indexOf(a) < Engines.indexOf(b); });
+    std::sort(sizes.begin(), sizes.end(),
+              [](const QString &a, const QString &b) { return Sizes.indexOf(a) < Sizes.indexOf(b); });
+    QStringList periodWindows;
+    QStringList plain;
+    for (const QString &stem : std::as_const(stems)) {
+        if (stem.endsWith(Month) && stems.contains(stem.chopped(Month.size()) + Year))
+            periodWindows.append(stem.chopped(Month.size()));
+        else if (!(stem.endsWith(Year) && stems.contains(stem.chopped(Year.size()) + Month)))
+            plain.append(stem);
+    }
+    const QString largest = sizes.isEmpty() ? QString() : sizes.last();
+
+    QString out;
+    const auto [low, high] = std::minmax_element(results.loads.begin(), results.loads.end());
+    out += QStringLiteral("Run of %1 on %2 processors; one-minute load average %3 as the benchmark programs began. "
+                          "Every case ran %4 times (repetitions, each at least 0.5 s or one iteration): the figures "
+                          "are the medians, the spread in brackets is slowest minus fastest over the median, and "
+                          "x_bare is the program's median over the median of the bare statement.\n\n")
+               .arg(results.date.left(16).replace(u'T', u' '))
+               .arg(results.cpus)
+               .arg(results.loads.isEmpty() ? QStringLiteral("unknown")
+                    : *low == *high         ? QLocale::c().toString(*low, 'f', 1)
+                                            : QStringLiteral("%1–%2")
+                                          .arg(QLocale::c().toString(*low, 'f', 1), QLocale::c().toString(*high, 'f', 1)))
+               .arg(results.repetitions);
+
+    if (!plain.isEmpty()) {
+        QStringList header{QStringLiteral("operation")};
+        for (const QString &engine : std::as_const(engines))
+            header << engine + QStringLiteral(" x_bare ") + sizes.join(QStringLiteral(" / "));
+        for (const QString &engine : std::as_const(engines))
+            header << QStringLiteral("ms at %1, %2").arg(largest, engine);
+        const bool growth = sizes.size() > 1;
+        if (growth)
+            header << QStringLiteral("growth %1 → %2, %3").arg(sizes.first(), largest, engines.join(QStringLiteral(" / ")));
+        out += joinCells(header);
+        out += joinCells(QStringList(header.size(), QStringLiteral("---")));
+        for (const QString &stem : std::as_const(plain)) {
+            QStringList row{labelOf(stem)};
+            for (const QString &engine : std::as_const(engines)) {
+                QStringList ratios;
+                for (const QString &size : std::as_const(sizes))
+                    ratios << t.ratioCell(t.find(stem, engine, size));
+                row << ratios.join(QStringLiteral(" / "));
+            }
+            for (const QString &engine : std::as_const(engines))
+                row << timeCell(t.find(stem, engine, largest));
+            if (growth) {
+                QStringList factors;
+                for (const QString &engine : std::as_const(engines))
+                    factors << growthCell(t.find(stem, engine, sizes.first()), t.find(stem, engine, largest));
+                row << factors.join(QStringLiteral(" / "));
+            }
+            out += joinCells(row);
+        }
+    }
+
+    if (!periodWindows.isEmpty()) {
+        out += QStringLiteral("\nThe statistics, bill-line and receivables windows at the %1 set, for a month and "
+                              "for a year:\n\n")
+                   .arg(largest);
+        QStringList header{QStringLiteral("window")};
+        for (const QString &engine : std::as_const(engines))
+            header << engine + QStringLiteral(" x_bare month / year");
+        for (const QString &engine : std::as_const(engines))
+            header << QStringLiteral("ms %1, month / year").arg(engine);
+        out += joinCells(header);
+        out += joinCells(QStringList(header.size(), QStringLiteral("---")));
+        for (const QString &window : std::as_const(periodWindows)) {
+            QStringList row{labelOf(window)};
+            for (const QString &engine : std::as_const(engines))
+                row << t.ratioCell(t.find(window + Month, engine, largest)) + QStringLiteral(" / ")
+                           + t.ratioCell(t.find(window + Year, engine, largest));
+            for (const QString &engine : std::as_const(engines))
+                row << timeCell(t.find(window + Month, engine, largest)) + QStringLiteral(" / ")
+                           + timeCell(t.find(window + Year, engine, largest));
+            out += joinCells(row);
+        }
+    }
+
+    if (!others.isEmpty()) {
+        out += QStringLiteral("\nCases without a set or an engine:\n\n");
+        out += joinCells({QStringLiteral("case"), QStringLiteral("ms")});
+        out += joinCells({QStringLiteral("---"), QStringLiteral("---")});
+        for (const QString &name : std::as_const(others))
+            out += joinCells({labelOf(name), timeCell(&t.cases[name])});
+    }
+
+    for (const QString &note : results.notes)
+        out += u'\n' + note + u'\n';
+    return out;
+}
+
+bool replaceTables(QString &readme, const QString &tables)
+{
+    const qsizetype begin = readme.indexOf(BeginMarker);
+    const qsizetype end = readme.indexOf(EndMarker);
+    if (begin < 0 || end < begin)
+        return false;
+    const qsizetype from = begin + BeginMarker.size();
+    readme.replace(from, end - from, u'\n' + tables + u'\n');
+    return true;
+}
+
+} // namespace BenchTable
