@@ -213,6 +213,15 @@ bool RowStore::readPostgresRows(QSqlQuery &query)
     // How each column is read: through the driver, or from the server's text
     // as the driver would read it (decided on the column's first value).
     enum Mode : quint8 { Driver, Undecided, Text, Numeric, Integer, Flag, DateText, TimestampText };
+    // Texts are the server's UTF-8 only when the connection says so; the
+    // driver asks for it, but a first value in ASCII would not tell.
+    const QVariant connection = query.driver()->handle();
+    const bool isConnection = connection.isValid()
+        && (qstrcmp(connection.typeName(), "pg_conn*") == 0 || qstrcmp(connection.typeName(), "PGconn*") == 0);
+    const PGconn *conn = isConnection
+        ? *static_cast<PGconn *const *>(connection.constData())
+        : nullptr;
+    const bool utf8 = conn && qstrcmp(pg_encoding_to_char(PQclientEncoding(conn)), "UTF8") == 0;
     std::vector<Mode> modes(size_t(m_columns), Undecided);
     const bool exactNumbers = query.numericalPrecisionPolicy() == QSql::HighPrecision;
     while (query.next()) {
@@ -224,7 +233,7 @@ bool RowStore::readPostgresRows(QSqlQuery &query)
             && (qstrcmp(handle.typeName(), "pg_result*") == 0 || qstrcmp(handle.typeName(), "PGresult*") == 0);
         const PGresult *result = isResult ? *static_cast<PGresult *const *>(handle.constData()) : nullptr;
         // One row a result while the driver streams, else the whole result.
-        const int at = result && PQntuples(result) == 1 ? 0 : query.at();
+        const int at = query.isForwardOnly() ? 0 : query.at();
         for (int c = 0; c < m_columns; ++c) {
             Mode &mode = modes[size_t(c)];
             if (mode == Driver || !result || at >= PQntuples(result)) {
@@ -242,7 +251,7 @@ bool RowStore::readPostgresRows(QSqlQuery &query)
                 const QMetaType type = m_fields.field(c).metaType();
                 Mode chosen = Driver;
                 QVariant mine;
-                if (type == QMetaType::fromType<QString>()) {
+                if (type == QMetaType::fromType<QString>() && utf8) {
                     chosen = Text;
                     mine = QString::fromUtf8(text, size);
                 } else if (type == QMetaType::fromType<double>() && oid == PgNumericOid && exactNumbers) {

@@ -2,14 +2,19 @@
 // value must come back as the driver delivered it (type, null, exact
 // NUMERIC text, Latin-1 and wider texts, long texts), and the column sums
 // must be exact, on both back ends.
+#include <ctime>
+
+#include <QDateTime>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QTest>
 
 #include "common/money.h"
 #include "data/dberror.h"
 #include "data/shareddataset.h"
+#include "support/datasetcheck.h"
 #include "support/twobackends.h"
 
 class TestSharedDataset : public QObject
@@ -22,6 +27,8 @@ private slots:
     void init() { VANTREL_USE_BACKEND(m_sets); }
 
     void valuesAsTheDriverGivesThem();
+    void postgresTypesInEveryZone_data();
+    void postgresTypesInEveryZone();
     void sumsAreExact_data();
     void sumsAreExact();
     void failedOpenKeepsTheRows();
@@ -84,36 +91,67 @@ void TestSharedDataset::valuesAsTheDriverGivesThem()
         .orderBy(QStringLiteral("SpCode"));
     ds.open();
 
-    QSqlQuery reference(m_sets.db());
-    ds.query().prepare(reference);
-    Sql::exec(reference);
-    const QSqlRecord fields = reference.record();
-    QCOMPARE(ds.columnCount(), fields.count());
-    for (int c = 0; c < fields.count(); ++c) {
-        QCOMPARE(ds.headerData(c, Qt::Horizontal).toString(), fields.fieldName(c));
-        QCOMPARE(ds.record().field(c).metaType(), fields.field(c).metaType());
-    }
-    int row = 0;
-    while (reference.next()) {
-        for (int c = 0; c < fields.count(); ++c) {
-            const QVariant want = reference.value(c);
-            const QVariant got = ds.index(row, c).data(Qt::EditRole);
-            const QString where = QStringLiteral("row %1 %2").arg(row).arg(fields.fieldName(c));
-            QVERIFY2(got.metaType() == want.metaType(), qPrintable(where + QStringLiteral(" type ") + got.metaType().name()));
-            QVERIFY2(got.isNull() == want.isNull(), qPrintable(where));
-            QVERIFY2(got == want, qPrintable(where + QStringLiteral(": ") + got.toString().left(40)));
-            QVERIFY2(ds.record(row).value(c) == want, qPrintable(where));
-        }
-        ++row;
-    }
-    QCOMPARE(ds.rowCount(), row);
-    QCOMPARE(row, 3);
+    int rows = 0;
+    const QString difference = TestDb::differenceFromDriver(ds, m_sets.db(), &rows);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(rows, 3);
     // PostgreSQL NUMERIC stays its exact text; an empty text is no null.
     QCOMPARE(Money::fromVariant(ds.value(0, QStringLiteral("SpPrice"))).toExactString(), QString("123456789012.3456"));
     if (pg)
         QCOMPARE(ds.value(0, QStringLiteral("SpPrice")), QVariant(QString("123456789012.3456")));
     QVERIFY(!ds.value(0, QStringLiteral("SpNote")).isNull());
     QVERIFY(ds.value(1, QStringLiteral("spnote")).isNull());
+}
+
+void TestSharedDataset::postgresTypesInEveryZone_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("UTC") << QByteArray("UTC");
+    // Summer time: a timestamp of the gap hour and one of the hour twice.
+    QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
+    QTest::newRow("Shanghai") << QByteArray("Asia/Shanghai");
+}
+
+// The PostgreSQL rows are read from the server's text where that gives the
+// driver's value: every type the windows show, nulls first (so each column
+// decides on a later row), in a time zone with summer time as well.
+void TestSharedDataset::postgresTypesInEveryZone()
+{
+    if (!m_sets.isPostgres())
+        QSKIP("PostgreSQL's own reading");
+    QFETCH(QByteArray, zone);
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        qputenv("TZ", before);
+        tzset();
+    });
+    if (zone == "Europe/Berlin")
+        QCOMPARE(QDateTime(QDate(2024, 7, 1), QTime(12, 0)).offsetFromUtc(), 7200);
+
+    SharedDataset ds(QStringLiteral("dsTypes"));
+    ds.setDatabase(m_sets.db());
+    ds.query()
+        .select(QStringLiteral("*"))
+        .from(QStringLiteral(
+            "(VALUES (0, NULL::int2, NULL::int4, NULL::int8, NULL::bool, NULL::numeric(18,4), NULL::text,"
+            " NULL::varchar(20), NULL::date, NULL::timestamp, NULL::timestamptz, NULL::float8),"
+            " (1, 1::int2, -5, 9000000000::int8, true, 0.1000, '', 'é', '2024-03-31', '2024-03-31 02:30:00',"
+            " '2024-03-31 02:30:00+00', 0.1::float8),"
+            " (2, (-32768)::int2, 2147483647, (-9000000000)::int8, false, -12345678901234.5678, '中文 規格',"
+            " 'O''Neil', '1999-12-31', '2024-10-27 02:30:00.123', '2024-10-27 02:30:00.5+02', -2.5::float8),"
+            " (3, NULL, NULL, 0, NULL, 'NaN', repeat('x', 70000), '', '2024-02-29',"
+            " '2024-07-01 12:00:00.5', NULL, NULL),"
+            " (4, 32767::int2, 0, 1, true, 99999999999999.9999, repeat('中', 40000), NULL, NULL, NULL,"
+            " '2024-01-01 00:00:00+08', 1e300::float8))"
+            " AS t(n, small, normal, wide, flag, amount, note, name, day, moment, zoned, ratio)"))
+        .orderBy(QStringLiteral("n"));
+    ds.open();
+    int rows = 0;
+    const QString difference = TestDb::differenceFromDriver(ds, m_sets.db(), &rows);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(rows, 5);
 }
 
 void TestSharedDataset::sumsAreExact_data()

@@ -26,6 +26,7 @@
 #include "queries/frminoutdetail.h"
 #include "queries/frmperiodsale.h"
 #include "queries/frmysgetcount.h"
+#include "support/datasetcheck.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/twobackends.h"
@@ -75,6 +76,8 @@ private slots:
     void footersAreTheLinesTotals_data();
     void footersAreTheLinesTotals();
     void everyRowSortsExportsAndPrints();
+    void rowsAreTheDriversValues_data();
+    void rowsAreTheDriversValues();
 
 private:
     // The window opened as the menu opens it, with the whole history chosen
@@ -237,6 +240,31 @@ void TestLargeResults::everyRowSortsExportsAndPrints()
     // The report of the window gets every row.
     const ReportData report = ReportSource::forKind(*dm, btSXDetail, QString());
     QCOMPARE(report.detail.rowCount(), rows);
+}
+
+void TestLargeResults::rowsAreTheDriversValues_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("stock-out lines") << "TfrmSXCHDetail";
+    QTest::newRow("day statistics") << "TfrmDaySale";
+    QTest::newRow("movements") << "TfrmInOutDetail";
+    QTest::newRow("receivables") << "TfrmYsGetCount";
+}
+
+// Every cell a window shows from the generated history is the value the
+// driver reads for it: texts, exact numbers, integers, flags, days and
+// times, nulls.
+void TestLargeResults::rowsAreTheDriversValues()
+{
+    QFETCH(QString, form);
+    const auto w = run(form);
+    QVERIFY(m_prompt->shown.isEmpty());
+    SharedDataset *ds = w->DBGrid->dataset();
+    QVERIFY(ds);
+    int rows = 0;
+    const QString difference = TestDb::differenceFromDriver(*ds, m_sets.db(), &rows);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(rows > 100);
 }
 
 QTEST_MAIN(TestLargeResults)
