@@ -114,7 +114,8 @@ void TestSharedDataset::postgresTypesInEveryZone_data()
 
 // The PostgreSQL rows are read from the server's text where that gives the
 // driver's value: every type the windows show, nulls first (so each column
-// decides on a later row), in a time zone with summer time as well.
+// decides on a later row), days out of the plain calendar (infinity, before
+// Christ, past 9999), in a time zone with summer time as well.
 void TestSharedDataset::postgresTypesInEveryZone()
 {
     if (!m_sets.isPostgres())
@@ -144,14 +145,16 @@ void TestSharedDataset::postgresTypesInEveryZone()
             " (3, NULL, NULL, 0, NULL, 'NaN', repeat('x', 70000), '', '2024-02-29',"
             " '2024-07-01 12:00:00.5', NULL, NULL),"
             " (4, 32767::int2, 0, 1, true, 99999999999999.9999, repeat('中', 40000), NULL, NULL, NULL,"
-            " '2024-01-01 00:00:00+08', 1e300::float8))"
+            " '2024-01-01 00:00:00+08', 1e300::float8),"
+            " (5, 2, 2, 2, false, 0, 'x', 'y', 'infinity', '-infinity', 'infinity', 0),"
+            " (6, 3, 3, 3, true, 1, 'x', 'y', '0044-03-15 BC', '12024-01-01 00:00:00', NULL, 0))"
             " AS t(n, small, normal, wide, flag, amount, note, name, day, moment, zoned, ratio)"))
         .orderBy(QStringLiteral("n"));
     ds.open();
     int rows = 0;
     const QString difference = TestDb::differenceFromDriver(ds, m_sets.db(), &rows);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    QCOMPARE(rows, 5);
+    QCOMPARE(rows, 7);
 }
 
 void TestSharedDataset::sumsAreExact_data()
