@@ -52,6 +52,7 @@
 #include <QHash>
 
 #include "benchsets.h"
+#include "windowbench.h"
 #include "common/dates.h"
 #include "data/dberror.h"
 #include "data/dialect.h"
@@ -79,16 +80,7 @@ const SqlDialect &dialectOf(Engine engine)
     return engine == Engine::SQLite ? SqlDialect::sqlite() : SqlDialect::postgresql();
 }
 
-// The data module on the benchmark's connection, as the program runs it.
-std::shared_ptr<Tdm> moduleOn(const QString &connection)
-{
-    auto module = std::shared_ptr<Tdm>(new Tdm, [](Tdm *m) {
-        delete m; // also clears dm
-    });
-    module->useConnection(connection);
-    dm = module.get();
-    return module;
-}
+using WindowBench::moduleOn;
 
 // The rows a list shows after a refresh, all of them fetched.
 int openAll(SharedDataset *ds)
@@ -228,26 +220,13 @@ QString pinyinKey(Size size)
     return *it;
 }
 
-// The offscreen platform cannot raise the wait window, and says so on every
-// refresh.
-QtMessageHandler previous = nullptr;
-
-void quietRaise(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("does not support raise()")))
-        return;
-    if (previous)
-        previous(type, context, message);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    previous = qInstallMessageHandler(quietRaise);
-    vars().FontSize = 10;
+    WindowBench::prepareApplication();
 
     BenchSets::registerCase(
         QStringLiteral("ProductList"),

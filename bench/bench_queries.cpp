@@ -1,8 +1,12 @@
 // The query windows' statements on the generated sets, each beside a
 // hand-written statement of the same rows run through the engine's own C
 // API: the stock view, the movement summary and the movement detail of one
-// month (June 2026). The program's
+// month (June 2026) and of a year (2026). The program's
 // side is what a window does: the shared dataset opened and every row fetched.
+// The "Window" side is the real window offscreen, from the click on its
+// refresh button to the window painted with the rows and their footers;
+// "WindowMemory" (large set) is one such refresh in a fresh process, with its
+// peak RSS (see windowbench.h).
 //
 // The bare side is written by hand for each engine (below); its plans on
 // the large set (1,000,000 lines; June 2026: 26,517 audited lines of 5,323
@@ -35,12 +39,17 @@
 // product's stock.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDateEdit>
 
 #include "benchsets.h"
+#include "windowbench.h"
 #include "data/connection.h"
 #include "data/dialect.h"
 #include "data/shareddataset.h"
+#include "queries/frminoutdetail.h"
+#include "queries/frminoutsum.h"
+#include "queries/frmviewstock.h"
 #include "queries/inoutdetail.h"
 #include "queries/inoutsum.h"
 #include "queries/viewstock.h"
@@ -51,6 +60,7 @@ using BenchSets::Size;
 namespace {
 
 const DayRange Month{QDate(2026, 6, 1), QDate(2026, 6, 30)};
+const DayRange Year{QDate(2026, 1, 1), QDate(2026, 12, 31)};
 
 // The hand-written statements, each the best this engine runs for the same
 // rows: the period's bills drive the join (SQLite keeps the order of a CROSS
@@ -126,25 +136,48 @@ const char *const InOutDetailBarePostgres =
     " WHERE h.BillType = 1 AND h.IsSH AND h.dDate >= ? AND h.dDate < ?"
     " ORDER BY 3, 1";
 
-using Build = SelectBuilder (*)(const SqlDialect &);
+using Build = std::function<SelectBuilder(const SqlDialect &)>;
 
 SelectBuilder viewStock(const SqlDialect &dialect)
 {
     return ViewStock::query(dialect);
 }
 
-SelectBuilder inOutSum(const SqlDialect &dialect)
+Build inOutSum(const DayRange &period)
 {
-    InOutSum::Filter filter;
-    filter.period = Month;
-    return InOutSum::query(dialect, filter);
+    return [period](const SqlDialect &dialect) {
+        InOutSum::Filter filter;
+        filter.period = period;
+        return InOutSum::query(dialect, filter);
+    };
 }
 
-SelectBuilder inOutDetail(const SqlDialect &dialect)
+Build inOutDetail(const DayRange &period)
 {
-    InOutDetail::Filter filter;
-    filter.period = Month;
-    return InOutDetail::query(dialect, filter);
+    return [period](const SqlDialect &dialect) {
+        InOutDetail::Filter filter;
+        filter.period = period;
+        return InOutDetail::query(dialect, filter);
+    };
+}
+
+// The period's first day and the day after its last, once per part.
+QVariantList periodValues(const DayRange &period)
+{
+    QVariantList values;
+    for (int part = 0; part < 3; ++part)
+        values << period.from.toString(Qt::ISODate) << period.dayAfterTo().toString(Qt::ISODate);
+    return values;
+}
+
+// The window's period, as the operator sets it before the click.
+std::function<void(TfrmBaseQueryManager *)> periodOf(const DayRange &period)
+{
+    return [period](TfrmBaseQueryManager *window) {
+        auto *left = static_cast<TfrmBaseQueryLeftManager *>(window);
+        left->dDate1->setDate(period.from);
+        left->dDate2->setDate(period.to);
+    };
 }
 
 int openDataset(QSqlDatabase db, const SelectBuilder &query)
@@ -163,6 +196,8 @@ struct Case
     const char *bareSqlite;
     const char *barePostgres;
     QVariantList bareValues;
+    std::function<TfrmBaseQueryManager *()> window;
+    std::function<void(TfrmBaseQueryManager *)> choose;
 };
 
 void registerCase(const Case &c)
@@ -171,13 +206,13 @@ void registerCase(const Case &c)
     const Build build = c.build;
     BenchSets::registerSized(name + QStringLiteral("Bare_SQLite"), [c](benchmark::State &state, Size size) {
         BenchSets::BareSqlite bare(BenchSets::sqliteFile(size));
-        BenchSets::measure(state, c.name + QStringLiteral("/sqlite/") + BenchSets::sizeName(size), Side::Bare,
+        BenchSets::measure(state, c.name + QStringLiteral("/SQLite/") + BenchSets::sizeName(size), Side::Bare,
                            [&] { return bare.run(QString::fromUtf8(c.bareSqlite), c.bareValues); });
     });
     BenchSets::registerSized(name + QStringLiteral("_SQLite"), [name, build](benchmark::State &state, Size size) {
         {
             QSqlDatabase db = Connections::openSqlite(QStringLiteral("bench"), BenchSets::sqliteFile(size));
-            BenchSets::measure(state, name + QStringLiteral("/sqlite/") + BenchSets::sizeName(size), Side::Program,
+            BenchSets::measure(state, name + QStringLiteral("/SQLite/") + BenchSets::sizeName(size), Side::Program,
                                [&] { return openDataset(db, build(SqlDialect::sqlite())); });
         }
         Connections::remove(QStringLiteral("bench"));
@@ -188,7 +223,7 @@ void registerCase(const Case &c)
         if (!BenchSets::pgReady(state, size))
             return;
         BenchSets::BarePostgres bare(BenchSets::pgDatabase(size));
-        BenchSets::measure(state, c.name + QStringLiteral("/pg/") + BenchSets::sizeName(size), Side::Bare,
+        BenchSets::measure(state, c.name + QStringLiteral("/PostgreSQL/") + BenchSets::sizeName(size), Side::Bare,
                            [&] { return bare.run(QString::fromUtf8(c.barePostgres), c.bareValues); });
     });
     BenchSets::registerSized(name + QStringLiteral("_PostgreSQL"), [name, build](benchmark::State &state, Size size) {
@@ -197,25 +232,42 @@ void registerCase(const Case &c)
         {
             QSqlDatabase db = Connections::openPostgres(QStringLiteral("bench-pg"), BenchSets::pgLogin(),
                                                         BenchSets::pgDatabase(size));
-            BenchSets::measure(state, name + QStringLiteral("/pg/") + BenchSets::sizeName(size), Side::Program,
+            BenchSets::measure(state, name + QStringLiteral("/PostgreSQL/") + BenchSets::sizeName(size), Side::Program,
                                [&] { return openDataset(db, build(SqlDialect::postgresql())); });
         }
         Connections::remove(QStringLiteral("bench-pg"));
     });
 }
 
+void registerWithWindow(const Case &c)
+{
+    registerCase(c);
+    WindowBench::registerWindow({c.name, c.window, c.choose});
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    // The period's first day and the day after its last, once per part.
-    QVariantList month;
-    for (int part = 0; part < 3; ++part)
-        month << Month.from.toString(Qt::ISODate) << Month.dayAfterTo().toString(Qt::ISODate);
-    registerCase({QStringLiteral("ViewStock"), &viewStock, ViewStockBare, ViewStockBare, {}});
-    registerCase({QStringLiteral("InOutSum"), &inOutSum, InOutSumBareSqlite, InOutSumBarePostgres, month});
-    registerCase({QStringLiteral("InOutDetail"), &inOutDetail, InOutDetailBareSqlite, InOutDetailBarePostgres, month});
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    WindowBench::prepareApplication();
+    const auto create = [](auto factory) { return std::function<TfrmBaseQueryManager *()>(factory); };
+    registerWithWindow({QStringLiteral("ViewStock"), &viewStock, ViewStockBare, ViewStockBare, {},
+                        create([] { return new TfrmViewStock; }), {}});
+    registerWithWindow({QStringLiteral("InOutSum"), inOutSum(Month), InOutSumBareSqlite, InOutSumBarePostgres,
+                        periodValues(Month), create([] { return new TfrmInOutSum; }), periodOf(Month)});
+    registerWithWindow({QStringLiteral("InOutSumYear"), inOutSum(Year), InOutSumBareSqlite, InOutSumBarePostgres,
+                        periodValues(Year), create([] { return new TfrmInOutSum; }), periodOf(Year)});
+    registerWithWindow({QStringLiteral("InOutDetail"), inOutDetail(Month), InOutDetailBareSqlite,
+                        InOutDetailBarePostgres, periodValues(Month), create([] { return new TfrmInOutDetail; }),
+                        periodOf(Month)});
+    registerWithWindow({QStringLiteral("InOutDetailYear"), inOutDetail(Year), InOutDetailBareSqlite,
+                        InOutDetailBarePostgres, periodValues(Year), create([] { return new TfrmInOutDetail; }),
+                        periodOf(Year)});
+    int status = 0;
+    if (WindowBench::runChild(argc, argv, &status))
+        return status;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,11 @@
 // statement for the same rows run through the engine's own C API. The
 // program's side is what the window does: its statement built from the
 // window's opening choices, the shared dataset opened and every row fetched.
+// The "Window" side is the real window offscreen with those choices, from the
+// click on its refresh button to the window painted with the rows and their
+// footers; "WindowMemory" (large set) is one such refresh in a fresh process,
+// with its peak RSS (see windowbench.h); "Sort..." is a title click on the
+// year's stock-out lines, every row sorted and the grid painted again.
 //
 // Before the benchmarks run, the plans of the windows' statements on the
 // large set are checked: the bills are found through the date
@@ -46,15 +51,22 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDateEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include "benchsets.h"
+#include "windowbench.h"
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/dialect.h"
 #include "data/shareddataset.h"
+#include "queries/frmbilldetail.h"
+#include "queries/frmgroupsum.h"
+#include "queries/frmperiodsale.h"
+#include "queries/frmysgetcount.h"
+#include "queries/frmyssum.h"
 #include "queries/statquery.h"
 #include "queries/ysgetcount.h"
 #include "queries/yssum.h"
@@ -86,6 +98,8 @@ Filter opening(const DayRange &range, int billType, AuditFilter audit)
 struct Window
 {
     const char *name;
+    // The window that runs the statement, opened with these choices.
+    std::function<TfrmBaseQueryManager *()> create;
     // The statement as the window builds it, with the window's opening choices.
     std::function<SelectBuilder(const SqlDialect &, const DayRange &)> build;
     // The same rows written by hand for the engine; the period's bounds are
@@ -150,21 +164,25 @@ QList<Window> windows()
 {
     return {
         {"DaySale",
+         [] { return new TfrmDaySale; },
          [](const SqlDialect &d, const DayRange &r) {
              return periodSale(d, Period::Day, opening(r, StockOut, AuditFilter::All));
          },
          [](Engine e) { return periodSaleBare(e, Period::Day); }},
         {"MonthSale",
+         [] { return new TfrmMonthSale; },
          [](const SqlDialect &d, const DayRange &r) {
              return periodSale(d, Period::Month, opening(r, StockOut, AuditFilter::All));
          },
          [](Engine e) { return periodSaleBare(e, Period::Month); }},
         {"YearSale",
+         [] { return new TfrmYearSale; },
          [](const SqlDialect &d, const DayRange &r) {
              return periodSale(d, Period::Year, opening(r, StockOut, AuditFilter::All));
          },
          [](Engine e) { return periodSaleBare(e, Period::Year); }},
         {"PartnerSum",
+         [] { return new TfrmKhSum; },
          [](const SqlDialect &d, const DayRange &r) {
              return partnerSum(d, opening(r, StockOut, AuditFilter::Audited));
          },
@@ -176,6 +194,7 @@ QList<Window> windows()
                                   " ORDER BY a.UnitCode, a.TheUnit, a.InOutType");
          }},
         {"HandlerSum",
+         [] { return new TfrmEmpSum; },
          [](const SqlDialect &d, const DayRange &r) { return handlerSum(d, opening(r, StockOut, AuditFilter::All)); },
          [](Engine e) {
              return QStringLiteral("SELECT a.SXMan, a.InOutType, %1, %2").arg(sum(e, "b.SpQty"), sum(e, "b.SpMoney"))
@@ -183,6 +202,7 @@ QList<Window> windows()
                  + QStringLiteral(" GROUP BY a.SXMan, a.InOutType ORDER BY a.SXMan, a.InOutType");
          }},
         {"ProductSum",
+         [] { return new TfrmSpSum; },
          [](const SqlDialect &d, const DayRange &r) {
              return productSum(d, opening(r, StockOut, AuditFilter::Audited));
          },
@@ -193,16 +213,19 @@ QList<Window> windows()
                  + QStringLiteral(" GROUP BY %1 ORDER BY %1").arg(products);
          }},
         {"OutLines",
+         [] { return new TfrmSXCHDetail; },
          [](const SqlDialect &d, const DayRange &r) {
              return lineDetail(d, opening(r, StockOut, AuditFilter::Audited));
          },
          [](Engine e) { return lineBare(e, StockOut); }},
         {"InLines",
+         [] { return new TfrmSXTHDETAIL; },
          [](const SqlDialect &d, const DayRange &r) {
              return lineDetail(d, opening(r, StockIn, AuditFilter::Audited));
          },
          [](Engine e) { return lineBare(e, StockIn); }},
         {"YsGetCount",
+         [] { return new TfrmYsGetCount; },
          [](const SqlDialect &d, const DayRange &r) {
              YsGetCount::Filter f;
              f.period = r;
@@ -215,6 +238,7 @@ QList<Window> windows()
                  + QStringLiteral(" AND COALESCE(YsMoney, 0) <> COALESCE(GetedMoney, 0) ORDER BY dDate, BillCode");
          }},
         {"YsSum",
+         [] { return new TfrmYsSum; },
          [](const SqlDialect &d, const DayRange &r) {
              return YsSum::query(d, YsSum::Dates::period(r.from, r.to));
          },
@@ -361,7 +385,7 @@ QStringList checkPlans()
     return differing;
 }
 
-void registerWindow(const Window &w, const char *periodName, const DayRange &range)
+void registerStatement(const Window &w, const char *periodName, const DayRange &range)
 {
     BenchSets::registerCase(
         QLatin1String(w.name) + QLatin1String(periodName),
@@ -380,11 +404,45 @@ void registerWindow(const Window &w, const char *periodName, const DayRange &ran
         });
 }
 
+// The window with the period chosen.
+WindowBench::WindowCase windowCase(const Window &w, const char *periodName, const DayRange &range)
+{
+    return {QLatin1String(w.name) + QLatin1String(periodName), w.create, [range](TfrmBaseQueryManager *window) {
+                auto *left = static_cast<TfrmBaseQueryLeftManager *>(window);
+                left->dDate1->setDate(range.from);
+                left->dDate2->setDate(range.to);
+            }};
+}
+
+void registerWindow(const Window &w, const char *periodName, const DayRange &range)
+{
+    registerStatement(w, periodName, range);
+    WindowBench::registerWindow(windowCase(w, periodName, range));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    WindowBench::prepareApplication();
+    for (const Window &w : windows()) {
+        registerWindow(w, "Month", Month);
+        registerWindow(w, "Year", Year);
+    }
+    // A title click on the year's stock-out lines: an amount, the day, a name.
+    for (const Window &w : windows()) {
+        if (QLatin1String(w.name) != QLatin1String("OutLines"))
+            continue;
+        const WindowBench::WindowCase lines = windowCase(w, "Year", Year);
+        WindowBench::registerSort(lines, QStringLiteral("SpMoney"), QStringLiteral("Amount"));
+        WindowBench::registerSort(lines, QStringLiteral("dDate"), QStringLiteral("Day"));
+        WindowBench::registerSort(lines, QStringLiteral("SpName"), QStringLiteral("Name"));
+    }
+    int status = 0;
+    if (WindowBench::runChild(argc, argv, &status))
+        return status;
     benchmark::Initialize(&argc, argv);
     // A failure here (no server, no set) comes again in the cases it concerns,
     // which are skipped with its reason.
@@ -399,10 +457,6 @@ int main(int argc, char *argv[])
         }
     } catch (const DbError &e) {
         std::fprintf(stderr, "bench_statqueries: the plans were not checked: %s\n", qPrintable(e.message()));
-    }
-    for (const Window &w : windows()) {
-        registerWindow(w, "Month", Month);
-        registerWindow(w, "Year", Year);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -32,6 +32,8 @@ const Label Labels[] = {
     {"ViewStock", "stock view"},
     {"InOutSum", "movement summary, a month"},
     {"InOutDetail", "movement detail, a month"},
+    {"InOutSumYear", "movement summary, a year"},
+    {"InOutDetailYear", "movement detail, a year"},
     {"Audit50", "audit, 50-line bill"},
     {"Unaudit50", "un-audit, 50-line bill"},
     {"RecountStock", "stock recount, whole history (every product wrong)"},
@@ -55,11 +57,15 @@ const Label Labels[] = {
     {"InLines", "stock-in lines"},
     {"YsGetCount", "receivables statement"},
     {"YsSum", "receivables ledger"},
+    {"OutLinesYearSortAmount", "stock-out lines, a year: a title click on the amount, sorted and painted"},
+    {"OutLinesYearSortDay", "stock-out lines, a year: a title click on the day"},
+    {"OutLinesYearSortName", "stock-out lines, a year: a title click on the product name"},
 };
 
 const QStringList Engines = {QStringLiteral("SQLite"), QStringLiteral("PostgreSQL")};
 const QStringList Sizes = {QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large")};
 const QString WindowVariant = QStringLiteral("Window");
+const QString MemoryVariant = QStringLiteral("WindowMemory");
 const QString Month = QStringLiteral("Month");
 const QString Year = QStringLiteral("Year");
 
@@ -106,6 +112,9 @@ struct Case
     bool bare = false;
     QString key;    // pairs a program case with its bare case
     QList<double> ms;
+    QList<double> peakMB; // WindowMemory cases: peak RSS, RSS before the click, data shown
+    QList<double> beforeMB;
+    QList<double> dataMB;
 };
 
 bool parseName(const QString &name, Case &c)
@@ -167,6 +176,19 @@ QString timeCell(const Case *c)
     if (!c || c->ms.isEmpty())
         return QStringLiteral("—");
     return QStringLiteral("%1 (%2 %)").arg(formatMs(median(c->ms))).arg(qRound(spreadPercent(c->ms)));
+}
+
+QString memoryCell(const Case *c)
+{
+    if (!c || c->peakMB.isEmpty())
+        return QStringLiteral("—");
+    const QLocale l = QLocale::c();
+    const double data = median(c->dataMB);
+    const double peak = median(c->peakMB);
+    const double grown = peak - median(c->beforeMB);
+    return QStringLiteral("%1 / %2 / %3")
+        .arg(l.toString(data, 'f', 1), l.toString(peak, 'f', 0),
+             data > 0 ? u'×' + l.toString(grown / data, 'f', 1) : QStringLiteral("—"));
 }
 
 // How many times the smallest set's median the largest set's is.
@@ -254,6 +276,9 @@ bool read(const QByteArray &json, Results &results, QString *error)
         r.name = caseName(run.value(QStringLiteral("run_name")).toString(run.value(QStringLiteral("name")).toString()));
         r.label = run.value(QStringLiteral("label")).toString();
         r.ms = toMs(run.value(QStringLiteral("real_time")).toDouble(), run.value(QStringLiteral("time_unit")).toString());
+        r.peakMB = run.value(QStringLiteral("rss_peak_MB")).toDouble();
+        r.beforeMB = run.value(QStringLiteral("rss_before_MB")).toDouble();
+        r.dataMB = run.value(QStringLiteral("data_MB")).toDouble();
         results.runs.append(r);
         results.repetitions = qMax(results.repetitions, run.value(QStringLiteral("repetitions")).toInt(1));
     }
@@ -278,6 +303,11 @@ QString markdown(const Results &results)
             t.order.append(run.name);
         }
         it->ms.append(run.ms);
+        if (run.peakMB > 0) {
+            it->peakMB.append(run.peakMB);
+            it->beforeMB.append(run.beforeMB);
+            it->dataMB.append(run.dataMB);
+        }
     }
     for (const Case &c : std::as_const(t.cases)) {
         if (c.bare && !c.key.isEmpty())
@@ -306,13 +336,32 @@ QString markdown(const Results &results)
               [](const QString &a, const QString &b) { return Engines.indexOf(a) < Engines.indexOf(b); });
     std::sort(sizes.begin(), sizes.end(),
               [](const QString &a, const QString &b) { return Sizes.indexOf(a) < Sizes.indexOf(b); });
-    QStringList periodWindows;
+    // A period window is "<window>Month" and "<window>Year", each with an
+    // optional variant after it ("Window": the real window refreshed).
+    struct PeriodRow
+    {
+        QString label;
+        QString month;
+        QString year;
+    };
+    QList<PeriodRow> periodWindows;
     QStringList plain;
+    QStringList memory;
     for (const QString &stem : std::as_const(stems)) {
-        if (stem.endsWith(Month) && stems.contains(stem.chopped(Month.size()) + Year))
-            periodWindows.append(stem.chopped(Month.size()));
-        else if (!(stem.endsWith(Year) && stems.contains(stem.chopped(Year.size()) + Month)))
+        if (stem.endsWith(MemoryVariant)) {
+            memory.append(stem);
+            continue;
+        }
+        const bool window = stem.endsWith(WindowVariant);
+        const QString base = window ? stem.chopped(WindowVariant.size()) : stem;
+        const QString variant = window ? WindowVariant : QString();
+        if (base.endsWith(Month) && stems.contains(base.chopped(Month.size()) + Year + variant)) {
+            const QString name = base.chopped(Month.size());
+            periodWindows.append({window ? labelOf(name) + QStringLiteral(", through its window") : labelOf(name),
+                                  stem, name + Year + variant});
+        } else if (!(base.endsWith(Year) && stems.contains(base.chopped(Year.size()) + Month + variant))) {
             plain.append(stem);
+        }
     }
     const QString largest = sizes.isEmpty() ? QString() : sizes.last();
 
@@ -372,14 +421,38 @@ QString markdown(const Results &results)
             header << QStringLiteral("ms %1, month / year").arg(engine);
         out += joinCells(header);
         out += joinCells(QStringList(header.size(), QStringLiteral("---")));
-        for (const QString &window : std::as_const(periodWindows)) {
-            QStringList row{labelOf(window)};
+        for (const PeriodRow &window : std::as_const(periodWindows)) {
+            QStringList row{window.label};
             for (const QString &engine : std::as_const(engines))
-                row << t.ratioCell(t.find(window + Month, engine, largest)) + QStringLiteral(" / ")
-                           + t.ratioCell(t.find(window + Year, engine, largest));
+                row << t.ratioCell(t.find(window.month, engine, largest)) + QStringLiteral(" / ")
+                           + t.ratioCell(t.find(window.year, engine, largest));
             for (const QString &engine : std::as_const(engines))
-                row << timeCell(t.find(window + Month, engine, largest)) + QStringLiteral(" / ")
-                           + timeCell(t.find(window + Year, engine, largest));
+                row << timeCell(t.find(window.month, engine, largest)) + QStringLiteral(" / ")
+                           + timeCell(t.find(window.year, engine, largest));
+            out += joinCells(row);
+        }
+    }
+
+    if (!memory.isEmpty()) {
+        out += QStringLiteral("\nMemory of one window refresh at the %1 set, in a fresh process: the data shown "
+                              "(texts as UTF-8, other values 8 bytes), the peak RSS, and the RSS's growth from before "
+                              "the click to the peak as a multiple of that data (medians):\n\n")
+                   .arg(largest);
+        QStringList header{QStringLiteral("window")};
+        for (const QString &engine : std::as_const(engines))
+            header << QStringLiteral("%1: data MB, peak MB, growth over data").arg(engine);
+        out += joinCells(header);
+        out += joinCells(QStringList(header.size(), QStringLiteral("---")));
+        for (const QString &stem : std::as_const(memory)) {
+            const QString base = stem.chopped(MemoryVariant.size());
+            QString label = labelOf(base);
+            if (label == base && base.endsWith(Month) && labelIndex(base.chopped(Month.size())) >= 0)
+                label = labelOf(base.chopped(Month.size())) + QStringLiteral(", a month");
+            else if (label == base && base.endsWith(Year) && labelIndex(base.chopped(Year.size())) >= 0)
+                label = labelOf(base.chopped(Year.size())) + QStringLiteral(", a year");
+            QStringList row{label};
+            for (const QString &engine : std::as_const(engines))
+                row << memoryCell(t.find(stem, engine, largest));
             out += joinCells(row);
         }
     }

@@ -23,6 +23,10 @@ struct Results
         QString name;
         QString label;
         double ms = 0;
+        // A refresh's memory in a fresh process (the WindowMemory cases), MB.
+        double peakMB = 0;
+        double beforeMB = 0;
+        double dataMB = 0;
     };
     QList<Run> runs;          // every repetition that ran without error
     QList<double> loads;      // the one-minute load at the start of each file

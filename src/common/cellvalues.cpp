@@ -52,14 +52,16 @@ CellKind detectKind(const QAbstractItemModel *model, int column)
 {
     if (!model || column < 0 || column >= model->columnCount())
         return CellKind::Text;
+    int fieldType = QMetaType::UnknownType;
     if (const auto *sql = qobject_cast<const QSqlQueryModel *>(model)) {
         const QSqlRecord rec = sql->record();
-        if (column < rec.count()) {
-            const CellKind k = kindOfMetaType(rec.field(column).metaType().id());
-            if (k != CellKind::Text)
-                return k;
-        }
+        if (column < rec.count())
+            fieldType = rec.field(column).metaType().id();
+    } else {
+        fieldType = model->headerData(column, Qt::Horizontal, CellRoles::FieldTypeRole).toInt();
     }
+    if (const CellKind k = kindOfMetaType(fieldType); k != CellKind::Text)
+        return k;
     const int rows = std::min(model->rowCount(), 50);
     for (int r = 0; r < rows; ++r) {
         const QVariant v = model->index(r, column).data(Qt::EditRole);
@@ -160,14 +162,24 @@ void fetchAll(QAbstractItemModel *model)
 
 Money sumColumn(QAbstractItemModel *model, int column)
 {
-    Money total;
-    if (!model || column < 0 || column >= model->columnCount())
-        return total;
+    return sumColumns(model, {column}).constFirst();
+}
+
+QList<Money> sumColumns(QAbstractItemModel *model, const QList<int> &columns)
+{
+    QList<Money> totals(columns.size());
+    if (!model)
+        return totals;
     fetchAll(model);
     const int rows = model->rowCount();
-    for (int r = 0; r < rows; ++r)
-        total += Money::fromVariant(model->index(r, column).data(Qt::EditRole));
-    return total;
+    const int count = model->columnCount();
+    for (int r = 0; r < rows; ++r) {
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (columns[i] >= 0 && columns[i] < count)
+                totals[i] += Money::fromVariant(model->index(r, columns[i]).data(Qt::EditRole));
+        }
+    }
+    return totals;
 }
 
 int ansiLength(const QString &text)

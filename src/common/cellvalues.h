@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -18,6 +19,7 @@ enum : int {
     CellKindRole = Qt::UserRole + 700, // int(CellKind)
     DisplayMaskRole,                     // "0.00" style mask, empty for none
     FieldNameRole,                       // the dataset field behind the column
+    FieldTypeRole,                       // the meta type id a data model reports for its field
 };
 } // namespace CellRoles
 
@@ -51,6 +53,8 @@ void fetchAll(QAbstractItemModel *model);
 // The exact sum of a column over all rows (fetching them all first); values
 // that are not numbers count as 0.
 Money sumColumn(QAbstractItemModel *model, int column);
+// The same for several columns in one pass over the rows.
+QList<Money> sumColumns(QAbstractItemModel *model, const QList<int> &columns);
 
 // Byte length of a text in the legacy double-byte code page: ASCII counts 1,
 // every other character 2. Column widths are measured in these units.

@@ -309,13 +309,8 @@ bool Tdm::CompressDB(const QString &fileName)
             && QFileInfo(db.databaseName()).canonicalFilePath() == file.canonicalFilePath();
         if (isOpenFile) {
             // VACUUM refuses to run while a statement of the connection is
-            // still reading. Reading the open datasets to their end finishes
-            // their statements and keeps their rows, so the open windows keep
-            // showing their data.
-            for (SharedDataset *ds : std::as_const(m_datasets)) {
-                if (ds->isOpen())
-                    ds->fetchAll();
-            }
+            // still reading; the datasets read their rows when they open and
+            // keep no statement, so the open windows keep showing their data.
             Sql::exec(db, QStringLiteral("VACUUM"));
         } else {
             const QString name = QStringLiteral("CompressDB");

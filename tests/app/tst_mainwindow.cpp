@@ -663,7 +663,7 @@ void TestMainWindow::compaction()
     QVERIFY(m_prompt->fileAnswers.isEmpty());
 
     // Open windows keep their rows: the operator list with its rights tree,
-    // and a dataset whose rows are not all read yet.
+    // and a dataset of more rows than a driver reads in one go.
     for (int i = 1; i <= 600; ++i)
         Sql::exec(dm->ADOCon(), "INSERT INTO ZlEmployee (EmpCode, EmpName) VALUES (?, ?)",
                   {QString("E%1").arg(i, 5, 10, QChar('0')), QString("职员%1").arg(i)});
@@ -675,7 +675,7 @@ void TestMainWindow::compaction()
     QVERIFY(treeItems > 0 && operators > 0);
     SharedDataset *employees = dm->dsQryZlEmployee;
     employees->open();
-    QVERIFY(employees->canFetchMore());
+    QCOMPARE(employees->rowCount(), 600);
 
     m_prompt->clear();
     m_prompt->yesNoAnswers.enqueue(true);

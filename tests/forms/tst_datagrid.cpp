@@ -1,6 +1,8 @@
 // The list grid: footer sums over every row, title-click sorting, display
 // masks, the current row shared with the dataset, saved column layouts and
 // the export of a sorted list.
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -37,6 +39,8 @@ private slots:
     void sumTitlesIgnoreCaseAndUnknownTitles();
     void sortSequence_data();
     void sortSequence();
+    void sortsEveryKindOfValue_data();
+    void sortsEveryKindOfValue();
     void ctrlKeepsOtherMarkers();
     void sortKeepsTheCurrentRecord();
     void currentRowIsShared();
@@ -104,7 +108,8 @@ QList<GridColumn> TestDataGrid::productColumns() const
 
 void TestDataGrid::footerSumsEveryRow()
 {
-    QVERIFY2(m_ds->rowCount() < Rows, "the dataset must start with a partial fetch");
+    // The dataset holds every row once it is open; the sums must cover them all.
+    QCOMPARE(m_ds->rowCount(), Rows);
     DataGrid grid;
     grid.setDataModel(m_ds.get());
     grid.setColumns(productColumns());
@@ -241,6 +246,55 @@ void TestDataGrid::sortSequence()
         }
     }
     QCOMPARE(grid.sortText(), orders.last() == Qt::DescendingOrder ? field + " DESC" : field);
+}
+
+void TestDataGrid::sortsEveryKindOfValue_data()
+{
+    QTest::addColumn<QStringList>("values"); // "(null)" is a null
+    QTest::addColumn<QStringList>("ascending");
+    // Texts narrow and wide sort as their characters' codes.
+    const QStringList texts = {"ab", "", "Z", "中", "é中", "a", "ÿ", "Ω", "e", "é", "中a", "Ā", "(null)"};
+    QStringList sorted = texts;
+    sorted.removeAll("(null)");
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a < b; });
+    sorted.prepend("(null)");
+    QTest::newRow("texts") << texts << sorted;
+    // Dates kept as text, some days empty: nulls, then empty texts, then by time.
+    QTest::newRow("dates")
+        << QStringList{"2024-03-02", "", "(null)", "2024-03-01 08:00:00", "2023-12-31", "", "2024-03-01 07:59:59"}
+        << QStringList{"(null)", "", "", "2023-12-31", "2024-03-01 07:59:59", "2024-03-01 08:00:00", "2024-03-02"};
+}
+
+// Nulls come first, in both directions of a title click.
+void TestDataGrid::sortsEveryKindOfValue()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, ascending);
+    Sql::exec(m_db, "DROP TABLE IF EXISTS sortcases");
+    Sql::exec(m_db, "CREATE TEMP TABLE sortcases (k INTEGER, t TEXT)");
+    for (int i = 0; i < values.size(); ++i)
+        Sql::exec(m_db, "INSERT INTO sortcases VALUES (?, ?)",
+                  {i, values[i] == "(null)" ? QVariant(QMetaType::fromType<QString>()) : QVariant(values[i])});
+    SharedDataset ds("dsCases");
+    ds.setDatabase(m_db);
+    ds.query().select("k, t").from("sortcases").orderBy("k");
+    ds.open();
+    DataGrid grid;
+    grid.setDataModel(&ds);
+    grid.setColumns({{"k", "序号"}, {"t", "值"}});
+    const auto shown = [&] {
+        QStringList out;
+        for (int r = 0; r < grid.model()->rowCount(); ++r) {
+            const QVariant v = grid.model()->index(r, 1).data(Qt::EditRole);
+            out << (v.isNull() ? QString("(null)") : v.toString());
+        }
+        return out;
+    };
+    grid.sortByField("t", Qt::AscendingOrder);
+    QCOMPARE(shown(), ascending);
+    grid.sortByField("t", Qt::DescendingOrder);
+    std::reverse(ascending.begin(), ascending.end());
+    QCOMPARE(shown(), ascending);
 }
 
 void TestDataGrid::ctrlKeepsOtherMarkers()

@@ -78,6 +78,22 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
     {
         const int c = m_grid->columnOfSection(left.column());
+        // A shared dataset gives every row's place once per sort, from a key
+        // made once per row: a large result then sorts in a moment, where
+        // making and comparing values for every comparison took seconds
+        // (half a minute for dates kept as text).
+        if (const SharedDataset *ds = m_grid->dataset(); ds && c >= 0) {
+            const int kind = int(m_grid->m_resolved.at(c).kind);
+            if (m_ranksGeneration != ds->generation() || m_ranksColumn != left.column() || m_ranksKind != kind) {
+                m_ranks = ds->sortRanks(left.column(), kind);
+                m_ranksGeneration = ds->generation();
+                m_ranksColumn = left.column();
+                m_ranksKind = kind;
+            }
+            if (!m_ranks.empty())
+                return m_ranks[size_t(left.row())] < m_ranks[size_t(right.row())];
+            return ds->compareRows(left.row(), right.row(), left.column(), kind) < 0;
+        }
         const QVariant a = left.data(Qt::EditRole);
         const QVariant b = right.data(Qt::EditRole);
         const CellKind kind = c >= 0 ? m_grid->m_resolved.at(c).kind : CellValues::kindOfMetaType(a.typeId());
@@ -86,6 +102,11 @@ protected:
 
 private:
     DataGrid *m_grid;
+    // The rows' places for the last sorted column of the current data.
+    mutable std::vector<int> m_ranks;
+    mutable quint64 m_ranksGeneration = 0;
+    mutable int m_ranksColumn = -1;
+    mutable int m_ranksKind = -1;
 };
 
 // ---------------------------------------------------------------------------
@@ -275,6 +296,7 @@ void DataGrid::setDataModel(QAbstractItemModel *model)
         disconnect(c);
     m_sourceConnections.clear();
     m_source = model;
+    m_dataset = qobject_cast<SharedDataset *>(model);
     if (auto *ds = dataset())
         m_sourceConnections << connect(ds, &SharedDataset::currentRowChanged, this, &DataGrid::onDatasetRowChanged);
     m_proxy->setSourceModel(model); // resets, which resolves the columns
@@ -283,7 +305,7 @@ void DataGrid::setDataModel(QAbstractItemModel *model)
 
 SharedDataset *DataGrid::dataset() const
 {
-    return qobject_cast<SharedDataset *>(m_source.data());
+    return m_source ? m_dataset.data() : nullptr;
 }
 
 bool DataGrid::isDataOpen() const
@@ -384,6 +406,7 @@ void DataGrid::syncHeader()
 
 void DataGrid::onModelReset()
 {
+    m_columnSums.clear();
     resolveColumns();
     syncHeader();
     if (!m_sortField.isEmpty()) {
@@ -408,6 +431,7 @@ void DataGrid::onModelReset()
 
 void DataGrid::onRowsChanged()
 {
+    m_columnSums.clear();
     recalcFooter();
 }
 
@@ -633,6 +657,7 @@ int DataGrid::footerHeight() const
 
 Money DataGrid::footerSum(int index) const
 {
+    ensureFooterSums();
     return index >= 0 && index < m_resolved.size() ? m_resolved[index].sum : Money();
 }
 
@@ -647,6 +672,7 @@ QString DataGrid::footerText(int index) const
     case FooterKind::Sum: {
         if (!isColumnInData(index))
             return QString();
+        ensureFooterSums();
         const QString mask = columnMask(index);
         const Money sum = m_resolved[index].sum;
         return mask.trimmed().isEmpty() ? CellValues::plainNumber(sum) : sum.format(mask);
@@ -659,21 +685,35 @@ QString DataGrid::footerText(int index) const
 
 void DataGrid::recalcFooter()
 {
-    if (m_recalcing)
-        return;
-    m_recalcing = true;
-    const bool open = m_source && m_source->columnCount() > 0;
-    bool anySum = false;
-    for (int i = 0; i < m_columns.size(); ++i)
-        anySum = anySum || (m_columns[i].footer == FooterKind::Sum && m_resolved[i].modelColumn >= 0);
-    if (anySum && open)
-        CellValues::fetchAll(m_source); // sums cover every row, not the fetched ones
-    for (int i = 0; i < m_columns.size(); ++i) {
-        const bool sum = open && m_columns[i].footer == FooterKind::Sum && m_resolved[i].modelColumn >= 0;
-        m_resolved[i].sum = sum ? CellValues::sumColumn(m_source, m_resolved[i].modelColumn) : Money();
-    }
-    m_recalcing = false;
+    m_footerDirty = true;
     m_footer->update();
+}
+
+void DataGrid::ensureFooterSums() const
+{
+    if (!m_footerDirty)
+        return;
+    m_footerDirty = false;
+    const bool open = m_source && m_source->columnCount() > 0;
+    QList<int> missing;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const int mc = m_resolved[i].modelColumn;
+        if (open && m_columns[i].footer == FooterKind::Sum && mc >= 0 && !m_columnSums.contains(mc)
+            && !missing.contains(mc))
+            missing << mc;
+    }
+    if (!missing.isEmpty()) {
+        // Every row, all columns at once.
+        const QList<Money> sums = dataset() ? dataset()->columnSums(missing)
+                                            : CellValues::sumColumns(m_source, missing);
+        for (qsizetype k = 0; k < missing.size(); ++k)
+            m_columnSums.insert(missing[k], sums[k]);
+    }
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const int mc = m_resolved[i].modelColumn;
+        const bool sum = open && m_columns[i].footer == FooterKind::Sum && mc >= 0;
+        m_resolved[i].sum = sum ? m_columnSums.value(mc) : Money();
+    }
 }
 
 void DataGrid::titleClick(int index, Qt::KeyboardModifiers modifiers)

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QTableView>
@@ -115,6 +116,8 @@ public:
     // The footer text of a column as shown.
     QString footerText(int index) const;
     Money footerSum(int index) const;
+    // Marks the footer for a new calculation, made when it is next shown or
+    // read: one pass over every row for the sums not known for this data.
     void recalcFooter();
     int footerHeight() const;
 
@@ -193,18 +196,23 @@ private:
     void syncHeader();
     QString fieldNameOfModelColumn(int column) const;
     void placeFooter();
+    void ensureFooterSums() const;
 
     QPointer<QAbstractItemModel> m_source;
+    QPointer<SharedDataset> m_dataset; // m_source when it is one
     GridProxyModel *m_proxy = nullptr;
     GridFooter *m_footer = nullptr;
     QList<GridColumn> m_columns;
-    QList<Resolved> m_resolved; // parallel to m_columns
+    mutable QList<Resolved> m_resolved; // parallel to m_columns; sums filled when read
     QList<QMetaObject::Connection> m_sourceConnections;
     bool m_autoColumns = true;
     bool m_syncing = false;
     bool m_movingRow = false;
-    bool m_recalcing = false;
     bool m_footerVisible = false;
+    // Sums of model columns over every row of the current data; emptied when
+    // the data changes, so layouts and footer changes cost no further pass.
+    mutable QHash<int, Money> m_columnSums;
+    mutable bool m_footerDirty = true;
     bool m_inGeometry = false;
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

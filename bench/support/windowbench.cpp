@@ -1,0 +1,289 @@
+#include "windowbench.h"
+
+#include <cstdio>
+
+#include <malloc.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QToolButton>
+
+#include "data/connection.h"
+#include "data/dberror.h"
+#include "data/programvars.h"
+#include "data/shareddataset.h"
+#include "data/tdm.h"
+#include "forms/base/datagrid.h"
+#include "forms/base/frmbasequerymanager.h"
+
+using BenchSets::Engine;
+using BenchSets::Size;
+
+namespace WindowBench {
+
+namespace {
+
+const char *const ChildFlag = "--window-memory";
+const char *const ChildMarker = "window-memory:";
+
+QList<WindowCase> &registry()
+{
+    static QList<WindowCase> cases;
+    return cases;
+}
+
+// The window and the module it reads, closed in that order, and the image
+// the window paints into (made once, as a screen's buffer is).
+struct OpenWindow
+{
+    std::shared_ptr<Tdm> module;
+    std::unique_ptr<TfrmBaseQueryManager> window;
+    QImage canvas;
+
+    OpenWindow(const QString &connection, const WindowCase &c)
+        : module(moduleOn(connection))
+        , window(c.create())
+    {
+        window->resize(1280, 800);
+        // Opening runs the window's own first query (this month); the case's
+        // choices come after, as the operator makes them.
+        window->show();
+        QCoreApplication::processEvents();
+        if (c.choose)
+            c.choose(window.get());
+        canvas = QImage(window->size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    ~OpenWindow() { window.reset(); }
+
+    // The operator's click on "刷新" and the window painted with its new rows.
+    int refreshAndPaint()
+    {
+        window->btnRefresh->click();
+        paint(window.get());
+        const QAbstractItemModel *model = window->DBGrid->dataModel();
+        return model ? model->rowCount() : 0;
+    }
+
+    void paint(QWidget *widget)
+    {
+        widget->render(&canvas);
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+};
+
+// The bytes of what the grid's data holds: text as UTF-8, numbers, dates
+// and flags as eight bytes, nulls as nothing.
+qint64 dataBytes(const QAbstractItemModel *model)
+{
+    qint64 bytes = 0;
+    const int rows = model->rowCount();
+    const int columns = model->columnCount();
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QVariant v = model->index(r, c).data(Qt::EditRole);
+            if (v.isNull())
+                continue;
+            if (v.typeId() == QMetaType::QString)
+                bytes += v.toString().toUtf8().size();
+            else
+                bytes += 8;
+        }
+    }
+    return bytes;
+}
+
+// A line of /proc/self/status in KiB ("VmRSS", "VmHWM").
+qint64 statusKiB(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+qint64 residentKiB()
+{
+    return statusKiB("VmRSS");
+}
+
+// The peak RSS of this process image. Not getrusage's ru_maxrss: Linux
+// carries the parent's high-water mark into it across fork and exec, so a
+// child of a large benchmark process would report the parent's peak.
+qint64 peakKiB()
+{
+    return statusKiB("VmHWM");
+}
+
+QString connectionFor(Engine engine, Size size)
+{
+    const QString connection = QStringLiteral("bench-window");
+    if (engine == Engine::SQLite)
+        Connections::openSqlite(connection, BenchSets::sqliteFile(size));
+    else
+        Connections::openPostgres(connection, BenchSets::pgLogin(), BenchSets::pgDatabase(size));
+    return connection;
+}
+
+// The child: opens the window, lets go of what its first run left, then one
+// refresh and paint; prints the RSS before the click, the peak, the rows and
+// the bytes of the data shown.
+int childRun(const WindowCase &c, Engine engine, Size size)
+{
+    const QString connection = connectionFor(engine, size);
+    {
+        OpenWindow open(connection, c);
+        if (SharedDataset *ds = open.window->DBGrid->dataset())
+            ds->close();
+        malloc_trim(0);
+        const qint64 before = residentKiB();
+        const int rows = open.refreshAndPaint();
+        const qint64 peak = peakKiB();
+        const qint64 bytes = dataBytes(open.window->DBGrid->dataModel());
+        std::printf("%s %lld %lld %d %lld\n", ChildMarker, static_cast<long long>(before),
+                    static_cast<long long>(peak), rows, static_cast<long long>(bytes));
+        std::fflush(stdout);
+    }
+    Connections::remove(connection);
+    return 0;
+}
+
+void memoryCase(benchmark::State &state, const WindowCase &c, Engine engine)
+{
+    const Size size = Size::Large;
+    // The set is generated here, not in the child.
+    if (engine == Engine::PostgreSQL && !BenchSets::pgReady(state, size))
+        return;
+    if (engine == Engine::SQLite)
+        BenchSets::sqliteFile(size);
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QLatin1String(ChildFlag), c.name, BenchSets::engineName(engine), BenchSets::sizeName(size)});
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            state.SkipWithError(qPrintable(QStringLiteral("child failed: ") + QString::fromLocal8Bit(child.readAllStandardError())));
+            return;
+        }
+        const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+        QList<QByteArray> figures;
+        for (const QByteArray &line : lines)
+            if (line.startsWith(ChildMarker))
+                figures = line.mid(int(qstrlen(ChildMarker))).trimmed().split(' ');
+        if (figures.size() != 4) {
+            state.SkipWithError("child printed no figures");
+            return;
+        }
+        const double mib = 1024.0;
+        const double before = figures[0].toDouble() / mib;
+        const double peak = figures[1].toDouble() / mib;
+        const double data = figures[3].toDouble() / (1024.0 * 1024.0);
+        state.counters["rows"] = figures[2].toDouble();
+        state.counters["rss_before_MB"] = before;
+        state.counters["rss_peak_MB"] = peak;
+        state.counters["data_MB"] = data;
+        state.counters["x_data"] = data > 0 ? (peak - before) / data : 0;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<Tdm> moduleOn(const QString &connection)
+{
+    auto module = std::shared_ptr<Tdm>(new Tdm, [](Tdm *m) {
+        delete m; // also clears dm
+    });
+    module->useConnection(connection);
+    dm = module.get();
+    return module;
+}
+
+void registerWindow(const WindowCase &windowCase)
+{
+    registry().append(windowCase);
+    BenchSets::registerVariant(windowCase.name, QStringLiteral("Window"),
+                               [windowCase](const QString &connection, Engine, Size) -> std::function<int()> {
+                                   auto open = std::make_shared<OpenWindow>(connection, windowCase);
+                                   return [open] { return open->refreshAndPaint(); };
+                               });
+    if (!BenchSets::sizes().contains(Size::Large))
+        return;
+    for (const Engine engine : BenchSets::engines()) {
+        const std::string name = (windowCase.name + QStringLiteral("WindowMemory_") + BenchSets::engineName(engine)
+                                  + QStringLiteral("/large"))
+                                     .toStdString();
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [windowCase, engine](benchmark::State &state) {
+                                         memoryCase(state, windowCase, engine);
+                                     })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+}
+
+void registerSort(const WindowCase &windowCase, const QString &field, const QString &label)
+{
+    BenchSets::registerVariant(windowCase.name, QStringLiteral("Sort") + label,
+                               [windowCase, field](const QString &connection, Engine, Size) -> std::function<int()> {
+                                   auto open = std::make_shared<OpenWindow>(connection, windowCase);
+                                   open->refreshAndPaint();
+                                   return [open, field] {
+                                       DataGrid *grid = open->window->DBGrid;
+                                       grid->titleClick(grid->indexOfField(field));
+                                       open->paint(grid);
+                                       return grid->model()->rowCount();
+                                   };
+                               });
+}
+
+bool runChild(int argc, char **argv, int *status)
+{
+    if (argc < 5 || qstrcmp(argv[1], ChildFlag) != 0)
+        return false;
+    const QString name = QString::fromLocal8Bit(argv[2]);
+    const Engine engine = QLatin1String(argv[3]) == QLatin1String("PostgreSQL") ? Engine::PostgreSQL : Engine::SQLite;
+    Size size = Size::Large;
+    AccountSetGenerator::parseSize(QString::fromLocal8Bit(argv[4]), &size);
+    *status = 2;
+    for (const WindowCase &c : std::as_const(registry())) {
+        if (c.name != name)
+            continue;
+        try {
+            *status = childRun(c, engine, size);
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+            *status = 1;
+        }
+    }
+    return true;
+}
+
+namespace {
+// The offscreen platform cannot raise the wait window nor pass on size
+// hints, and says so on every refresh.
+QtMessageHandler previousHandler = nullptr;
+
+void quietRaise(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("does not support raise()"))
+        || message.contains(QLatin1String("does not support propagateSizeHints()")))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+} // namespace
+
+void prepareApplication()
+{
+    previousHandler = qInstallMessageHandler(quietRaise);
+    vars().FontSize = 10;
+}
+
+} // namespace WindowBench

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QMetaType>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include "common/money.h"
+
+class QSqlQuery;
+
+// The rows of a result, read to the end and held compactly: each cell is
+// eight bytes and a type tag, texts are kept apart in blocks (ASCII and
+// Latin-1 one byte a character, others as UTF-8 or UTF-16, as they came),
+// and a cell becomes a QVariant only when someone asks for it. A list of a
+// year's lines then costs about what its data weighs, not a QVariant and a
+// QString per cell.
+//
+// Every value comes back as the Qt driver delivers it: its type, a null with
+// the driver's type, PostgreSQL NUMERIC as its exact text. SQLite rows are
+// read through the statement handle the driver exposes, which spares the
+// driver's conversion of every text to UTF-16 and its QVariant per cell;
+// PostgreSQL rows are read from the result the driver holds, texts as the
+// server sent them, and dates and timestamps become QDate and QDateTime only
+// when asked for (the driver makes every timestamp a local time, a time-zone
+// lookup each).
+class RowStore
+{
+public:
+    RowStore();
+    ~RowStore();
+    RowStore(RowStore &&other) noexcept;
+    RowStore &operator=(RowStore &&other) noexcept;
+    RowStore(const RowStore &) = delete;
+    RowStore &operator=(const RowStore &) = delete;
+
+    // Reads every row the query delivers; call it right after a successful
+    // exec(), before next(). The fields are those of its record. Throws
+    // DbError when the reading fails.
+    static RowStore read(QSqlQuery &query);
+
+    const QSqlRecord &fields() const { return m_fields; }
+    int rowCount() const { return m_rows; }
+    int columnCount() const { return m_columns; }
+
+    QVariant value(int row, int column) const;
+
+    // The exact sum of each column over every row, in one pass: numbers and
+    // numeric text as four-decimal values, anything else counting 0.
+    QList<Money> sums(const QList<int> &columns) const;
+
+    // Orders two rows by one column as CellValues::compare does for the
+    // kind, without making QVariants of numbers and texts.
+    int compare(int rowA, int rowB, int column, int cellKind) const;
+    // The place of every row in that order, equal values sharing one, from
+    // a key made once per row; empty when the column holds values the keys
+    // cannot order (a date column with text that is no date).
+    std::vector<int> sortRanks(int column, int cellKind) const;
+
+private:
+    enum Tag : quint8;
+    struct Chunk;
+    struct Cell
+    {
+        quint64 *payload;
+        Tag *tag;
+    };
+
+    void readRows(QSqlQuery &query);
+    bool readSqliteRows(const QSqlQuery &query);
+    bool readPostgresRows(QSqlQuery &query);
+    void addRow();
+    Cell cell(int row, int column);
+    void setNull(int row, int column, QMetaType type);
+    void setValue(int row, int column, const QVariant &value);
+    void setText(int row, int column, const char *bytes, qsizetype size, Tag tag);
+    void setOther(int row, int column, const QVariant &value);
+    char *textSpace(qsizetype bytes, bool aligned, quint64 *payload);
+
+    Tag tagAt(int row, int column) const;
+    quint64 payloadAt(int row, int column) const;
+    const char *textBytes(quint64 payload) const;
+    QString textAt(quint64 payload, Tag tag) const;
+    Money moneyAt(int row, int column) const;
+    bool isBlank(int row, int column) const;
+
+    QSqlRecord m_fields;
+    int m_columns = 0;
+    int m_rows = 0;
+    std::vector<QMetaType> m_nullTypes; // per column, the type of its nulls
+    std::vector<std::unique_ptr<Chunk>> m_chunks;
+    std::vector<std::unique_ptr<char[]>> m_textBlocks;
+    qsizetype m_textBlockSize = 0;
+    qsizetype m_textUsed = 0;
+    QList<QVariant> m_others; // cells of rarer types, as delivered
+};

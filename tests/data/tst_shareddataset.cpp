@@ -1,0 +1,218 @@
+// The shared dataset holds its rows in a compact store of its own: every
+// value must come back as the driver delivered it (type, null, exact
+// NUMERIC text, Latin-1 and wider texts, long texts), and the column sums
+// must be exact, on both back ends.
+#include <ctime>
+
+#include <QDateTime>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QScopeGuard>
+#include <QSqlRecord>
+#include <QTest>
+
+#include "common/money.h"
+#include "data/dberror.h"
+#include "data/shareddataset.h"
+#include "support/datasetcheck.h"
+#include "support/twobackends.h"
+
+class TestSharedDataset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { TestDb::TwoBackends::addRows(); }
+    void initTestCase();
+    void init() { VANTREL_USE_BACKEND(m_sets); }
+
+    void valuesAsTheDriverGivesThem();
+    void postgresTypesInEveryZone_data();
+    void postgresTypesInEveryZone();
+    void sumsAreExact_data();
+    void sumsAreExact();
+    void failedOpenKeepsTheRows();
+
+private:
+    TestDb::TwoBackends m_sets{QStringLiteral("dataset")};
+};
+
+namespace {
+
+// Texts of every width: Latin-1 up to U+00FF, wider characters, a mix,
+// empty and null.
+void addProducts(const QSqlDatabase &db)
+{
+    const QString insert = QStringLiteral(
+        "INSERT INTO ZlSpInfo (SpCode, SpName, SpKg, SpNote, SpClass, SpCount, SpPrice, InputDate) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    const QVariant noText = QVariant(QMetaType::fromType<QString>());
+    const QVariant noNumber = QVariant(QMetaType::fromType<double>());
+    const QVariant noInt = QVariant(QMetaType::fromType<int>());
+    Sql::exec(db, insert,
+              {"S1", QString::fromUtf8("café"), QString::fromUtf8("中文规格"), QString(""), 7, "0.1",
+               "123456789012.3456", "2024-03-01 08:30:15"});
+    Sql::exec(db, insert,
+              {"S2", noText, QString::fromUtf8("é中"), noText, noInt, "-0.05", noNumber, noText});
+    Sql::exec(db, insert,
+              {"S3", QString::fromUtf8("Ω"), QString::fromUtf8("ÿ"), "O'Neil", 0, "12345678.9999", "0",
+               "2024-12-31 23:59:59"});
+}
+
+} // namespace
+
+void TestSharedDataset::initTestCase()
+{
+    m_sets.create(addProducts);
+}
+
+// Each cell equals what a plain query of the same statement delivers.
+void TestSharedDataset::valuesAsTheDriverGivesThem()
+{
+    const bool pg = m_sets.isPostgres();
+    // Long texts (a block of their own), a flag, a date and numeric results;
+    // on PostgreSQL also times with a zone and of a day, which the driver reads.
+    const QString extra = pg ? QStringLiteral(
+                                   "repeat('x', 70000) AS LongLatin, repeat('中', 40000) AS LongWide, "
+                                   "SpCount > 0 AS Positive, CAST(InputDate AS DATE) AS Day, "
+                                   "SpCount * 3 AS Tripled, SpClass + 1 AS NextClass, "
+                                   "CAST(InputDate AS TIMESTAMPTZ) AS Zoned, CAST(InputDate AS TIME) AS Clock, "
+                                   "CAST(SpClass AS BIGINT) AS Wide")
+                             : QStringLiteral(
+                                   "substr(hex(zeroblob(40000)), 1, 70000) AS LongLatin, "
+                                   "replace(hex(zeroblob(20000)), '0', '中') AS LongWide, "
+                                   "SpCount > 0 AS Positive, substr(InputDate, 1, 10) AS Day, "
+                                   "SpCount * 3 AS Tripled, SpClass + 1 AS NextClass");
+    SharedDataset ds(QStringLiteral("dsCells"));
+    ds.setDatabase(m_sets.db());
+    ds.query()
+        .select(QStringLiteral("SpCode, SpName, SpKg, SpNote, SpClass, SpCount, SpPrice, InputDate, ") + extra)
+        .from(QStringLiteral("ZlSpInfo"))
+        .orderBy(QStringLiteral("SpCode"));
+    ds.open();
+
+    int rows = 0;
+    const QString difference = TestDb::differenceFromDriver(ds, m_sets.db(), &rows);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(rows, 3);
+    // PostgreSQL NUMERIC stays its exact text; an empty text is no null.
+    QCOMPARE(Money::fromVariant(ds.value(0, QStringLiteral("SpPrice"))).toExactString(), QString("123456789012.3456"));
+    if (pg)
+        QCOMPARE(ds.value(0, QStringLiteral("SpPrice")), QVariant(QString("123456789012.3456")));
+    QVERIFY(!ds.value(0, QStringLiteral("SpNote")).isNull());
+    QVERIFY(ds.value(1, QStringLiteral("spnote")).isNull());
+}
+
+void TestSharedDataset::postgresTypesInEveryZone_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("UTC") << QByteArray("UTC");
+    // Summer time: a timestamp of the gap hour and one of the hour twice.
+    QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
+    QTest::newRow("Shanghai") << QByteArray("Asia/Shanghai");
+}
+
+// The PostgreSQL rows are read from the server's text where that gives the
+// driver's value: every type the windows show, nulls first (so each column
+// decides on a later row), days out of the plain calendar (infinity, before
+// Christ, past 9999), in a time zone with summer time as well.
+void TestSharedDataset::postgresTypesInEveryZone()
+{
+    if (!m_sets.isPostgres())
+        QSKIP("PostgreSQL's own reading");
+    QFETCH(QByteArray, zone);
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        qputenv("TZ", before);
+        tzset();
+    });
+    if (zone == "Europe/Berlin")
+        QCOMPARE(QDateTime(QDate(2024, 7, 1), QTime(12, 0)).offsetFromUtc(), 7200);
+
+    SharedDataset ds(QStringLiteral("dsTypes"));
+    ds.setDatabase(m_sets.db());
+    ds.query()
+        .select(QStringLiteral("*"))
+        .from(QStringLiteral(
+            "(VALUES (0, NULL::int2, NULL::int4, NULL::int8, NULL::bool, NULL::numeric(18,4), NULL::text,"
+            " NULL::varchar(20), NULL::date, NULL::timestamp, NULL::timestamptz, NULL::float8),"
+            " (1, 1::int2, -5, 9000000000::int8, true, 0.1000, '', 'é', '2024-03-31', '2024-03-31 02:30:00',"
+            " '2024-03-31 02:30:00+00', 0.1::float8),"
+            " (2, (-32768)::int2, 2147483647, (-9000000000)::int8, false, -12345678901234.5678, '中文 規格',"
+            " 'O''Neil', '1999-12-31', '2024-10-27 02:30:00.123', '2024-10-27 02:30:00.5+02', -2.5::float8),"
+            " (3, NULL, NULL, 0, NULL, 'NaN', repeat('x', 70000), '', '2024-02-29',"
+            " '2024-07-01 12:00:00.5', NULL, NULL),"
+            " (4, 32767::int2, 0, 1, true, 99999999999999.9999, repeat('中', 40000), NULL, NULL, NULL,"
+            " '2024-01-01 00:00:00+08', 1e300::float8),"
+            " (5, 2, 2, 2, false, 0, 'x', 'y', 'infinity', '-infinity', 'infinity', 0),"
+            " (6, 3, 3, 3, true, 1, 'x', 'y', '0044-03-15 BC', '12024-01-01 00:00:00', NULL, 0))"
+            " AS t(n, small, normal, wide, flag, amount, note, name, day, moment, zoned, ratio)"))
+        .orderBy(QStringLiteral("n"));
+    ds.open();
+    int rows = 0;
+    const QString difference = TestDb::differenceFromDriver(ds, m_sets.db(), &rows);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(rows, 7);
+}
+
+void TestSharedDataset::sumsAreExact_data()
+{
+    QTest::addColumn<QStringList>("counts"); // empty: null
+    QTest::addColumn<QString>("sum");
+    QTest::newRow("tenths") << QStringList{"0.1", "0.2", "0.3"} << "0.6000";
+    QTest::newRow("signs cancel, nulls count 0")
+        << QStringList{"12345678.9999", "-0.0001", "", "-12345678.9998"} << "0.0000";
+    QTest::newRow("large values") << QStringList{"99999999999.9999", "99999999999.9999", "99999999999.9999"}
+                                  << "299999999999.9997";
+    QTest::newRow("many small") << QStringList(1000, "0.0007") << "0.7000";
+    QTest::newRow("no rows") << QStringList{} << "0.0000";
+}
+
+// The sums the footers show: hand-worked totals over every row, the stored
+// column and a computed one.
+void TestSharedDataset::sumsAreExact()
+{
+    QFETCH(QStringList, counts);
+    QFETCH(QString, sum);
+    QSqlDatabase db = m_sets.db();
+    db.transaction();
+    Sql::exec(db, QStringLiteral("DELETE FROM ZlSpInfo WHERE SpCode LIKE 'T%'"));
+    for (int i = 0; i < counts.size(); ++i)
+        Sql::exec(db, QStringLiteral("INSERT INTO ZlSpInfo (SpCode, SpCount) VALUES (?, ?)"),
+                  {QStringLiteral("T%1").arg(i, 5, 10, QChar('0')),
+                   counts[i].isEmpty() ? QVariant(QMetaType::fromType<double>()) : QVariant(counts[i])});
+    db.commit();
+
+    SharedDataset ds(QStringLiteral("dsSums"));
+    ds.setDatabase(db);
+    ds.query()
+        .select(QStringLiteral("SpCode, SpCount, SpCount * 2 AS Twice, SpName"))
+        .from(QStringLiteral("ZlSpInfo"))
+        .where(QStringLiteral("SpCode LIKE 'T%'"));
+    ds.open();
+    const QList<Money> sums = ds.columnSums({1, 2, 3, 7});
+    QCOMPARE(sums[0].toExactString(), sum);
+    QCOMPARE(sums[1].toExactString(), (sums[0] + sums[0]).toExactString());
+    QCOMPARE(sums[2], Money()); // texts and nulls count 0
+    QCOMPARE(sums[3], Money()); // no such column
+}
+
+// A statement that fails leaves the dataset as it was: open, with its rows.
+void TestSharedDataset::failedOpenKeepsTheRows()
+{
+    SharedDataset ds(QStringLiteral("dsFail"));
+    ds.setDatabase(m_sets.db());
+    ds.query().select(QStringLiteral("SpCode")).from(QStringLiteral("ZlSpInfo")).where(QStringLiteral("SpCode LIKE 'S%'"));
+    ds.open();
+    ds.setCurrentRow(1);
+    ds.query().select(QStringLiteral("NoSuchColumn"));
+    QVERIFY_THROWS_EXCEPTION(DbError, ds.open());
+    QVERIFY(ds.isOpen());
+    QCOMPARE(ds.rowCount(), 3);
+    QCOMPARE(ds.field(QStringLiteral("SpCode")).toString(), QString("S2"));
+}
+
+QTEST_MAIN(TestSharedDataset)
+#include "tst_shareddataset.moc"
