@@ -36,6 +36,7 @@ const Label Labels[] = {
     {"InOutDetailYear", "movement detail, a year"},
     {"Audit50", "audit, 50-line bill"},
     {"Unaudit50", "un-audit, 50-line bill"},
+    {"SaveOneLine", "save of a one-line stock-out bill (number, header, line)"},
     {"RecountStock", "stock recount, whole history (every product wrong)"},
     {"RecountCost", "cost recount, whole history (every product wrong)"},
     {"BM_Import10k_Program", "import step, 10,000 products (against one prepared insert)"},
