@@ -24,6 +24,7 @@ struct Label
 
 const Label Labels[] = {
     {"ProductList", "product list (50 rows)"},
+    {"ProductListAppended", "product list (50 rows) with a product just added beyond them"},
     {"PartnerList", "partner list"},
     {"StockOutList", "stock-out list, a month (20 rows)"},
     {"StockInList", "stock-in list, a month"},
