@@ -48,7 +48,11 @@ QSqlError begin(QSqlDatabase &db)
         QSqlQuery q(db);
         return q.exec(QStringLiteral("BEGIN IMMEDIATE")) ? QSqlError() : q.lastError();
     }
-    return db.transaction() ? QSqlError() : db.lastError();
+    if (db.transaction())
+        return QSqlError();
+    const QSqlError error = db.lastError();
+    return error.isValid() ? error
+                           : QSqlError(QStringLiteral("transaction refused"), QString(), QSqlError::TransactionError);
 }
 
 } // namespace
