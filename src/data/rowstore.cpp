@@ -1,6 +1,9 @@
 #include "data/rowstore.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -527,9 +530,16 @@ Money RowStore::moneyAt(int row, int column) const
     }
     case Bool:
         return Money::fromInt(payload != 0 ? 1 : 0);
+    case Latin1:
+        // PostgreSQL's NUMERIC text, read without making a QString of it.
+        if (const std::optional<Money> exact = Money::fromDecimalText(
+                QLatin1StringView(textBytes(payload), qsizetype(payload & FieldMask))))
+            return *exact;
+        break;
     default:
-        return Money::fromVariant(value(row, column));
+        break;
     }
+    return Money::fromVariant(value(row, column));
 }
 
 QList<Money> RowStore::sums(const QList<int> &columns) const
@@ -664,11 +674,13 @@ namespace {
 
 constexpr qint64 DayMs = 86400000;
 
-int digits(QStringView text, qsizetype from, qsizetype count)
+// 'count' decimal digits of a text from 'from'; -1 when one is no digit.
+template<typename Text>
+int digits(Text text, qsizetype from, qsizetype count)
 {
     int n = 0;
     for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = char16_t(text[i].unicode());
         if (c < u'0' || c > u'9')
             return -1;
         n = n * 10 + (c - u'0');
@@ -676,9 +688,32 @@ int digits(QStringView text, qsizetype from, qsizetype count)
     return n;
 }
 
+// Reads a date kept as text in its usual forms, "yyyy-MM-dd" and
+// "yyyy-MM-dd hh:mm:ss" (or with a T), without the general parser; false
+// for text of another form (the date read may still be invalid).
+template<typename Text>
+bool readUsualDate(Text text, QDate *date, QTime *time)
+{
+    const qsizetype n = text.size();
+    const auto at = [&text](qsizetype i) { return char16_t(text[i].unicode()); };
+    if (!((n == 10 || n == 19) && at(4) == u'-' && at(7) == u'-'
+          && (n == 10 || ((at(10) == u' ' || at(10) == u'T') && at(13) == u':' && at(16) == u':'))))
+        return false;
+    *date = QDate(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
+    if (n == 19)
+        *time = QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+    return true;
+}
+
+std::optional<qint64> wallClockOf(QDate date, QTime time)
+{
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return date.toJulianDay() * DayMs + time.msecsSinceStartOfDay();
+}
+
 // The wall-clock time of a date or timestamp, in milliseconds from the
-// julian day count's start; nothing when the value is no date. Dates stored
-// as text in their usual forms are read without the general parser.
+// julian day count's start; nothing when the value is no date.
 std::optional<qint64> wallClock(const QVariant &value)
 {
     QDate date;
@@ -691,42 +726,150 @@ std::optional<qint64> wallClock(const QVariant &value)
         time = dt.time();
     } else {
         const QString text = value.toString();
-        const qsizetype n = text.size();
-        if ((n == 10 || n == 19) && text[4] == u'-' && text[7] == u'-'
-            && (n == 10 || ((text[10] == u' ' || text[10] == u'T') && text[13] == u':' && text[16] == u':'))) {
-            date = QDate(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
-            if (n == 19)
-                time = QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
-        } else {
+        if (!readUsualDate(QStringView(text), &date, &time)) {
             const QDateTime dt = Dates::toDateTime(value);
             date = dt.date();
             time = dt.time();
         }
     }
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return date.toJulianDay() * DayMs + time.msecsSinceStartOfDay();
+    return wallClockOf(date, time);
 }
 
-// Dense ranks of the rows in the order 'less' gives, blank rows first.
-template<class Less>
-std::vector<int> ranksOf(int rows, const std::vector<char> &blank, Less less)
+// A row and the key it sorts by; signed keys are stored with their sign bit
+// turned, so that they order as unsigned numbers.
+struct Keyed
 {
-    std::vector<int> order(static_cast<size_t>(rows));
-    std::iota(order.begin(), order.end(), 0);
-    const auto before = [&](int a, int b) {
-        if (blank[size_t(a)] || blank[size_t(b)])
-            return blank[size_t(a)] > blank[size_t(b)];
-        return less(a, b);
-    };
-    std::stable_sort(order.begin(), order.end(), before);
-    std::vector<int> ranks(static_cast<size_t>(rows));
-    for (size_t i = 0; i < order.size(); ++i) {
-        const int row = order[i];
-        const bool same = i > 0 && !before(order[i - 1], row) && !before(row, order[i - 1]);
-        ranks[size_t(row)] = same ? ranks[size_t(order[i - 1])] : int(i);
+    quint64 key;
+    int row;
+};
+
+constexpr quint64 SignBit = quint64(1) << 63;
+
+// Sorts by key, equal keys keeping their order: one counting pass for each
+// byte in which the keys differ.
+void radixSort(std::vector<Keyed> &items)
+{
+    if (items.size() < 2)
+        return;
+    quint64 low = items.front().key;
+    quint64 high = low;
+    for (const Keyed &item : items) {
+        low = std::min(low, item.key);
+        high = std::max(high, item.key);
     }
-    return ranks;
+    std::vector<Keyed> other(items.size());
+    for (int shift = 0; shift < 64 && ((high - low) >> shift) != 0; shift += 8) {
+        std::array<size_t, 256> start{};
+        for (const Keyed &item : items)
+            ++start[((item.key - low) >> shift) & 0xFF];
+        size_t at = 0;
+        for (size_t &n : start)
+            at += std::exchange(n, at);
+        for (const Keyed &item : items)
+            other[start[((item.key - low) >> shift) & 0xFF]++] = item;
+        items.swap(other);
+    }
+}
+
+// A text held as UTF-8 and its first eight bytes as one number (zeros after
+// its end), which decides most comparisons without reading the text.
+struct TextKey
+{
+    quint64 head;
+    const unsigned char *bytes;
+    int length;
+    int row;
+};
+
+quint64 bigEndian(const unsigned char *bytes, int length)
+{
+    quint64 value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = (value << 8) | (i < length ? bytes[i] : 0);
+    return value;
+}
+
+// Whether UTF-8 text holds only characters that QString::fromUtf8 reads
+// back as they are (no malformed or overlong sequence, surrogate, byte
+// order mark or noncharacter): then its bytes are its characters in order.
+bool isPlainUtf8(const unsigned char *bytes, int length)
+{
+    int i = 0;
+    while (i < length) {
+        const unsigned lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        char32_t least = 0;
+        char32_t c = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            least = 0x80;
+            c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            least = 0x800;
+            c = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            least = 0x10000;
+            c = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + more >= length)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const unsigned next = bytes[i + k];
+            if ((next & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFEFF
+            || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE)
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+// Whether a byte where two UTF-8 texts first differ puts the first text
+// before the second in QString's order of UTF-16 code units: the bytes'
+// order, except that characters beyond U+FFFF (lead bytes F0 to F4) come
+// before U+E000 to U+FFFF (lead bytes EE and EF), as their surrogates do.
+bool utf16Before(unsigned a, unsigned b)
+{
+    if (a >= 0xEE && b >= 0xEE && (a >= 0xF0) != (b >= 0xF0))
+        return a >= 0xF0;
+    return a < b;
+}
+
+int compareText(const TextKey &a, const TextKey &b)
+{
+    if (a.head != b.head) {
+        const int shift = 56 - (std::countl_zero(a.head ^ b.head) & ~7);
+        return utf16Before(unsigned(a.head >> shift) & 0xFF, unsigned(b.head >> shift) & 0xFF) ? -1 : 1;
+    }
+    const int common = std::min(a.length, b.length);
+    for (int i = 8; i < common; ++i) {
+        if (a.bytes[i] != b.bytes[i])
+            return utf16Before(a.bytes[i], b.bytes[i]) ? -1 : 1;
+    }
+    return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
+}
+
+// The place of each row in the order of 'sorted' (each row once, after the
+// 'first' blank rows, which share place 0); a row equal to the one before
+// shares its place.
+template<class Item, class Same>
+void placeSorted(const std::vector<Item> &sorted, int first, Same same, std::vector<int> &ranks)
+{
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const bool equal = i > 0 && same(sorted[i - 1], sorted[i]);
+        ranks[size_t(sorted[i].row)] = equal ? ranks[size_t(sorted[i - 1].row)] : first + int(i);
+    }
 }
 
 } // namespace
@@ -735,35 +878,50 @@ std::vector<int> RowStore::sortRanks(int column, int cellKind) const
 {
     if (column < 0 || column >= m_columns)
         return {};
-    std::vector<char> blank(static_cast<size_t>(m_rows));
-    for (int r = 0; r < m_rows; ++r)
-        blank[size_t(r)] = isBlank(r, column) ? 1 : 0;
+    // Blank cells come first and share the first place.
+    std::vector<int> ranks(size_t(m_rows), 0);
+    std::vector<int> filled;
+    filled.reserve(size_t(m_rows));
+    for (int r = 0; r < m_rows; ++r) {
+        if (!isBlank(r, column))
+            filled.push_back(r);
+    }
+    const int blanks = m_rows - int(filled.size());
+    const auto sameKey = [](const Keyed &a, const Keyed &b) { return a.key == b.key; };
+
     switch (CellKind(cellKind)) {
     case CellKind::Number:
     case CellKind::Bool: {
-        std::vector<qint64> units(static_cast<size_t>(m_rows));
-        for (int r = 0; r < m_rows; ++r)
-            units[size_t(r)] = blank[size_t(r)] ? 0 : moneyAt(r, column).units();
-        return ranksOf(m_rows, blank, [&](int a, int b) { return units[size_t(a)] < units[size_t(b)];
-        });
+        std::vector<Keyed> keys(filled.size());
+        for (size_t i = 0; i < filled.size(); ++i)
+            keys[i] = {quint64(moneyAt(filled[i], column).units()) ^ SignBit, filled[i]};
+        radixSort(keys);
+        placeSorted(keys, blanks, sameKey, ranks);
+        return ranks;
     }
     case CellKind::Date:
     case CellKind::DateTime: {
-        std::vector<qint64> wall(static_cast<size_t>(m_rows));
-        for (int r = 0; r < m_rows; ++r) {
-            if (blank[size_t(r)])
-                continue;
+        std::vector<Keyed> keys(filled.size());
+        for (size_t i = 0; i < filled.size(); ++i) {
+            const int r = filled[i];
             const quint64 payload = payloadAt(r, column);
             const Tag tag = tagAt(r, column);
             std::optional<qint64> key;
-            if (tag == Date)
+            QDate date;
+            QTime time(0, 0);
+            if (tag == Date) {
                 key = qint64(payload) * DayMs;
-            else if (tag == DateTime)
+            } else if (tag == DateTime) {
                 key = qint64(qint32(payload >> 32)) * DayMs + qint64(quint32(payload));
-            else if (tag == PgDate || tag == PgTimestamp)
+            } else if ((tag == Latin1 || tag == PgDate || tag == PgTimestamp)
+                       && readUsualDate(QLatin1StringView(textBytes(payload), qsizetype(payload & FieldMask)),
+                                        &date, &time)) {
+                key = wallClockOf(date, time);
+            } else if (tag == PgDate || tag == PgTimestamp) {
                 key = wallClock(textAt(payload, Latin1)); // the wall-clock time as sent
-            else
+            } else {
                 key = wallClock(value(r, column));
+            }
             if (!key) {
                 // An empty text comes before every date, as its text does;
                 // other text that is no date orders by its text.
@@ -772,18 +930,51 @@ std::vector<int> RowStore::sortRanks(int column, int cellKind) const
                     return {};
                 key = std::numeric_limits<qint64>::min();
             }
-            wall[size_t(r)] = *key;
+            keys[i] = {quint64(*key) ^ SignBit, r};
         }
-        return ranksOf(m_rows, blank, [&](int a, int b) { return wall[size_t(a)] < wall[size_t(b)];
-        });
+        radixSort(keys);
+        placeSorted(keys, blanks, sameKey, ranks);
+        return ranks;
     }
     case CellKind::Text:
         break;
     }
-    std::vector<QString> texts(static_cast<size_t>(m_rows));
-    for (int r = 0; r < m_rows; ++r)
-        if (!blank[size_t(r)])
-            texts[size_t(r)] = value(r, column).toString();
-    return ranksOf(m_rows, blank, [&](int a, int b) { return texts[size_t(a)] < texts[size_t(b)];
+
+    // Texts as their UTF-8 bytes where those order as QString orders the
+    // texts (ASCII kept one byte a character, and plain UTF-8).
+    std::vector<TextKey> texts(filled.size());
+    bool plain = true;
+    for (size_t i = 0; i < filled.size() && plain; ++i) {
+        const int r = filled[i];
+        const quint64 payload = payloadAt(r, column);
+        const Tag tag = tagAt(r, column);
+        const auto *bytes = reinterpret_cast<const unsigned char *>(tag == Latin1 || tag == Utf8 ? textBytes(payload) : nullptr);
+        const int length = int(payload & FieldMask);
+        plain = (tag == Latin1 && isAscii(reinterpret_cast<const char *>(bytes), length))
+            || (tag == Utf8 && isPlainUtf8(bytes, length));
+        texts[i] = {plain ? bigEndian(bytes, length) : 0, bytes, length, r};
+    }
+    if (plain) {
+        std::sort(texts.begin(), texts.end(), [](const TextKey &a, const TextKey &b) {
+            const int c = compareText(a, b);
+            return c != 0 ? c < 0 : a.row < b.row;
         });
+        placeSorted(texts, blanks, [](const TextKey &a, const TextKey &b) { return compareText(a, b) == 0; }, ranks);
+        return ranks;
+    }
+    // Any other text as a QString.
+    struct Shown
+    {
+        QString text;
+        int row;
+    };
+    std::vector<Shown> shown(filled.size());
+    for (size_t i = 0; i < filled.size(); ++i)
+        shown[i] = {value(filled[i], column).toString(), filled[i]};
+    std::sort(shown.begin(), shown.end(), [](const Shown &a, const Shown &b) {
+        const int c = QString::compare(a.text, b.text);
+        return c != 0 ? c < 0 : a.row < b.row;
+    });
+    placeSorted(shown, blanks, [](const Shown &a, const Shown &b) { return a.text == b.text; }, ranks);
+    return ranks;
 }
