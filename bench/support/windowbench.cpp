@@ -334,19 +334,28 @@ void registerSort(const WindowCase &windowCase, const QString &field, const QStr
             },
             SortIterations);
         // The grid unsorted and refreshed before each click: every click is a
-        // first one, on rows just read.
-        const auto click = [windowCase, field, name, engine](int clicksBefore) {
+        // first one, on rows just read; or the click that turns round the
+        // order of the first (a text column sorts descending on its first
+        // two clicks).
+        const auto click = [windowCase, field, name, engine](bool turn) {
             return [=](benchmark::State &state, Size size) {
                 withWindow(state, windowCase, engine, size, [&](OpenWindow &open) {
                     DataGrid *grid = open.window->DBGrid;
                     const int column = grid->indexOfField(field);
+                    const auto nextOrder = [&] {
+                        return grid->column(column).marker == SortMarker::Down ? Qt::AscendingOrder
+                                                                               : Qt::DescendingOrder;
+                    };
                     BenchSets::measureWithReset(
                         state, BenchSets::caseKey(name, engine, size), BenchSets::Side::Program,
                         [&] {
                             grid->clearSort();
                             open.refreshAndPaint();
-                            for (int i = 0; i < clicksBefore; ++i)
+                            if (turn) {
                                 grid->titleClick(column);
+                                while (nextOrder() == grid->sortOrder())
+                                    grid->titleClick(column);
+                            }
                             open.paint(grid);
                         },
                         [&] {
@@ -357,9 +366,9 @@ void registerSort(const WindowCase &windowCase, const QString &field, const QStr
                 });
             };
         };
-        BenchSets::registerSized(name + u'_' + engineName, click(0), SortIterations);
+        BenchSets::registerSized(name + u'_' + engineName, click(false), SortIterations);
         if (again)
-            BenchSets::registerSized(name + QStringLiteral("Again_") + engineName, click(1), SortIterations);
+            BenchSets::registerSized(name + QStringLiteral("Again_") + engineName, click(true), SortIterations);
     }
 }
 

@@ -46,7 +46,7 @@ void registerWindow(const WindowCase &windowCase);
 // again), against "<name>Sort<label>Bare_<engine>/<size>", a plain
 // std::stable_sort of that column's values held in memory as QStrings,
 // doubles or dates. With 'again', also "<name>Sort<label>Again_...": the
-// second click on the same title, which turns the order round.
+// further click on the same title that turns that order round.
 void registerSort(const WindowCase &windowCase, const QString &field, const QString &label, bool again = false);
 
 // Call in main() after the cases are registered and before

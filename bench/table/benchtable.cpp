@@ -62,7 +62,7 @@ const Label Labels[] = {
     {"OutLinesYearSortAmount", "stock-out lines, a year: a first click on the amount's title, sorted and painted"},
     {"OutLinesYearSortDay", "stock-out lines, a year: a first click on the day's title"},
     {"OutLinesYearSortName", "stock-out lines, a year: a first click on the product name's title"},
-    {"OutLinesYearSortNameAgain", "stock-out lines, a year: a second click on the product name's title (turned round)"},
+    {"OutLinesYearSortNameAgain", "stock-out lines, a year: a further click on the product name's title, turning the order round"},
 };
 
 const QStringList Engines = {QStringLiteral("SQLite"), QStringLiteral("PostgreSQL")};

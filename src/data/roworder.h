@@ -5,12 +5,13 @@
 #include <QtGlobal>
 
 #include "common/cellvalues.h"
+#include "data/rowstore.h"
 
 class SharedDataset;
 
 // The order in which a list shows the rows of a dataset, and the title-click
-// sort of it. The dataset works out each row's place by the column once
-// (SharedDataset::sortRanks); the rows shown are then put in that order in
+// sort of it. The dataset works out the order of a column once
+// (SharedDataset::sortOrder); the rows shown are then put in that order in
 // one pass, and a further click on the same column only turns it round.
 // Rows of equal values keep the order in which they were shown, in both
 // directions: after a click on another title they stay in that title's
@@ -35,10 +36,10 @@ private:
     int m_rows = 0;
     std::vector<int> m_toSource; // empty: the dataset's order
     std::vector<int> m_toShown;
-    // The rows' places by the last sorted column of this data.
-    std::vector<int> m_ranks;
-    const SharedDataset *m_ranksOf = nullptr;
-    quint64 m_ranksGeneration = 0;
-    int m_ranksColumn = -1;
-    CellKind m_ranksKind = CellKind::Text;
+    // The order of the last sorted column of this data.
+    RowStore::Order m_sorted;
+    const SharedDataset *m_sortedOf = nullptr;
+    quint64 m_sortedGeneration = 0;
+    int m_sortedColumn = -1;
+    CellKind m_sortedKind = CellKind::Text;
 };

@@ -26,7 +26,14 @@
 
 namespace {
 
+// Rows are kept in chunks of this many, each chunk column by column, so
+// that the cells of one column (a sort, a sum) lie side by side.
 constexpr int ChunkRows = 256;
+
+size_t slotOf(int row, int column)
+{
+    return size_t(column) * ChunkRows + size_t(row % ChunkRows);
+}
 
 // Text blocks grow from small (most lists are short) to this size.
 constexpr qsizetype FirstTextBlock = 4 * 1024;
@@ -326,7 +333,7 @@ void RowStore::addRow()
 RowStore::Cell RowStore::cell(int row, int column)
 {
     Chunk &chunk = *m_chunks[size_t(row / ChunkRows)];
-    const size_t at = size_t(row % ChunkRows) * size_t(m_columns) + size_t(column);
+    const size_t at = slotOf(row, column);
     return {&chunk.payload[at], &chunk.tags[at]};
 }
 
@@ -446,12 +453,12 @@ void RowStore::setValue(int row, int column, const QVariant &value)
 
 RowStore::Tag RowStore::tagAt(int row, int column) const
 {
-    return m_chunks[size_t(row / ChunkRows)]->tags[size_t(row % ChunkRows) * size_t(m_columns) + size_t(column)];
+    return m_chunks[size_t(row / ChunkRows)]->tags[slotOf(row, column)];
 }
 
 quint64 RowStore::payloadAt(int row, int column) const
 {
-    return m_chunks[size_t(row / ChunkRows)]->payload[size_t(row % ChunkRows) * size_t(m_columns) + size_t(column)];
+    return m_chunks[size_t(row / ChunkRows)]->payload[slotOf(row, column)];
 }
 
 const char *RowStore::textBytes(quint64 payload) const
@@ -516,8 +523,12 @@ QVariant RowStore::value(int row, int column) const
 
 Money RowStore::moneyAt(int row, int column) const
 {
-    const quint64 payload = payloadAt(row, column);
-    switch (tagAt(row, column)) {
+    return moneyOf(tagAt(row, column), payloadAt(row, column), row, column);
+}
+
+Money RowStore::moneyOf(Tag tag, quint64 payload, int row, int column) const
+{
+    switch (tag) {
     case Null:
         return Money();
     case Int:
@@ -688,20 +699,24 @@ int digits(Text text, qsizetype from, qsizetype count)
     return n;
 }
 
-// Reads a date kept as text in its usual forms, "yyyy-MM-dd" and
-// "yyyy-MM-dd hh:mm:ss" (or with a T), without the general parser; false
-// for text of another form (the date read may still be invalid).
+// The parts of a date kept as text in its usual forms, "yyyy-MM-dd" and
+// "yyyy-MM-dd hh:mm:ss" (or with a T), read without the general parser:
+// year, month, day, hour, minute, second (-1 for a part that is not all
+// digits, 0 for the time of a date alone); false for text of another form.
 template<typename Text>
-bool readUsualDate(Text text, QDate *date, QTime *time)
+bool usualDateParts(Text text, int *parts)
 {
     const qsizetype n = text.size();
     const auto at = [&text](qsizetype i) { return char16_t(text[i].unicode()); };
     if (!((n == 10 || n == 19) && at(4) == u'-' && at(7) == u'-'
           && (n == 10 || ((at(10) == u' ' || at(10) == u'T') && at(13) == u':' && at(16) == u':'))))
         return false;
-    *date = QDate(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
-    if (n == 19)
-        *time = QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+    parts[0] = digits(text, 0, 4);
+    parts[1] = digits(text, 5, 2);
+    parts[2] = digits(text, 8, 2);
+    parts[3] = n == 19 ? digits(text, 11, 2) : 0;
+    parts[4] = n == 19 ? digits(text, 14, 2) : 0;
+    parts[5] = n == 19 ? digits(text, 17, 2) : 0;
     return true;
 }
 
@@ -726,7 +741,11 @@ std::optional<qint64> wallClock(const QVariant &value)
         time = dt.time();
     } else {
         const QString text = value.toString();
-        if (!readUsualDate(QStringView(text), &date, &time)) {
+        int parts[6];
+        if (usualDateParts(QStringView(text), parts)) {
+            date = QDate(parts[0], parts[1], parts[2]);
+            time = QTime(parts[3], parts[4], parts[5]);
+        } else {
             const QDateTime dt = Dates::toDateTime(value);
             date = dt.date();
             time = dt.time();
@@ -745,30 +764,47 @@ struct Keyed
 
 constexpr quint64 SignBit = quint64(1) << 63;
 
-// Sorts by key, equal keys keeping their order: one counting pass for each
-// byte in which the keys differ.
+// Sorts by key, equal keys keeping their order. Keys already in order (a
+// list read in the order of the column) are left as they are; keys within a
+// narrow span take one counting pass, others one pass for each eleven bits
+// in which they differ.
 void radixSort(std::vector<Keyed> &items)
 {
     if (items.size() < 2)
         return;
     quint64 low = items.front().key;
     quint64 high = low;
-    for (const Keyed &item : items) {
-        low = std::min(low, item.key);
-        high = std::max(high, item.key);
+    bool ordered = true;
+    for (size_t i = 1; i < items.size(); ++i) {
+        const quint64 key = items[i].key;
+        ordered = ordered && items[i - 1].key <= key;
+        low = std::min(low, key);
+        high = std::max(high, key);
     }
+    if (ordered)
+        return;
+    const quint64 span = high - low;
     std::vector<Keyed> other(items.size());
-    for (int shift = 0; shift < 64 && ((high - low) >> shift) != 0; shift += 8) {
-        std::array<size_t, 256> start{};
+    const auto pass = [&](int shift, quint64 mask, std::vector<size_t> &start) {
+        std::fill(start.begin(), start.end(), 0);
         for (const Keyed &item : items)
-            ++start[((item.key - low) >> shift) & 0xFF];
+            ++start[((item.key - low) >> shift) & mask];
         size_t at = 0;
         for (size_t &n : start)
             at += std::exchange(n, at);
         for (const Keyed &item : items)
-            other[start[((item.key - low) >> shift) & 0xFF]++] = item;
+            other[start[((item.key - low) >> shift) & mask]++] = item;
         items.swap(other);
+    };
+    if (span < std::max<quint64>(items.size(), 1 << 16)) {
+        std::vector<size_t> start(size_t(span) + 1);
+        pass(0, ~quint64(0), start);
+        return;
     }
+    constexpr int Bits = 11;
+    std::vector<size_t> start(size_t(1) << Bits);
+    for (int shift = 0; shift < 64 && (span >> shift) != 0; shift += Bits)
+        pass(shift, (quint64(1) << Bits) - 1, start);
 }
 
 // A text held as UTF-8 and its first eight bytes as one number (zeros after
@@ -860,81 +896,157 @@ int compareText(const TextKey &a, const TextKey &b)
     return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
 }
 
-// The place of each row in the order of 'sorted' (each row once, after the
-// 'first' blank rows, which share place 0); a row equal to the one before
-// shares its place.
+// Appends the rows of 'sorted' (in that order) to the order, each row's
+// place being that of the first row of its value; 'same' tells equal
+// neighbours.
 template<class Item, class Same>
-void placeSorted(const std::vector<Item> &sorted, int first, Same same, std::vector<int> &ranks)
+void appendSorted(const std::vector<Item> &sorted, Same same, RowStore::Order &order)
 {
     for (size_t i = 0; i < sorted.size(); ++i) {
+        const int row = sorted[i].row;
         const bool equal = i > 0 && same(sorted[i - 1], sorted[i]);
-        ranks[size_t(sorted[i].row)] = equal ? ranks[size_t(sorted[i - 1].row)] : first + int(i);
+        order.ranks[size_t(row)] = equal ? order.ranks[size_t(sorted[i - 1].row)] : int(order.rows.size());
+        order.rows.push_back(row);
     }
+}
+
+// Appends rows that share one place.
+void appendEqual(const std::vector<int> &rows, RowStore::Order &order)
+{
+    const int place = int(order.rows.size());
+    for (const int row : rows)
+        order.ranks[size_t(row)] = place;
+    order.rows.insert(order.rows.end(), rows.begin(), rows.end());
 }
 
 } // namespace
 
-std::vector<int> RowStore::sortRanks(int column, int cellKind) const
+RowStore::Order RowStore::sortOrder(int column, int cellKind) const
 {
     if (column < 0 || column >= m_columns)
-        return {};
+        return Order();
+    // Every cell of the column in row order, read chunk by chunk.
+    const auto eachCell = [this, column](auto fn) {
+        for (size_t c = 0; c < m_chunks.size(); ++c) {
+            const Chunk &chunk = *m_chunks[c];
+            const int first = int(c) * ChunkRows;
+            const int count = std::min(ChunkRows, m_rows - first);
+            const size_t at = slotOf(first, column);
+            for (int i = 0; i < count; ++i)
+                fn(first + i, chunk.tags[at + size_t(i)], chunk.payload[at + size_t(i)]);
+        }
+    };
+    const auto blank = [this](Tag tag, quint64 payload) {
+        if (tag != Other)
+            return tag == Null;
+        const QVariant &v = m_others.at(qsizetype(payload));
+        return !v.isValid() || v.isNull();
+    };
     // Blank cells come first and share the first place.
-    std::vector<int> ranks(size_t(m_rows), 0);
-    std::vector<int> filled;
-    filled.reserve(size_t(m_rows));
-    for (int r = 0; r < m_rows; ++r) {
-        if (!isBlank(r, column))
-            filled.push_back(r);
-    }
-    const int blanks = m_rows - int(filled.size());
+    Order order;
+    order.rows.reserve(size_t(m_rows));
+    order.ranks.resize(size_t(m_rows));
+    std::vector<int> blanks;
     const auto sameKey = [](const Keyed &a, const Keyed &b) { return a.key == b.key; };
 
     switch (CellKind(cellKind)) {
     case CellKind::Number:
     case CellKind::Bool: {
-        std::vector<Keyed> keys(filled.size());
-        for (size_t i = 0; i < filled.size(); ++i)
-            keys[i] = {quint64(moneyAt(filled[i], column).units()) ^ SignBit, filled[i]};
+        std::vector<Keyed> keys;
+        keys.reserve(size_t(m_rows));
+        eachCell([&](int row, Tag tag, quint64 payload) {
+            if (blank(tag, payload))
+                blanks.push_back(row);
+            else
+                keys.push_back({quint64(moneyOf(tag, payload, row, column).units()) ^ SignBit, row});
+        });
         radixSort(keys);
-        placeSorted(keys, blanks, sameKey, ranks);
-        return ranks;
+        appendEqual(blanks, order);
+        appendSorted(keys, sameKey, order);
+        return order;
     }
     case CellKind::Date:
     case CellKind::DateTime: {
-        std::vector<Keyed> keys(filled.size());
-        for (size_t i = 0; i < filled.size(); ++i) {
-            const int r = filled[i];
-            const quint64 payload = payloadAt(r, column);
-            const Tag tag = tagAt(r, column);
-            std::optional<qint64> key;
-            QDate date;
-            QTime time(0, 0);
+        // Days (julian day numbers) while every time is midnight, else
+        // milliseconds; an empty text comes before every date, as its text
+        // does, and other text that is no date orders by its text.
+        std::vector<Keyed> keys;
+        keys.reserve(size_t(m_rows));
+        std::vector<int> times;
+        times.reserve(size_t(m_rows));
+        std::vector<int> empties;
+        bool unordered = false;
+        // The last text read and its day and time, as the lines of one
+        // bill repeat their bill's day.
+        QLatin1StringView lastText;
+        std::optional<qint64> lastDay;
+        qint64 lastTime = 0;
+        eachCell([&](int row, Tag tag, quint64 payload) {
+            if (unordered)
+                return;
+            if (blank(tag, payload)) {
+                blanks.push_back(row);
+                return;
+            }
+            std::optional<qint64> day;
+            qint64 time = 0;
+            const bool asText = tag == Latin1 || tag == PgDate || tag == PgTimestamp;
+            const QLatin1StringView text(asText ? textBytes(payload) : nullptr, asText ? qsizetype(payload & FieldMask) : 0);
+            int parts[6];
             if (tag == Date) {
-                key = qint64(payload) * DayMs;
+                day = qint64(payload);
             } else if (tag == DateTime) {
-                key = qint64(qint32(payload >> 32)) * DayMs + qint64(quint32(payload));
-            } else if ((tag == Latin1 || tag == PgDate || tag == PgTimestamp)
-                       && readUsualDate(QLatin1StringView(textBytes(payload), qsizetype(payload & FieldMask)),
-                                        &date, &time)) {
-                key = wallClockOf(date, time);
-            } else if (tag == PgDate || tag == PgTimestamp) {
-                key = wallClock(textAt(payload, Latin1)); // the wall-clock time as sent
+                day = qint64(qint32(payload >> 32));
+                time = qint64(quint32(payload));
+            } else if (asText && !lastText.isNull() && text.size() == lastText.size()
+                       && std::memcmp(text.data(), lastText.data(), size_t(text.size())) == 0) {
+                day = lastDay;
+                time = lastTime;
+            } else if (asText && usualDateParts(text, parts)) {
+                const QDate date(parts[0], parts[1], parts[2]);
+                const QTime clock(parts[3], parts[4], parts[5]);
+                if (date.isValid() && clock.isValid()) {
+                    day = date.toJulianDay();
+                    time = clock.msecsSinceStartOfDay();
+                }
+                lastText = text;
+                lastDay = day;
+                lastTime = time;
             } else {
-                key = wallClock(value(r, column));
+                const std::optional<qint64> wall = tag == PgDate || tag == PgTimestamp
+                    ? wallClock(textAt(payload, Latin1)) // the wall-clock time as sent
+                    : wallClock(value(row, column));
+                if (wall) {
+                    day = *wall / DayMs;
+                    time = *wall % DayMs;
+                    if (time < 0) {
+                        time += DayMs;
+                        --*day;
+                    }
+                }
             }
-            if (!key) {
-                // An empty text comes before every date, as its text does;
-                // other text that is no date orders by its text.
-                const QVariant v = value(r, column);
+            if (!day) {
+                const QVariant v = value(row, column);
                 if (v.typeId() != QMetaType::QString || !v.toString().isEmpty())
-                    return {};
-                key = std::numeric_limits<qint64>::min();
+                    unordered = true;
+                else
+                    empties.push_back(row);
+                return;
             }
-            keys[i] = {quint64(*key) ^ SignBit, r};
+            keys.push_back({quint64(*day) ^ SignBit, row});
+            times.push_back(int(time));
+        });
+        if (unordered)
+            return Order();
+        if (std::any_of(times.begin(), times.end(), [](qint64 t) { return t != 0; })) {
+            for (size_t i = 0; i < keys.size(); ++i)
+                keys[i].key = quint64(qint64(keys[i].key ^ SignBit) * DayMs + times[i]) ^ SignBit;
         }
         radixSort(keys);
-        placeSorted(keys, blanks, sameKey, ranks);
-        return ranks;
+        appendEqual(blanks, order);
+        appendEqual(empties, order);
+        appendSorted(keys, sameKey, order);
+        return order;
     }
     case CellKind::Text:
         break;
@@ -942,25 +1054,29 @@ std::vector<int> RowStore::sortRanks(int column, int cellKind) const
 
     // Texts as their UTF-8 bytes where those order as QString orders the
     // texts (ASCII kept one byte a character, and plain UTF-8).
-    std::vector<TextKey> texts(filled.size());
+    std::vector<TextKey> texts;
+    texts.reserve(size_t(m_rows));
     bool plain = true;
-    for (size_t i = 0; i < filled.size() && plain; ++i) {
-        const int r = filled[i];
-        const quint64 payload = payloadAt(r, column);
-        const Tag tag = tagAt(r, column);
+    eachCell([&](int row, Tag tag, quint64 payload) {
+        if (blank(tag, payload)) {
+            blanks.push_back(row);
+            return;
+        }
         const auto *bytes = reinterpret_cast<const unsigned char *>(tag == Latin1 || tag == Utf8 ? textBytes(payload) : nullptr);
         const int length = int(payload & FieldMask);
-        plain = (tag == Latin1 && isAscii(reinterpret_cast<const char *>(bytes), length))
-            || (tag == Utf8 && isPlainUtf8(bytes, length));
-        texts[i] = {plain ? bigEndian(bytes, length) : 0, bytes, length, r};
-    }
+        plain = plain
+            && ((tag == Latin1 && isAscii(reinterpret_cast<const char *>(bytes), length))
+                || (tag == Utf8 && isPlainUtf8(bytes, length)));
+        texts.push_back({plain ? bigEndian(bytes, length) : 0, bytes, length, row});
+    });
     if (plain) {
         std::sort(texts.begin(), texts.end(), [](const TextKey &a, const TextKey &b) {
             const int c = compareText(a, b);
             return c != 0 ? c < 0 : a.row < b.row;
         });
-        placeSorted(texts, blanks, [](const TextKey &a, const TextKey &b) { return compareText(a, b) == 0; }, ranks);
-        return ranks;
+        appendEqual(blanks, order);
+        appendSorted(texts, [](const TextKey &a, const TextKey &b) { return compareText(a, b) == 0; }, order);
+        return order;
     }
     // Any other text as a QString.
     struct Shown
@@ -968,13 +1084,14 @@ std::vector<int> RowStore::sortRanks(int column, int cellKind) const
         QString text;
         int row;
     };
-    std::vector<Shown> shown(filled.size());
-    for (size_t i = 0; i < filled.size(); ++i)
-        shown[i] = {value(filled[i], column).toString(), filled[i]};
+    std::vector<Shown> shown(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        shown[i] = {value(texts[i].row, column).toString(), texts[i].row};
     std::sort(shown.begin(), shown.end(), [](const Shown &a, const Shown &b) {
         const int c = QString::compare(a.text, b.text);
         return c != 0 ? c < 0 : a.row < b.row;
     });
-    placeSorted(shown, blanks, [](const Shown &a, const Shown &b) { return a.text == b.text; }, ranks);
-    return ranks;
+    appendEqual(blanks, order);
+    appendSorted(shown, [](const Shown &a, const Shown &b) { return a.text == b.text; }, order);
+    return order;
 }
