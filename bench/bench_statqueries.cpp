@@ -8,9 +8,10 @@
 // footers; "WindowFirst" (large set) is the first such refresh of a window
 // just opened in a fresh process, with its peak RSS (see windowbench.h);
 // "Sort..." is a first title click on the year's stock-out lines just
-// refreshed, every row sorted and the grid painted again, beside a plain
-// stable sort of the column's values ("Sort...Bare"), and "SortNameAgain"
-// the second click on the same title.
+// refreshed, every row sorted, beside a plain stable sort of the column's
+// values ("Sort...Bare"); "SortNameAgain" is the click on the same title
+// that turns the order round, and "SortNamePaint" the grid's paint after a
+// click.
 //
 // Before the benchmarks run, the plans of the windows' statements on the
 // large set are checked: the bills are found through the date

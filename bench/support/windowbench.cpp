@@ -315,7 +315,7 @@ void registerWindow(const WindowCase &windowCase)
     }
 }
 
-void registerSort(const WindowCase &windowCase, const QString &field, const QString &label, bool again)
+void registerSort(const WindowCase &windowCase, const QString &field, const QString &label, bool more)
 {
     const QString name = windowCase.name + QStringLiteral("Sort") + label;
     for (const Engine engine : BenchSets::engines()) {
@@ -333,11 +333,14 @@ void registerSort(const WindowCase &windowCase, const QString &field, const QStr
                 });
             },
             SortIterations);
-        // The grid unsorted and refreshed before each click: every click is a
-        // first one, on rows just read; or the click that turns round the
-        // order of the first (a text column sorts descending on its first
-        // two clicks).
-        const auto click = [windowCase, field, name, engine](bool turn) {
+        // The grid unsorted and refreshed before each run: a first click, on
+        // rows just read; or the click that turns round the order of the
+        // first (a text column sorts descending on its first two clicks); or
+        // the grid painted after a first click, which is timed apart from
+        // the click: the paint of the rows in view, the same after any click
+        // or refresh.
+        enum Step { FirstClick, TurningClick, Paint };
+        const auto run = [windowCase, field, name, engine](Step step) {
             return [=](benchmark::State &state, Size size) {
                 withWindow(state, windowCase, engine, size, [&](OpenWindow &open) {
                     DataGrid *grid = open.window->DBGrid;
@@ -346,29 +349,35 @@ void registerSort(const WindowCase &windowCase, const QString &field, const QStr
                         return grid->column(column).marker == SortMarker::Down ? Qt::AscendingOrder
                                                                                : Qt::DescendingOrder;
                     };
+                    const QString key = step == Paint ? name + QStringLiteral("Paint") : name;
                     BenchSets::measureWithReset(
-                        state, BenchSets::caseKey(name, engine, size), BenchSets::Side::Program,
+                        state, BenchSets::caseKey(key, engine, size), BenchSets::Side::Program,
                         [&] {
                             grid->clearSort();
                             open.refreshAndPaint();
-                            if (turn) {
+                            if (step != FirstClick) {
                                 grid->titleClick(column);
-                                while (nextOrder() == grid->sortOrder())
+                                while (step == TurningClick && nextOrder() == grid->sortOrder())
                                     grid->titleClick(column);
                             }
-                            open.paint(grid);
+                            if (step != Paint)
+                                open.paint(grid);
                         },
                         [&] {
-                            grid->titleClick(column);
-                            open.paint(grid);
+                            if (step == Paint)
+                                open.paint(grid);
+                            else
+                                grid->titleClick(column);
                             return grid->model()->rowCount();
                         });
                 });
             };
         };
-        BenchSets::registerSized(name + u'_' + engineName, click(false), SortIterations);
-        if (again)
-            BenchSets::registerSized(name + QStringLiteral("Again_") + engineName, click(true), SortIterations);
+        BenchSets::registerSized(name + u'_' + engineName, run(FirstClick), SortIterations);
+        if (more) {
+            BenchSets::registerSized(name + QStringLiteral("Again_") + engineName, run(TurningClick), SortIterations);
+            BenchSets::registerSized(name + QStringLiteral("Paint_") + engineName, run(Paint), SortIterations);
+        }
     }
 }
 

@@ -42,12 +42,13 @@ struct WindowCase
 void registerWindow(const WindowCase &windowCase);
 
 // Registers "<name>Sort<label>_<engine>/<size>": a first click on the title
-// of 'field' on a grid just refreshed (every row sorted, the grid painted
-// again), against "<name>Sort<label>Bare_<engine>/<size>", a plain
-// std::stable_sort of that column's values held in memory as QStrings,
-// doubles or dates. With 'again', also "<name>Sort<label>Again_...": the
-// further click on the same title that turns that order round.
-void registerSort(const WindowCase &windowCase, const QString &field, const QString &label, bool again = false);
+// of 'field' on a grid just refreshed (every row sorted, the rows in view
+// and the header told), against "<name>Sort<label>Bare_<engine>/<size>", a
+// plain std::stable_sort of that column's values held in memory as
+// QStrings, doubles or dates. With 'more', also "<name>Sort<label>Again_...":
+// the further click on the same title that turns that order round, and
+// "<name>Sort<label>Paint_...": the grid painted after the first click.
+void registerSort(const WindowCase &windowCase, const QString &field, const QString &label, bool more = false);
 
 // Call in main() after the cases are registered and before
 // benchmark::Initialize: when this process is a memory child, it runs its

@@ -59,10 +59,11 @@ const Label Labels[] = {
     {"InLines", "stock-in lines"},
     {"YsGetCount", "receivables statement"},
     {"YsSum", "receivables ledger"},
-    {"OutLinesYearSortAmount", "stock-out lines, a year: a first click on the amount's title, sorted and painted"},
+    {"OutLinesYearSortAmount", "stock-out lines, a year: a first click on the amount's title (against a plain sort)"},
     {"OutLinesYearSortDay", "stock-out lines, a year: a first click on the day's title"},
     {"OutLinesYearSortName", "stock-out lines, a year: a first click on the product name's title"},
     {"OutLinesYearSortNameAgain", "stock-out lines, a year: a further click on the product name's title, turning the order round"},
+    {"OutLinesYearSortNamePaint", "stock-out lines, a year: the grid painted after a click"},
 };
 
 const QStringList Engines = {QStringLiteral("SQLite"), QStringLiteral("PostgreSQL")};
