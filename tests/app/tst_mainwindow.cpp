@@ -1033,7 +1033,10 @@ void TestMainWindow::aboutBox()
     QCOMPARE(about.windowTitle(), QString("关于"));
     QCOMPARE(about.lbName->text(), QString("产品名称：Vantrel库存管理软件简易版"));
     QVERIFY(about.lbVersion->text().startsWith("产品版本："));
-    QCOMPARE(about.lbSetup->text(), "安装目录：" + m_folder->path());
+    // The program file's folder, also when the books live elsewhere.
+    QVERIFY(qEnvironmentVariableIsSet("VANTREL_HOME"));
+    QVERIFY(m_folder->path() != QCoreApplication::applicationDirPath() + "/");
+    QCOMPARE(about.lbSetup->text(), "安装目录：" + QCoreApplication::applicationDirPath() + "/");
     QCOMPARE(about.lbData->text(), "账套目录：" + m_folder->path() + "data");
     QCOMPARE(about.lbReg->text(), QString("注册用户：测试商行"));
     QVERIFY(about.btn1->isDefault());
