@@ -78,6 +78,7 @@ recipe=$scratch/recipe.sh
 {
     echo 'set -e'
     # sudo -u postgres: the cluster's superuser over the local socket.
+    # shellcheck disable=SC2016 # written for the recipe's shell, expanded there
     echo 'sudo() { [ "$1" = -u ] && [ "$2" = postgres ] || { echo "unexpected: sudo $*" >&2; return 1; }; shift 2; PGHOST='"$scratch"' PGUSER=postgres "$@"; }'
     extract "$source_dir/README.md"
     extract "$source_dir/sql/README.md"
@@ -105,7 +106,7 @@ status=$?
 cat "$scratch/check.log"
 check "the program starts on the server and saves a bill" [ "$status" = 0 ]
 # The same without the password: the server refuses it.
-PGPASSWORD= "$checker" 127.0.0.1 "$port" "$login" "$set_name" >"$scratch/nopassword.log" 2>&1
+PGPASSWORD='' "$checker" 127.0.0.1 "$port" "$login" "$set_name" >"$scratch/nopassword.log" 2>&1
 check "without the password the server refuses the login" grep -q "FAIL!  : the chooser opens the catalogue" "$scratch/nopassword.log"
 
 echo "Totals: $failures failed"
