@@ -30,17 +30,24 @@ QString tooLarge()
     return QStringLiteral("文件超过 %1 MB").arg(MaxBytes / (1024 * 1024));
 }
 
-Located qtResource(const QString &path)
+// A regular file of allowed size, read later from 'info''s path.
+Located regularFile(Located::Kind kind, const QFileInfo &info, const QString &missing)
 {
-    const QFileInfo info(path);
+    if (!info.exists())
+        return refused(missing);
     if (!info.isFile())
-        return refused(QStringLiteral("程序中没有这个文件"));
+        return refused(QStringLiteral("不是普通文件"));
     if (info.size() > MaxBytes)
         return refused(tooLarge());
     Located l;
-    l.kind = Located::QtResource;
-    l.path = path;
+    l.kind = kind;
+    l.path = info.filePath();
     return l;
+}
+
+Located qtResource(const QString &path)
+{
+    return regularFile(Located::QtResource, QFileInfo(path), QStringLiteral("程序中没有这个文件"));
 }
 
 // data:[<type>][;base64],<data>; only pictures, as a template embeds a logo.
@@ -93,15 +100,7 @@ Located inFolder(const QString &path, const QString &folder)
     const QString canonical = info.canonicalFilePath();
     if (canonicalBase.isEmpty() || !canonical.startsWith(canonicalBase + u'/'))
         return refused(QStringLiteral("链接指向报表文件夹以外"));
-    const QFileInfo target(canonical);
-    if (!target.isFile())
-        return refused(QStringLiteral("不是普通文件"));
-    if (target.size() > MaxBytes)
-        return refused(tooLarge());
-    Located l;
-    l.kind = Located::File;
-    l.path = canonical;
-    return l;
+    return regularFile(Located::File, QFileInfo(canonical), QStringLiteral("文件不存在"));
 }
 
 // Opens without following a link put in its place since it was located and

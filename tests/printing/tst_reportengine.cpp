@@ -478,6 +478,7 @@ void TestReportEngine::pictureSources_data()
     QTest::newRow("in a subfolder") << "pics/seal.png" << true << "";
     QTest::newRow("dot segment inside") << "./pics/../logo.png" << true << "";
     QTest::newRow("link inside the folder") << "inside.png" << true << "";
+    QTest::newRow("one byte under the cap") << "under.png" << true << "";
     QTest::newRow("largest allowed") << "edge.png" << true << "";
     QTest::newRow("program resource") << ":/test/logo.png" << true << "";
     QTest::newRow("program resource as qrc:") << "qrc:/test/logo.png" << true << "";
@@ -525,7 +526,8 @@ void TestReportEngine::pictureSources()
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(logo);
         }
-        for (const auto &[name, size] : {std::pair{"edge.png", ReportResources::MaxBytes},
+        for (const auto &[name, size] : {std::pair{"under.png", ReportResources::MaxBytes - 1},
+                                         std::pair{"edge.png", ReportResources::MaxBytes},
                                          std::pair{"big.png", ReportResources::MaxBytes + 1}}) {
             QFile f(root.filePath(QStringLiteral("Reports/") + QLatin1String(name)));
             QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(size)); // sparse
