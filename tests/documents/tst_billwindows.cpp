@@ -112,6 +112,8 @@ private slots:
     void partnerAndPickButton();
     void priceProposals_data();
     void priceProposals();
+    void countFiguresAsStored_data();
+    void countFiguresAsStored();
     void saveFlow_data();
     void saveFlow();
     void stockQuestion();
@@ -756,7 +758,7 @@ void TestBillWindows::typedQuantityAsTyped()
     const auto shown = [&](int column) { return w->strGrid->model()->index(0, column).data().toString(); };
     QCOMPARE(shown(Col::ColQty), QString("2.6"));
     if (count) {
-        QCOMPARE(shown(Col::ColAmount), QString("-297")); // 2.6 counted of 300
+        QCOMPARE(shown(Col::ColAmount), QString("-297.4")); // 2.6 counted of 300
     } else {
         QCOMPARE(shown(Col::ColPrice), QString("1"));
         QCOMPARE(shown(Col::ColAmount), QString("2.60"));
@@ -845,6 +847,54 @@ void TestBillWindows::priceProposals()
     QCOMPARE(w->lines()->cellText(0, Col::ColPrice), price);
     w->lines()->setMasks("0.00", "0.0000", "0.00");
     QCOMPARE(w->lines()->line(0).price, price == "25.13" ? money("25.125") : money(qPrintable(price)));
+}
+
+void TestBillWindows::countFiguresAsStored_data()
+{
+    QTest::addColumn<QString>("countSet");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("difference");
+    // The shipped pattern has no decimals: a stock of 1.1 must not read 1, nor
+    // a shortfall of 0.1 read 0.
+    QTest::newRow("shipped pattern") << "0." << "1.1" << "-0.1";
+    QTest::newRow("two decimals") << "0.00" << "1.10" << "-0.10";
+}
+
+void TestBillWindows::countFiguresAsStored()
+{
+    QFETCH(QString, countSet);
+    QFETCH(QString, system);
+    QFETCH(QString, difference);
+    vars().CountSet = countSet;
+    Sql::exec(db(), "UPDATE ZlSpInfo SET SpCount = ? WHERE SpCode = 'S004'", {m_sets.dialect().money(money("1.1"))});
+    auto w = open(BillKind::StockCount);
+    const auto shown = [](TfrmBaseBillInput &window, int column) {
+        return window.strGrid->model()->index(0, column).data().toString();
+    };
+    pick(*w, 0, {"S004"});
+    // The clerk counts 1.
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && w->strGrid->isAncestorOf(editor));
+    QCOMPARE(w->strGrid->currentIndex().column(), int(Col::ColQty));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "1");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(shown(*w, Col::ColPrice), system);
+    QCOMPARE(shown(*w, Col::ColAmount), difference);
+
+    header(*w);
+    w->btnSaveClick();
+    QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+    const QString code = w->edtCode->text();
+    QCOMPARE(Money::fromVariant(scalar("SELECT SpSysQty FROM KCPD_2 WHERE BillCode = ?", {code})), money("1.1"));
+    QCOMPARE(Money::fromVariant(scalar("SELECT SpQty FROM KCPD_2 WHERE BillCode = ?", {code})), money("-0.1"));
+    w->close();
+
+    // Opened again, the bill shows what was stored.
+    std::unique_ptr<TfrmBaseBillInput> v(BillWindows::create(BillKind::StockCount));
+    QVERIFY(v->prepareView(code));
+    QCOMPARE(shown(*v, Col::ColPrice), system);
+    QCOMPARE(shown(*v, Col::ColAmount), difference);
 }
 
 void TestBillWindows::saveFlow_data()
