@@ -31,16 +31,32 @@ bool isEnter(const QEvent *event)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// Tab or Shift+Tab: 1 forward, -1 backward, 0 for any other event.
+int tabDirection(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return 0;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return 0;
+    if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))
+        return -1;
+    return key->key() == Qt::Key_Tab ? 1 : 0;
+}
+
 // The cell editors: plain line edits; value cells take only what a number
 // can be made of. Enter commits the cell and hands the key to the grid's
 // navigation.
 class BillCellDelegate : public QStyledItemDelegate
 {
 public:
-    BillCellDelegate(QObject *parent, std::function<void()> enter, std::function<bool()> doubleClick)
+    BillCellDelegate(QObject *parent, std::function<void()> enter, std::function<bool()> doubleClick,
+                     std::function<bool(bool forward)> atEnd, std::function<void(bool forward)> leave)
         : QStyledItemDelegate(parent)
         , m_enter(std::move(enter))
         , m_doubleClick(std::move(doubleClick))
+        , m_atEnd(std::move(atEnd))
+        , m_leave(std::move(leave))
     {
     }
 
@@ -74,6 +90,15 @@ protected:
             m_enter();
             return true;
         }
+        // Tab past the grid's first or last cell leaves the grid, the
+        // edited value kept.
+        if (const int direction = tabDirection(event); direction != 0 && m_atEnd(direction > 0)) {
+            auto *editor = qobject_cast<QWidget *>(object);
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            m_leave(direction > 0);
+            return true;
+        }
         // An open editor covers its cell: its double-click is the grid's.
         if (event->type() == QEvent::MouseButtonDblClick && m_doubleClick())
             return true;
@@ -83,6 +108,8 @@ protected:
 private:
     std::function<void()> m_enter;
     std::function<bool()> m_doubleClick;
+    std::function<bool(bool forward)> m_atEnd;
+    std::function<void(bool forward)> m_leave;
 };
 
 LineProducts lineProducts()
@@ -110,7 +137,12 @@ LineGridController::LineGridController(BillKind kind, const QString &pickerKind,
             if (self)
                 self->enter();
         },
-        [self] { return self && self->doubleClick(); }));
+        [self] { return self && self->doubleClick(); },
+        [self](bool forward) { return self && self->atEnd(forward); },
+        [self](bool forward) {
+            if (self)
+                self->leave(forward);
+        }));
     m_w.grid->installEventFilter(this);
     m_w.scanPanel->installEventFilter(this);
     m_w.scanInput->installEventFilter(this);
@@ -150,6 +182,12 @@ bool LineGridController::eventFilter(QObject *watched, QEvent *event)
                 grid->edit(code);
         }
     }
+    if (watched == grid) {
+        if (const int direction = tabDirection(event); direction != 0 && atEnd(direction > 0)) {
+            leave(direction > 0);
+            return true;
+        }
+    }
     // Enter stays with the grid even where it does nothing, lest it reach
     // the window and move the focus.
     if (watched == grid && isEnter(event)) {
@@ -175,6 +213,31 @@ bool LineGridController::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool LineGridController::atEnd(bool forward) const
+{
+    // Tab walks the cells and would wrap around from the last to the first.
+    const QModelIndex current = m_w.grid->currentIndex();
+    return forward ? current.row() == BillLineModel::RowCount - 1 && current.column() == BillLineModel::ColNote
+                   : current.row() <= 0 && current.column() <= BillLineModel::ColCode;
+}
+
+void LineGridController::leave(bool forward)
+{
+    QTableView *grid = m_w.grid;
+    QWidget *w = grid;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == grid)
+            break;
+        if (grid->isAncestorOf(w) || !m_window->isAncestorOf(w) || w->focusProxy())
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(m_window)) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
 }
 
 void LineGridController::placeScanPanel()

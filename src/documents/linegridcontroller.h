@@ -24,7 +24,8 @@ class QWidget;
 //   over to the window's save (onLastEnter);
 // - the pick button, a double-click on a code or name and the menu entry
 //   open the product picker and fill what was picked;
-// - a scanned barcode adds its product, or one more of it.
+// - a scanned barcode adds its product, or one more of it;
+// - Tab and Shift+Tab walk the cells and leave the grid at its ends.
 // Nothing is picked, scanned or searched while the lines are read-only or
 // the window only shows a bill.
 class LineGridController : public QObject
@@ -66,6 +67,12 @@ public:
     bool doubleClick();
     // Enter in the grid; true when handled.
     bool enter();
+    // Whether the current cell is the last (forward) or the first one Tab
+    // reaches: there Tab and Shift+Tab leave the grid instead of wrapping
+    // around.
+    bool atEnd(bool forward) const;
+    // Moves the focus to the next or previous control after the grid.
+    void leave(bool forward);
     // Enter in the barcode input.
     void scanReturn();
     void showScanPanel(bool on);
