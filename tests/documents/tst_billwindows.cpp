@@ -98,10 +98,14 @@ private slots:
     void retypedCode();
     void keyboardEntry_data() { kinds_data(); }
     void keyboardEntry();
+    void billFromTheKeyboardAlone_data() { kinds_data(); }
+    void billFromTheKeyboardAlone();
     void tabFromTheHeaderLandsOnTheFirstEmptyCode_data() { kinds_data(); }
     void tabFromTheHeaderLandsOnTheFirstEmptyCode();
     void enterInTheHeader_data();
     void enterInTheHeader();
+    void tabLeavesTheGridAtItsEnds_data();
+    void tabLeavesTheGridAtItsEnds();
     void lineNumberNeverCurrent_data();
     void lineNumberNeverCurrent();
     void doubleClickOpensThePicker_data();
@@ -112,6 +116,8 @@ private slots:
     void partnerAndPickButton();
     void priceProposals_data();
     void priceProposals();
+    void countFiguresAsStored_data();
+    void countFiguresAsStored();
     void saveFlow_data();
     void saveFlow();
     void stockQuestion();
@@ -576,6 +582,70 @@ void TestBillWindows::keyboardEntry()
     QCOMPARE(scalar("SELECT SpNote FROM " + lines + " WHERE BillCode = ? AND SH = 2", {code}).toString(), QString("ok"));
 }
 
+void TestBillWindows::billFromTheKeyboardAlone()
+{
+    QFETCH(BillKind, kind);
+    const bool count = kind == BillKind::StockCount;
+    auto w = open(kind);
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, k, modifiers);
+    };
+    const auto focused = [] { return QApplication::focusWidget(); };
+
+    // Back from where the window puts the cursor to the first picker field
+    // of the header, then on with Tab, picking with F4 and Alt+Down.
+    QWidget *first = count ? static_cast<QWidget *>(w->edtEmp) : w->cbbType;
+    for (int i = 0; i < 8 && focused() != first; ++i)
+        key(Qt::Key_Backtab);
+    QCOMPARE(focused(), first);
+    if (!count) {
+        key(Qt::Key_F4);
+        QCOMPARE(w->cbbType->text(), QString("销售出库"));
+        key(Qt::Key_Tab);
+        QCOMPARE(focused(), w->edtCustomName);
+        key(Qt::Key_F4);
+        QCOMPARE(w->edtCustomName->text(), QString("C001)华联超市南山店"));
+        key(Qt::Key_Tab);
+        QCOMPARE(focused(), w->edtEmp);
+    }
+    key(Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(w->edtEmp->text(), QString("张伟"));
+
+    // Through the remaining header fields into the first line's code.
+    for (int i = 0; i < 4 && !w->strGrid->isAncestorOf(focused()); ++i)
+        key(Qt::Key_Tab);
+    QCOMPARE(w->strGrid->currentIndex(), w->lines()->index(0, Col::ColCode));
+    QTest::keyClicks(focused(), "S002");
+    key(Qt::Key_Return); // the search finds one product and takes it
+    QCOMPARE(w->strGrid->currentIndex(), w->lines()->index(0, Col::ColQty));
+    QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused(), "3");
+    key(Qt::Key_Return);
+
+    // 保存(&S); the audit question is declined.
+    key(Qt::Key_S, Qt::AltModifier);
+    // The button answers its mnemonic with an animated click.
+    QTRY_VERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+    const QString code = w->edtCode->text();
+    const BillKindInfo &info = billKindInfo(kind);
+    const QString header = QLatin1String(info.headerTable);
+    const QString lines = QLatin1String(info.lineTable);
+    QCOMPARE(scalar("SELECT " + QString(count ? "PDMan" : "SXMan") + " FROM " + header + " WHERE BillCode = ?", {code})
+                 .toString(),
+             QString("张伟"));
+    if (!count) {
+        QCOMPARE(scalar("SELECT UnitCode FROM SXCH WHERE BillCode = ?", {code}).toString(), QString("C001"));
+        QCOMPARE(scalar("SELECT InOutType FROM SXCH WHERE BillCode = ?", {code}).toString(), QString("销售出库"));
+    }
+    QCOMPARE(scalar("SELECT SpCode FROM " + lines + " WHERE BillCode = ?", {code}).toString(), QString("S002"));
+    QCOMPARE(Money::fromVariant(scalar("SELECT " + QString(count ? "SpPdQty" : "SpQty") + " FROM " + lines
+                                           + " WHERE BillCode = ?",
+                                       {code})),
+             money("3"));
+}
+
 void TestBillWindows::tabFromTheHeaderLandsOnTheFirstEmptyCode()
 {
     QFETCH(BillKind, kind);
@@ -637,6 +707,42 @@ void TestBillWindows::enterInTheHeader()
     }
     QVERIFY(w->isVisible());
     QCOMPARE(scalar("SELECT COUNT(*) FROM " + QString(billKindInfo(kind).headerTable)).toInt(), 0);
+}
+
+void TestBillWindows::tabLeavesTheGridAtItsEnds_data()
+{
+    QTest::addColumn<BillKind>("kind");
+    QTest::addColumn<bool>("forward");
+    for (BillKind k : {BillKind::StockOut, BillKind::StockCount}) {
+        const QByteArray name = k == BillKind::StockOut ? "out, " : "count, ";
+        QTest::newRow(name + "Shift+Tab on the first code") << k << false;
+        QTest::newRow(name + "Tab on the last note") << k << true;
+    }
+}
+
+void TestBillWindows::tabLeavesTheGridAtItsEnds()
+{
+    QFETCH(BillKind, kind);
+    QFETCH(bool, forward);
+    if (m_sets.isPostgres())
+        QSKIP("keys only");
+    auto w = open(kind);
+    BillLineModel *m = w->lines();
+    // The cells wrap around from the last to the first; the focus does not.
+    const QModelIndex cell = forward ? m->index(BillLineModel::RowCount - 1, Col::ColNote) : m->index(0, Col::ColCode);
+    w->strGrid->setFocus();
+    w->strGrid->setCurrentIndex(m->index(1, Col::ColNote));
+    w->strGrid->setCurrentIndex(cell);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != w->strGrid && w->strGrid->isAncestorOf(editor));
+    QTest::keyClicks(editor, "X9");
+    QTest::keyClick(editor, forward ? Qt::Key_Tab : Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), forward ? static_cast<QWidget *>(w->btnSave) : w->edtRemark);
+    // What was typed into the cell is kept.
+    QCOMPARE(m->data(cell).toString(), QString("X9"));
+    // And back into the grid.
+    QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Backtab : Qt::Key_Tab);
+    QVERIFY(w->strGrid->isAncestorOf(QApplication::focusWidget()));
 }
 
 void TestBillWindows::lineNumberNeverCurrent_data()
@@ -756,7 +862,7 @@ void TestBillWindows::typedQuantityAsTyped()
     const auto shown = [&](int column) { return w->strGrid->model()->index(0, column).data().toString(); };
     QCOMPARE(shown(Col::ColQty), QString("2.6"));
     if (count) {
-        QCOMPARE(shown(Col::ColAmount), QString("-297")); // 2.6 counted of 300
+        QCOMPARE(shown(Col::ColAmount), QString("-297.4")); // 2.6 counted of 300
     } else {
         QCOMPARE(shown(Col::ColPrice), QString("1"));
         QCOMPARE(shown(Col::ColAmount), QString("2.60"));
@@ -845,6 +951,54 @@ void TestBillWindows::priceProposals()
     QCOMPARE(w->lines()->cellText(0, Col::ColPrice), price);
     w->lines()->setMasks("0.00", "0.0000", "0.00");
     QCOMPARE(w->lines()->line(0).price, price == "25.13" ? money("25.125") : money(qPrintable(price)));
+}
+
+void TestBillWindows::countFiguresAsStored_data()
+{
+    QTest::addColumn<QString>("countSet");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("difference");
+    // The shipped pattern has no decimals: a stock of 1.1 must not read 1, nor
+    // a shortfall of 0.1 read 0.
+    QTest::newRow("shipped pattern") << "0." << "1.1" << "-0.1";
+    QTest::newRow("two decimals") << "0.00" << "1.10" << "-0.10";
+}
+
+void TestBillWindows::countFiguresAsStored()
+{
+    QFETCH(QString, countSet);
+    QFETCH(QString, system);
+    QFETCH(QString, difference);
+    vars().CountSet = countSet;
+    Sql::exec(db(), "UPDATE ZlSpInfo SET SpCount = ? WHERE SpCode = 'S004'", {m_sets.dialect().money(money("1.1"))});
+    auto w = open(BillKind::StockCount);
+    const auto shown = [](TfrmBaseBillInput &window, int column) {
+        return window.strGrid->model()->index(0, column).data().toString();
+    };
+    pick(*w, 0, {"S004"});
+    // The clerk counts 1.
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && w->strGrid->isAncestorOf(editor));
+    QCOMPARE(w->strGrid->currentIndex().column(), int(Col::ColQty));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "1");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(shown(*w, Col::ColPrice), system);
+    QCOMPARE(shown(*w, Col::ColAmount), difference);
+
+    header(*w);
+    w->btnSaveClick();
+    QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+    const QString code = w->edtCode->text();
+    QCOMPARE(Money::fromVariant(scalar("SELECT SpSysQty FROM KCPD_2 WHERE BillCode = ?", {code})), money("1.1"));
+    QCOMPARE(Money::fromVariant(scalar("SELECT SpQty FROM KCPD_2 WHERE BillCode = ?", {code})), money("-0.1"));
+    w->close();
+
+    // Opened again, the bill shows what was stored.
+    std::unique_ptr<TfrmBaseBillInput> v(BillWindows::create(BillKind::StockCount));
+    QVERIFY(v->prepareView(code));
+    QCOMPARE(shown(*v, Col::ColPrice), system);
+    QCOMPARE(shown(*v, Col::ColAmount), difference);
 }
 
 void TestBillWindows::saveFlow_data()
