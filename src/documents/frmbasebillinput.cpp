@@ -568,7 +568,9 @@ bool TfrmBaseBillInput::SaveEdit()
     BillDocument doc = document();
     const BillResult r = service().saveEdit(doc);
     if (!r.ok()) {
-        if (m_kind != BillKind::StockCount || r.status == BillResult::Status::AlreadyAudited)
+        // The count window keeps quiet about database faults, not about
+        // another workstation's change, delete or audit.
+        if (m_kind != BillKind::StockCount || r.status != BillResult::Status::DatabaseError)
             ShowWarning(QStringLiteral("提示：") + r.message);
         return false;
     }
@@ -583,7 +585,10 @@ bool TfrmBaseBillInput::AuditBill()
         ShowWarning(QStringLiteral("单据尚未保存，不能执行审核操作。"));
         return false;
     }
-    const BillResult r = service().audit(billCode());
+    // The bill as this window stored it: changed elsewhere since, it is refused.
+    BillDocument saved = m_loaded;
+    saved.header.billCode = billCode();
+    const BillResult r = service().audit(saved);
     if (!r.ok()) {
         if (m_kind == BillKind::StockCount)
             ShowError(QStringLiteral("错误：") + r.message);

@@ -123,6 +123,10 @@ private slots:
     void stockQuestion();
     void editStoredBill_data() { kinds_data(); }
     void editStoredBill();
+    void editRefusedAfterChangeElsewhere_data();
+    void editRefusedAfterChangeElsewhere();
+    void auditRefusedAfterChangeElsewhere_data() { kinds_data(); }
+    void auditRefusedAfterChangeElsewhere();
     void viewMode_data() { kinds_data(); }
     void viewMode();
     void layoutFile();
@@ -148,6 +152,8 @@ private:
     void header(TfrmBaseBillInput &w);
     void pick(TfrmBaseBillInput &w, int row, const QStringList &codes);
     QString storedByService(BillKind kind, const QList<Line> &lines);
+    // Another workstation (the test's own connection) adds a line to a stored bill.
+    void addLineElsewhere(BillKind kind, const QString &code, const Line &l);
     QVariant scalar(const QString &sql, const QVariantList &values = {})
     {
         return Sql::scalar(db(), sql, values);
@@ -264,6 +270,18 @@ QString TestBillWindows::storedByService(BillKind kind, const QList<Line> &lines
     if (!r.ok())
         qFatal("storing a test bill failed: %s", qPrintable(r.message));
     return r.billCode;
+}
+
+void TestBillWindows::addLineElsewhere(BillKind kind, const QString &code, const Line &l)
+{
+    BillService there(db(), kind, QStringLiteral("王出纳"));
+    BillDocument doc;
+    QVERIFY(there.load(code, &doc).ok());
+    BillLine added = line(kind, l);
+    added.sh = doc.nextLineNumber();
+    doc.lines.append(added);
+    const BillResult r = there.saveEdit(doc);
+    QVERIFY2(r.ok(), qPrintable(r.message));
 }
 
 void TestBillWindows::fillFromPicker()
@@ -1124,6 +1142,105 @@ void TestBillWindows::editStoredBill()
     QCOMPARE(lines[1].spCode, QString("S005"));
     QCOMPARE(stored.storedQty(lines[1]), kind == BillKind::StockCount ? money("-56") : money("4"));
     QCOMPARE(w->storedBills(), QStringList{code});
+}
+
+void TestBillWindows::editRefusedAfterChangeElsewhere_data()
+{
+    QTest::addColumn<BillKind>("kind");
+    QTest::addColumn<QString>("elsewhere");
+    QTest::addColumn<QString>("message");
+    const QList<std::pair<const char *, BillKind>> kinds{
+        {"stock-out", BillKind::StockOut}, {"stock-in", BillKind::StockIn}, {"stock count", BillKind::StockCount}};
+    for (const auto &[name, kind] : kinds) {
+        QTest::addRow("%s: line added", name) << kind << "line added"
+                                              << "提示：该单据已被其他操作员修改，请关闭后重新打开。";
+        QTest::addRow("%s: deleted", name) << kind << "deleted" << "提示：该单据已被其他操作员删除，本次修改未保存。";
+        QTest::addRow("%s: audited", name) << kind << "audited" << "提示：该单据已被其他操作员审核，本次修改未保存。";
+    }
+}
+
+// Window B edits a stored bill while workstation A changes it: B's save is
+// refused with the reason, B keeps its lines, A's bill stays as A left it,
+// and B never audits.
+void TestBillWindows::editRefusedAfterChangeElsewhere()
+{
+    QFETCH(BillKind, kind);
+    QFETCH(QString, elsewhere);
+    QFETCH(QString, message);
+    const QString code = storedByService(kind, {{"S001", "1", "2"}, {"S002", "2", "3"}});
+    std::unique_ptr<TfrmBaseBillInput> w(BillWindows::create(kind));
+    QVERIFY(w->prepareEdit(code));
+    w->show();
+
+    BillService there(db(), kind, QStringLiteral("王出纳"));
+    if (elsewhere == "line added")
+        addLineElsewhere(kind, code, {"S003", "3", "4"});
+    else if (elsewhere == "deleted")
+        QVERIFY(there.remove(code).ok());
+    else
+        QVERIFY(there.audit(code).ok());
+    BillDocument theirs(kind);
+    const bool exists = there.load(code, &theirs).ok();
+    const Figures s002 = figures(db(), "S002");
+
+    BillLineModel *m = w->lines();
+    m->setData(m->index(1, Col::ColQty), "5");
+    const QList<BillLine> typed = m->filledLines();
+    m_prompt->yesNoAnswers.enqueue(true); // 是, should the audit question come
+    w->btnSave->click();
+
+    QVERIFY(!w->isSaved());
+    QVERIFY(m_prompt->questions.isEmpty());
+    QCOMPARE(m_prompt->shown.size(), 2);
+    QCOMPARE(m_prompt->shown[0].text, message);
+    QCOMPARE(m_prompt->shown[1].text, QString("保存失败"));
+    QCOMPARE(m->filledLines(), typed);
+    QCOMPARE(m->filledLines().size(), 2);
+    QVERIFY(w->btnSave->isEnabled());
+    QVERIFY(w->strGrid->isEnabled());
+    QVERIFY(w->storedBills().isEmpty());
+
+    BillDocument after(kind);
+    QCOMPARE(there.load(code, &after).ok(), exists);
+    if (exists) {
+        QCOMPARE(after.baseline(), theirs.baseline());
+        QCOMPARE(after.lines, theirs.lines);
+    } else {
+        QCOMPARE(lineCount(db(), kind, code), 0);
+    }
+    QCOMPARE(isAudited(db(), kind, code), elsewhere == "audited");
+    QCOMPARE(figures(db(), "S002"), s002);
+}
+
+// Saved, then asked to audit later: a line added elsewhere in between stops
+// the audit of a bill the clerk has not seen.
+void TestBillWindows::auditRefusedAfterChangeElsewhere()
+{
+    QFETCH(BillKind, kind);
+    const QString code = storedByService(kind, {{"S001", "1", "2"}, {"S002", "2", "3"}});
+    std::unique_ptr<TfrmBaseBillInput> w(BillWindows::create(kind));
+    QVERIFY(w->prepareEdit(code));
+    w->show();
+    BillLineModel *m = w->lines();
+    m->setData(m->index(1, Col::ColQty), "5");
+    m_prompt->yesNoAnswers.enqueue(false); // not now
+    w->btnSave->click();
+    QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+
+    addLineElsewhere(kind, code, {"S003", "3", "4"});
+    const Figures s002 = figures(db(), "S002");
+    const Figures s003 = figures(db(), "S003");
+    m_prompt->clear();
+    w->btnSh->click();
+    QCOMPARE(m_prompt->shown.size(), 2);
+    QCOMPARE(m_prompt->shown[0].text,
+             (kind == BillKind::StockCount ? QString("错误：") : QString("提示："))
+                 + "该单据已被其他操作员修改，请关闭后重新打开。");
+    QCOMPARE(m_prompt->shown[1].text, QString("审核失败，请关闭窗口重试。"));
+    QVERIFY(!isAudited(db(), kind, code));
+    QCOMPARE(figures(db(), "S002"), s002);
+    QCOMPARE(figures(db(), "S003"), s003);
+    QCOMPARE(lineCount(db(), kind, code), 3);
 }
 
 void TestBillWindows::viewMode()
