@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QStandardItemModel>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -66,6 +67,7 @@
 #include "queries/frmysgetcount.h"
 #include "queries/frmyssum.h"
 #include "support/scriptedprompter.h"
+#include "xlsxfixture.h"
 #include "support/testdb.h"
 
 namespace {
@@ -88,11 +90,13 @@ const QStringList OwnMarkupLabels = {QStringLiteral("Image2"), QStringLiteral("b
 
 using MakeWindow = std::function<QWidget *()>;
 using OpenModal = std::function<void()>;
+using MakeGrid = std::function<std::pair<QWidget *, DataGrid *>(const QString &text)>;
 
 } // namespace
 
 Q_DECLARE_METATYPE(MakeWindow)
 Q_DECLARE_METATYPE(OpenModal)
+Q_DECLARE_METATYPE(MakeGrid)
 
 class TestPlainText : public QObject
 {
@@ -108,6 +112,8 @@ private slots:
     void windowsShowDataAsTyped();
     void modalWindowsShowDataAsTyped_data();
     void modalWindowsShowDataAsTyped();
+    void cellTooltipsShowDataAsTyped_data();
+    void cellTooltipsShowDataAsTyped();
 
 private:
     void fill();
@@ -249,7 +255,10 @@ void TestPlainText::checkWindow(QWidget *w, const QStringList &expected)
         if (QTest::currentTestFailed())
             return;
     }
-    for (QAbstractItemView *view : w->findChildren<QAbstractItemView *>()) {
+    QList<QAbstractItemView *> views = w->findChildren<QAbstractItemView *>();
+    if (auto *view = qobject_cast<QAbstractItemView *>(w))
+        views.prepend(view);
+    for (QAbstractItemView *view : std::as_const(views)) {
         if (!view->isVisible() || qobject_cast<QHeaderView *>(view) || !view->model())
             continue;
         QAbstractItemModel *model = view->model();
@@ -416,6 +425,56 @@ void TestPlainText::modalWindowsShowDataAsTyped()
     poll.start();
     open();
     QVERIFY(seen);
+}
+
+// --- grid cells -----------------------------------------------------------------------
+
+void TestPlainText::cellTooltipsShowDataAsTyped_data()
+{
+    // Makes the window and gives the grid whose cell (0, 1) holds 'text'.
+    QTest::addColumn<MakeGrid>("make");
+    QTest::addColumn<QString>("text");
+    const MakeGrid preview = [this](const QString &text) -> std::pair<QWidget *, DataGrid *> {
+        // A workbook from outside, opened in the product import's preview.
+        const QString path = QDir::temp().filePath("vantrel-plaintext-preview.xlsx");
+        QFile::remove(path);
+        if (!XlsxFixture::write(path, {{"商品", {{"货品编码", "货品名称"}, {"S9", text}}}}))
+            return {nullptr, nullptr};
+        auto *w = new TfrmExcelToSp;
+        w->show();
+        m_prompt->fileAnswers << path;
+        QTest::mouseClick(w->btnExcel, Qt::LeftButton);
+        return {w, w->DBGrid};
+    };
+    const MakeGrid grid = [](const QString &text) -> std::pair<QWidget *, DataGrid *> {
+        // Any model that gives its cells a tooltip.
+        auto *w = new DataGrid;
+        auto *model = new QStandardItemModel(1, 2, w);
+        model->setHorizontalHeaderLabels({"编码", "名称"});
+        model->setData(model->index(0, 0), "S9");
+        model->setData(model->index(0, 1), text);
+        model->setData(model->index(0, 1), text, Qt::ToolTipRole);
+        w->setDataModel(model);
+        w->show();
+        return {w, w};
+    };
+    for (const QString &text : {QStringLiteral("<img src=mk:cell>"), QStringLiteral("<font size=7 color=red>大</font>")}) {
+        QTest::newRow(qPrintable("import preview " + text)) << preview << text;
+        QTest::newRow(qPrintable("data grid " + text)) << grid << text;
+    }
+}
+
+void TestPlainText::cellTooltipsShowDataAsTyped()
+{
+    QFETCH(MakeGrid, make);
+    QFETCH(QString, text);
+    const auto [window, grid] = make(text);
+    std::unique_ptr<QWidget> owner(window);
+    QVERIFY(grid);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QModelIndex cell = grid->model()->index(0, 1);
+    QCOMPARE(cell.data(Qt::ToolTipRole).toString(), text);
+    checkWindow(window, {text});
 }
 
 QTEST_MAIN(TestPlainText)
