@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QIcon>
 #include <QInputMethodEvent>
 #include <QGroupBox>
@@ -232,6 +235,10 @@ private slots:
     void searchBoxesHandleEnter();
     void controlRightsDisable();
     void exportFlow();
+    void exportOpensTheFile_data();
+    void exportOpensTheFile();
+    void exportDialogStartsInTheDocuments_data();
+    void exportDialogStartsInTheDocuments();
     void closingSavesLayoutAndFreesTheTab();
     void closingDoesNotCallBackIntoTheGoneWindow();
 
@@ -793,6 +800,105 @@ void TestFormBases::exportFlow()
     w.btnExcel->click();
     QCOMPARE(m_prompt->lastText(), QString("导出文件失败，请您重新试一下次。"));
     QCOMPARE(m_prompt->shown.last().caption, Captions::Error);
+}
+
+// 是 to the question opens the written file; when nothing on the desktop
+// opens it, the clerk is told so and where the file is.
+void TestFormBases::exportOpensTheFile_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("tries");
+    QTest::newRow("opened") << true << true << QString() << 1;
+    QTest::newRow("no program opens it") << true << false << TfrmBaseManager::CannotOpenExportText << 1;
+    QTest::newRow("not now") << false << true << QString() << 0;
+}
+
+void TestFormBases::exportOpensTheFile()
+{
+    QFETCH(bool, answer);
+    QFETCH(bool, opens);
+    QFETCH(QString, message);
+    QFETCH(int, tries);
+    fillEmployees(2);
+    dm->dsQryZlEmployee->open();
+    TestMasterList w;
+    w.DBGrid->setDataModel(dm->dsQryZlEmployee);
+    QStringList opened;
+    FormSeams::openFile() = [&](const QString &path) {
+        opened << path;
+        return opens;
+    };
+    const auto reset = qScopeGuard([] { FormSeams::openFile() = {}; });
+    const QString name = m_dir.filePath(QString("open-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    const QString file = QFileInfo(name + ".xlsx").absoluteFilePath();
+    m_prompt->fileAnswers.enqueue(name);
+    m_prompt->yesNoAnswers.enqueue(answer);
+    w.btnExcel->click();
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(opened.size(), tries);
+    if (tries)
+        QCOMPARE(opened.first(), file);
+    if (message.isEmpty()) {
+        QVERIFY(m_prompt->shown.isEmpty());
+    } else {
+        QCOMPARE(m_prompt->lastText(), message.arg(QDir::toNativeSeparators(file)));
+        QCOMPARE(m_prompt->shown.last().caption, Captions::Warning);
+    }
+}
+
+// The save dialog starts in the user's documents, or where this run last
+// exported; never in the program's folder. Its title and file name stay.
+void TestFormBases::exportDialogStartsInTheDocuments_data()
+{
+    QTest::addColumn<bool>("documents"); // the home folder has one
+    QTest::addColumn<QString>("lastExport"); // under the home folder; empty: none yet
+    QTest::addColumn<QString>("expected");   // under the home folder
+    QTest::newRow("documents") << true << QString() << "Documents";
+    QTest::newRow("no documents folder") << false << QString() << "";
+    QTest::newRow("after an export") << true << "reports" << "reports";
+    QTest::newRow("last folder gone") << true << "gone" << "Documents";
+}
+
+void TestFormBases::exportDialogStartsInTheDocuments()
+{
+    QFETCH(bool, documents);
+    QFETCH(QString, lastExport);
+    QFETCH(QString, expected);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    if (documents)
+        QVERIFY(QDir(home.path()).mkpath("Documents"));
+
+    vars().LastExportDir.clear(); // as at the start of the program
+    fillEmployees(2);
+    dm->dsQryZlEmployee->open();
+    TestMasterList w;
+    w.DBGrid->setDataModel(dm->dsQryZlEmployee);
+    if (!lastExport.isEmpty()) {
+        QVERIFY(QDir(home.path()).mkpath(lastExport));
+        m_prompt->fileAnswers.enqueue(home.filePath(lastExport + "/first"));
+        w.btnExcel->click();
+        QVERIFY(QFile::exists(home.filePath(lastExport + "/first.xlsx")));
+        if (lastExport == "gone")
+            QVERIFY(QDir(home.filePath(lastExport)).removeRecursively());
+        m_prompt->clear();
+    }
+    w.btnExcel->click(); // cancelled
+    QCOMPARE(m_prompt->saveFolders, QStringList{QDir::cleanPath(home.filePath(expected))});
+    QVERIFY(m_prompt->shown.isEmpty());
 }
 
 void TestFormBases::closingSavesLayoutAndFreesTheTab()
