@@ -27,9 +27,8 @@ cmake --build "$out" --target sanitized_tests --parallel "$jobs"
 # test may expect, still fails the run.
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/asan"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
-export LSAN_OPTIONS="suppressions=$src/scripts/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/report"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/report"
 status=0
 (cd "$out" && ctest -L sanitized --output-on-failure --parallel "$jobs" "$@") || status=1
 for report in "$reports"/*; do

@@ -109,6 +109,13 @@ QByteArray sampleText(const QString &kind, int bytes, int seed)
     return text;
 }
 
+// The characters of valid UTF-8, a byte-order mark at the start kept.
+QString unicodeOf(const QByteArray &utf8)
+{
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        return QChar(0xFEFF) + QString::fromUtf8(utf8.mid(3));
+    return QString::fromUtf8(utf8);
+}
 
 } // namespace
 
@@ -207,7 +214,7 @@ void TestSharedDataset::textsOfEverySize()
         Sql::exec(db,
                   pg ? QStringLiteral("INSERT INTO LongTexts (n, note) VALUES (?, ?)")
                      : QStringLiteral("INSERT INTO LongTexts (n, note) VALUES (?, CAST(? AS TEXT))"),
-                  {n, pg ? QVariant(QString::fromUtf8(texts[n])) : QVariant(texts[n])});
+                  {n, pg ? QVariant(unicodeOf(texts[n])) : QVariant(texts[n])});
     }
     for (const bool throughDriver : {false, true}) {
         if (throughDriver && pg)
