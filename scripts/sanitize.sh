@@ -24,7 +24,10 @@ fi
 cmake --build "$out" --target sanitized_tests --parallel "$jobs"
 
 # Reports go to files, so that one from a helper process, whose failure the
-# test may expect, still fails the run.
+# test may expect, still fails the run. Leak checking stays on: these tests
+# leave none of Qt's or the drivers' memory unreachable at exit, so a report
+# is a leak of ours. The tests see VANTREL_SANITIZED=1 (a test whose timing
+# the sanitizers' slowdown upsets may lighten its load).
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:log_path=$reports/report"
