@@ -27,7 +27,7 @@ enum class TextForm { Ascii, Utf8, Other };
 // the UTF-8 bytes and decodes them with QString::fromUtf8. The two agree on
 // well-formed UTF-8, except that SQLite makes U+FFFE and U+FFFF U+FFFD and
 // QString::fromUtf8 drops a byte-order mark at the start. Any other text
-// (malformed, or a book written with other encodings) is Other.
+// (malformed UTF-8, which another program may have stored) is Other.
 TextForm formOf(const char *text, qsizetype size)
 {
     const auto *s = reinterpret_cast<const unsigned char *>(text);
