@@ -355,7 +355,7 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
     QList<QVariantList> values;
     QList<int> sheetRows;
     values.reserve(sheet.rows.size());
-    const QVariant nullText(QMetaType(QMetaType::QString));
+    const QVariant nullText{QMetaType(QMetaType::QString)};
     const QVariant emptyText(QStringLiteral(""));
 
     for (const WorkbookRow &row : sheet.rows) {
