@@ -32,6 +32,16 @@
 // statement, bound values, one transaction), is the floor of any program on
 // Qt SQL: what the driver's binding adds to the engine's work.
 //
+// Peak memory of reading a workbook (BM_WorkbookMemory/<case>): a fresh
+// child process opens the workbook and reads its sheet as the import
+// window does (for the genuine case also imports it into a SQLite set) and
+// reports its peak resident memory, so one case's heap does not carry into
+// the next. Beside a genuine import of 100,000 products stand workbooks
+// built to cost far more than they weigh: texts packed just inside the
+// limits on unpacking, millions of tiny shared strings, and files at each
+// of the readers' caps. Refused files report what reading them cost up to
+// the refusal.
+//
 // The SQLite side writes into a copy of the cached set; the PostgreSQL side
 // into vantrel_benchw_<size>, generated on first use beside the shared
 // read-only sets. Each run starts with the imported rows deleted again.
@@ -42,9 +52,15 @@
 #include <libpq-fe.h>
 #endif
 
+#include <cstdio>
 #include <stdexcept>
 
+#include <malloc.h>
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -55,6 +71,7 @@
 #include "data/dberror.h"
 #include "masterdata/masterimport.h"
 #include "masterdata/workbook.h"
+#include "xlsxbombs.h"
 #include "xlsxfixture.h"
 
 using BenchSets::Side;
@@ -93,24 +110,29 @@ double price(int i)
     return 12.5 + i % 100;
 }
 
+// A products sheet as an operator fills it in a spreadsheet program.
+QString productsWorkbook(int rows, const QString &name)
+{
+    QList<XlsxFixture::Row> sheetRows{{"货品编码", "条码", "货品名称", "规格型号", "计量单位", "送货单价", "备注"}};
+    for (int i = 0; i < rows; ++i)
+        sheetRows.append({code(i), 6900000000000.0 + i, productName(i), "500ml", "个", price(i), "常用"});
+    const QString p = folder().filePath(name);
+    if (!XlsxFixture::write(p, {{"商品", sheetRows}}))
+        throw std::runtime_error("cannot write the products workbook");
+    return p;
+}
+
 const QString &workbookPath()
 {
-    static const QString path = [] {
-        QList<XlsxFixture::Row> rows{{"货品编码", "条码", "货品名称", "规格型号", "计量单位", "送货单价", "备注"}};
-        for (int i = 0; i < Rows; ++i)
-            rows.append({code(i), 6900000000000.0 + i, productName(i), "500ml", "个", price(i), "常用"});
-        const QString p = folder().filePath("products.xlsx");
-        XlsxFixture::write(p, {{"商品", rows}});
-        return p;
-    }();
+    static const QString path = productsWorkbook(Rows, QStringLiteral("products.xlsx"));
     return path;
 }
 
-WorkbookSheet readSheet()
+WorkbookSheet readSheet(const QString &path = workbookPath())
 {
     WorkbookSheet sheet;
     QString error;
-    std::unique_ptr<Workbook> book = Workbook::open(workbookPath(), &error);
+    std::unique_ptr<Workbook> book = Workbook::open(path, &error);
     if (!book || !book->readSheet(0, sheet, &error))
         throw std::runtime_error(error.toStdString());
     return sheet;
@@ -463,11 +485,169 @@ void programImportPostgres(benchmark::State &state, Size size, bool grouped, boo
     Connections::remove(QStringLiteral("program"));
 }
 
+
+// Peak memory of reading one workbook, each in a child process.
+
+const char *const MemoryFlag = "--workbook-memory";
+const char *const MemoryMarker = "workbook-memory:";
+
+// A line of /proc/self/status in KiB ("VmRSS", "VmHWM"). The peak is the
+// child's own image's: getrusage would carry the parent's across exec.
+qint64 statusKiB(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// The child: reads the first sheet of 'path' (and with 'set' imports it
+// there), then prints the resident memory before, the peak, the rows read,
+// the milliseconds and the refusal, if any.
+int memoryChild(const QString &path, const QString &set)
+{
+    malloc_trim(0);
+    const qint64 before = statusKiB("VmRSS");
+    QElapsedTimer clock;
+    clock.start();
+    WorkbookSheet sheet;
+    QString error;
+    std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+    const bool read = book && book->readSheet(0, sheet, &error);
+    int rows = read ? int(sheet.rows.size()) : 0;
+    if (read && !set.isEmpty()) {
+        QSqlDatabase db = Connections::openSqlite(QStringLiteral("memory"), set);
+        rows = programImport(db, sheet, MasterImport::productClassEntries(db).first());
+    }
+    const qint64 ms = clock.elapsed();
+    const qint64 peak = statusKiB("VmHWM");
+    std::printf("%s %lld %lld %d %lld %s\n", MemoryMarker, static_cast<long long>(before),
+                static_cast<long long>(peak), rows, static_cast<long long>(ms),
+                error.isEmpty() ? "-" : error.simplified().remove(u' ').toUtf8().constData());
+    std::fflush(stdout);
+    return 0;
+}
+
+struct MemoryCase
+{
+    QString name;
+    std::function<QString()> make; // writes the workbook; its path
+    bool import = false;
+};
+
+QString crafted(const QString &name, const XlsxBombs::Repeated &sheet, const XlsxBombs::Repeated &strings = {})
+{
+    const QString path = folder().filePath(name + QStringLiteral(".xlsx"));
+    if (!XlsxBombs::write(path, sheet, strings))
+        throw std::runtime_error("cannot write " + name.toStdString());
+    return path;
+}
+
+QByteArray sharedString(int characters)
+{
+    return "<si><t>" + QByteArray(characters, 'a') + "</t></si>";
+}
+
+const QByteArray OneCell = R"(<row><c t="s"><v>0</v></c></row>)";
+
+QList<MemoryCase> memoryCases()
+{
+    using XlsxBombs::Repeated;
+    return {
+        // 100,000 products as a spreadsheet program writes them, read and
+        // imported: what the caps are measured against.
+        {QStringLiteral("Genuine100k"), [] { return productsWorkbook(100000, QStringLiteral("products-100k.xlsx")); },
+         false},
+        {QStringLiteral("Genuine100kImport"),
+         [] { return productsWorkbook(100000, QStringLiteral("products-100k.xlsx")); }, true},
+        // 3.2 million shared strings of 58 characters (241 MB at 94:1) and
+        // a sheet of 200,000 rows of 16 cells padded to 246 MB at 72:1.
+        {QStringLiteral("TextPackedInsideTheRatio"),
+         [] {
+             QByteArray row = "<row>" + QByteArray(R"(<c t="s"><v>7</v></c>)").repeated(16) + "</row>";
+             row += QByteArray(1230 - row.size(), ' ');
+             return crafted(QStringLiteral("text-packed"), XlsxBombs::sheet(row, 200000, 72),
+                            XlsxBombs::strings(sharedString(58), 3199999, 94));
+         }},
+        // 3 million one-letter shared strings.
+        {QStringLiteral("ThreeMillionStrings"),
+         [] {
+             return crafted(QStringLiteral("three-million"), XlsxBombs::sheet(OneCell, 1),
+                            XlsxBombs::strings(sharedString(1), 3000000, 50));
+         }},
+        // As many shared strings as fit under the count and the part size
+        // these limits had before the text was bounded.
+        {QStringLiteral("StringsUnderTheSizeCaps"),
+         [] {
+             return crafted(QStringLiteral("strings-under-caps"), XlsxBombs::sheet(OneCell, 1),
+                            XlsxBombs::strings(sharedString(67), 3199999, 99));
+         }},
+    };
+}
+
+void workbookMemory(benchmark::State &state, const MemoryCase &c)
+{
+    QString path;
+    QString set;
+    try {
+        path = c.make();
+        if (c.import)
+            set = sqliteSet(Size::Small);
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    for (auto _ : state) {
+        QProcess child;
+        QStringList arguments{QLatin1String(MemoryFlag), path};
+        if (!set.isEmpty())
+            arguments << set;
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            state.SkipWithError(qPrintable(QStringLiteral("child failed: ") + QString::fromLocal8Bit(child.readAllStandardError())));
+            return;
+        }
+        QList<QByteArray> figures;
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
+            if (line.startsWith(MemoryMarker))
+                figures = line.mid(int(qstrlen(MemoryMarker))).trimmed().split(' ');
+        if (figures.size() != 5) {
+            state.SkipWithError("child printed no figures");
+            return;
+        }
+        state.counters["rss_before_MB"] = figures[0].toDouble() / 1024.0;
+        state.counters["rss_peak_MB"] = figures[1].toDouble() / 1024.0;
+        state.counters["rows"] = figures[2].toDouble();
+        state.counters["read_ms"] = figures[3].toDouble();
+        state.counters["refused"] = figures[4] == "-" ? 0 : 1;
+        state.SetLabel(figures[4] == "-" ? std::string("read") : QString::fromUtf8(figures[4]).left(40).toStdString());
+    }
+    if (!set.isEmpty()) {
+        QSqlDatabase db = Connections::openSqlite(QStringLiteral("memory-reset"), set);
+        deleteImported(db);
+        db = QSqlDatabase();
+        Connections::remove(QStringLiteral("memory-reset"));
+    }
+    QFile::remove(path);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], MemoryFlag) == 0)
+        return memoryChild(QString::fromLocal8Bit(argv[2]), argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString());
+    for (const MemoryCase &c : memoryCases())
+        benchmark::RegisterBenchmark(("BM_WorkbookMemory/" + c.name).toStdString().c_str(),
+                                     [c](benchmark::State &state) { workbookMemory(state, c); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
     benchmark::RegisterBenchmark("BM_ReadXlsx10k", readXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
     BenchSets::registerSized(QStringLiteral("BM_Import10k_Bare_SQLite"), bareImportSqlite);
     BenchSets::registerSized(QStringLiteral("BM_Import10k_QtDriver_SQLite"), qtDriverImportSqlite);
