@@ -586,6 +586,37 @@ QList<MemoryCase> memoryCases()
              return crafted(QStringLiteral("strings-under-caps"), XlsxBombs::sheet(OneCell, 1),
                             XlsxBombs::strings(sharedString(67), 3199999, 99));
          }},
+        // As many cells as the cap on cells takes: 200,000 rows of 16 numbers
+        // after the title row.
+        {QStringLiteral("CellsAtTheCap"),
+         [] {
+             const QByteArray row = "<row>" + QByteArray("<c><v>1</v></c>").repeated(WorkbookLimits::ImportColumns) + "</row>";
+             return crafted(QStringLiteral("cells-at-cap"), XlsxBombs::sheet(row, WorkbookLimits::MaxRows, 50));
+         }},
+        // A quarter gigabyte of blanks, of one attribute's value and of one
+        // comment, each packed just inside the ratio: no cell at all, but a
+        // parser holds each of them as one piece.
+        {QStringLiteral("BlanksInsideTheRatio"),
+         [] {
+             const QString path = folder().filePath(QStringLiteral("blanks.xlsx"));
+             if (!XlsxBombs::writeBlanks(path, qint64(250) << 20, 0, 99))
+                 throw std::runtime_error("cannot write blanks.xlsx");
+             return path;
+         }},
+        {QStringLiteral("LongAttribute"),
+         [] {
+             Repeated part = XlsxBombs::sheet(QByteArray(1 << 20, 'x'), 250, 99);
+             part.head += R"(<row r="1" x=")";
+             part.tail.prepend(R"("/>)");
+             return crafted(QStringLiteral("long-attribute"), part);
+         }},
+        {QStringLiteral("LongComment"),
+         [] {
+             Repeated part = XlsxBombs::sheet(QByteArray(1 << 20, 'x'), 250, 99);
+             part.head += "<!--";
+             part.tail.prepend("-->");
+             return crafted(QStringLiteral("long-comment"), part);
+         }},
     };
 }
 
