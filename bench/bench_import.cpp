@@ -40,7 +40,9 @@
 // built to cost far more than they weigh: texts packed just inside the
 // limits on unpacking, millions of tiny shared strings, and files at each
 // of the readers' caps. Refused files report what reading them cost up to
-// the refusal.
+// the refusal. An .xls is read through the helper program as the import
+// reads it; a second child does the helper's work in its own process and
+// reports that peak ("helper_peak_MB").
 //
 // The SQLite side writes into a copy of the cached set; the PostgreSQL side
 // into vantrel_benchw_<size>, generated on first use beside the shared
@@ -56,7 +58,9 @@
 #include <stdexcept>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -65,12 +69,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include "benchsets.h"
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "masterdata/masterimport.h"
 #include "masterdata/workbook.h"
+#include "masterdata/xlsprocessworkbook.h"
+#include "xlsfixture.h"
 #include "xlsxbombs.h"
 #include "xlsxfixture.h"
 
@@ -489,6 +496,7 @@ void programImportPostgres(benchmark::State &state, Size size, bool grouped, boo
 // Peak memory of reading one workbook, each in a child process.
 
 const char *const MemoryFlag = "--workbook-memory";
+const char *const HelperFlag = "--xls-helper-memory";
 const char *const MemoryMarker = "workbook-memory:";
 
 // A line of /proc/self/status in KiB ("VmRSS", "VmHWM"). The peak is the
@@ -505,9 +513,18 @@ qint64 statusKiB(const char *name)
     return 0;
 }
 
-// The child: reads the first sheet of 'path' (and with 'set' imports it
-// there), then prints the resident memory before, the peak, the rows read,
-// the milliseconds and the refusal, if any.
+void printFigures(qint64 before, int rows, qint64 ms, const QString &error)
+{
+    std::printf("%s %lld %lld %d %lld %s\n", MemoryMarker, static_cast<long long>(before),
+                static_cast<long long>(statusKiB("VmHWM")), rows, static_cast<long long>(ms),
+                error.isEmpty() ? "-" : error.simplified().remove(u' ').toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// The child: reads the first sheet of 'path' as the import window does (an
+// .xls through the helper program, whose memory is its own), and with
+// 'set' imports it there; prints the resident memory before, the peak, the
+// rows read, the milliseconds and the refusal, if any.
 int memoryChild(const QString &path, const QString &set)
 {
     malloc_trim(0);
@@ -523,12 +540,29 @@ int memoryChild(const QString &path, const QString &set)
         QSqlDatabase db = Connections::openSqlite(QStringLiteral("memory"), set);
         rows = programImport(db, sheet, MasterImport::productClassEntries(db).first());
     }
+    printFigures(before, rows, clock.elapsed(), error);
+    return 0;
+}
+
+// The helper program's work on an .xls in this process (without its cap on
+// memory, up to 4 GB): reading every sheet and writing the stream.
+int helperChild(const QString &path)
+{
+    const rlimit memory{rlim_t(4) << 30, rlim_t(4) << 30};
+    setrlimit(RLIMIT_AS, &memory);
+    malloc_trim(0);
+    const qint64 before = statusKiB("VmRSS");
+    QElapsedTimer clock;
+    clock.start();
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    XlsProcessWorkbook::serve(path, &stream);
     const qint64 ms = clock.elapsed();
-    const qint64 peak = statusKiB("VmHWM");
-    std::printf("%s %lld %lld %d %lld %s\n", MemoryMarker, static_cast<long long>(before),
-                static_cast<long long>(peak), rows, static_cast<long long>(ms),
-                error.isEmpty() ? "-" : error.simplified().remove(u' ').toUtf8().constData());
-    std::fflush(stdout);
+    QString error;
+    std::unique_ptr<Workbook> book = XlsProcessWorkbook::fromStream(stream.data(), &error);
+    WorkbookSheet sheet;
+    const bool read = book && book->readSheet(0, sheet, &error);
+    printFigures(before, read ? int(sheet.rows.size()) : 0, ms, error);
     return 0;
 }
 
@@ -547,6 +581,14 @@ QString crafted(const QString &name, const XlsxBombs::Repeated &sheet, const Xls
     return path;
 }
 
+QString craftedXls(const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder().filePath(name + QStringLiteral(".xls"));
+    if (!XlsFixture::writeFile(path, bytes))
+        throw std::runtime_error("cannot write " + name.toStdString());
+    return path;
+}
+
 QByteArray sharedString(int characters)
 {
     return "<si><t>" + QByteArray(characters, 'a') + "</t></si>";
@@ -554,9 +596,51 @@ QByteArray sharedString(int characters)
 
 const QByteArray OneCell = R"(<row><c t="s"><v>0</v></c></row>)";
 
+// A compound file of 'megabytes' whose index of allocation table sectors
+// runs on in a sector that names itself as the next, while the header
+// claims as many table sectors as such a chain could list.
+QString difatLoop(int megabytes)
+{
+    QByteArray file = XlsFixture::compoundFile(XlsFixture::workbookStream(
+        {{QStringLiteral("职员"), {XlsFixture::text(0, 0, "工号"), XlsFixture::text(1, 0, "E001")}}}));
+    const quint32 firstFat = qFromLittleEndian<quint32>(file.constData() + 0x4C);
+    file.append(QByteArray((qsizetype(megabytes) << 20) - file.size(), '\0'));
+    const quint32 last = quint32(file.size() / 512 - 2);
+    const auto set = [&](qsizetype at, quint32 v) { qToLittleEndian(v, file.data() + at); };
+    set(0x2C, 109 + 127 * last);
+    set(0x44, last);
+    set(0x48, last);
+    for (int i = 0; i < 109; ++i)
+        set(0x4C + 4 * i, firstFat);
+    const qsizetype at = (qsizetype(last) + 1) * 512;
+    for (int i = 0; i < 127; ++i)
+        set(at + 4 * i, firstFat);
+    set(at + 4 * 127, last);
+    return craftedXls(QStringLiteral("difat-loop-%1mb").arg(megabytes), file);
+}
+
+// A sheet of a title and 'characters' characters in texts of 4,000 down
+// one column, 'sheets' times.
+QString xlsText(const QString &name, qint64 characters, int sheets)
+{
+    QList<XlsFixture::Sheet> book;
+    for (int s = 0; s < sheets; ++s) {
+        QList<XlsFixture::Cell> cells{XlsFixture::text(0, 0, QStringLiteral("名称"))};
+        qint64 left = characters - 2;
+        for (int row = 1; left > 0; ++row) {
+            const qint64 n = std::min<qint64>(left, 4000);
+            cells.append(XlsFixture::text(row, 0, QString::number(row % 10).repeated(n)));
+            left -= n;
+        }
+        book.append({QStringLiteral("表%1").arg(s + 1), cells});
+    }
+    return craftedXls(name, XlsFixture::compoundFile(XlsFixture::workbookStream(book)));
+}
+
 QList<MemoryCase> memoryCases()
 {
     using XlsxBombs::Repeated;
+    using namespace WorkbookLimits;
     return {
         // 100,000 products as a spreadsheet program writes them, read and
         // imported: what the caps are measured against.
@@ -564,6 +648,9 @@ QList<MemoryCase> memoryCases()
          false},
         {QStringLiteral("Genuine100kImport"),
          [] { return productsWorkbook(100000, QStringLiteral("products-100k.xlsx")); }, true},
+        // As many products as the row cap takes.
+        {QStringLiteral("Genuine200k"), [] { return productsWorkbook(MaxRows, QStringLiteral("products-200k.xlsx")); },
+         false},
         // 3.2 million shared strings of 58 characters (241 MB at 94:1) and
         // a sheet of 200,000 rows of 16 cells padded to 246 MB at 72:1.
         {QStringLiteral("TextPackedInsideTheRatio"),
@@ -586,12 +673,24 @@ QList<MemoryCase> memoryCases()
              return crafted(QStringLiteral("strings-under-caps"), XlsxBombs::sheet(OneCell, 1),
                             XlsxBombs::strings(sharedString(67), 3199999, 99));
          }},
-        // As many cells as the cap on cells takes: 200,000 rows of 16 numbers
-        // after the title row.
+        // The most the caps take now: a million shared texts of 16
+        // characters, a sheet of 16 Mi characters in 200,000 rows of five
+        // texts, and 200,000 data rows of 16 numbers.
+        {QStringLiteral("StringsAtTheCaps"),
+         [] {
+             return crafted(QStringLiteral("strings-at-caps"), XlsxBombs::sheet(OneCell, 1),
+                            XlsxBombs::strings(sharedString(int(MaxTextChars / MaxStrings)), MaxStrings, 50));
+         }},
+        {QStringLiteral("SheetTextAtTheCap"),
+         [] {
+             const int perCell = int(MaxTextChars / MaxRows / 5);
+             const QByteArray row = "<row>" + (R"(<c t="inlineStr"><is><t>)" + QByteArray(perCell, 'a') + "</t></is></c>").repeated(5) + "</row>";
+             return crafted(QStringLiteral("sheet-text-at-cap"), XlsxBombs::sheet(row, MaxRows, 50));
+         }},
         {QStringLiteral("CellsAtTheCap"),
          [] {
-             const QByteArray row = "<row>" + QByteArray("<c><v>1</v></c>").repeated(WorkbookLimits::ImportColumns) + "</row>";
-             return crafted(QStringLiteral("cells-at-cap"), XlsxBombs::sheet(row, WorkbookLimits::MaxRows, 50));
+             const QByteArray row = "<row>" + QByteArray("<c><v>1</v></c>").repeated(ImportColumns) + "</row>";
+             return crafted(QStringLiteral("cells-at-cap"), XlsxBombs::sheet(row, MaxRows + 1, 50));
          }},
         // A quarter gigabyte of blanks, of one attribute's value and of one
         // comment, each packed just inside the ratio: no cell at all, but a
@@ -617,7 +716,58 @@ QList<MemoryCase> memoryCases()
              part.tail.prepend("-->");
              return crafted(QStringLiteral("long-comment"), part);
          }},
+        // A part of the largest size the caps take: empty rows.
+        {QStringLiteral("PartAtTheSizeCap"),
+         [] {
+             const QByteArray row = "<row/>" + QByteArray(1000, ' ');
+             Repeated part = XlsxBombs::sheet(row, MaxPartBytes / row.size() - 1, 99);
+             part.tail.prepend(QByteArray(MaxPartBytes - part.size(), ' '));
+             return crafted(QStringLiteral("part-at-cap"), part);
+         }},
+        // .xls: 65,535 genuine products (the format's most), chains in a
+        // circle, and sheets of texts at the cap.
+        {QStringLiteral("XlsGenuine65k"),
+         [] {
+             QList<XlsFixture::Cell> cells;
+             const QStringList titles{"货品编码", "条码", "货品名称", "规格型号", "计量单位", "送货单价", "备注"};
+             for (int c = 0; c < titles.size(); ++c)
+                 cells.append(XlsFixture::text(0, c, titles.at(c)));
+             for (int i = 0; i < 65535; ++i) {
+                 const int r = i + 1;
+                 cells << XlsFixture::text(r, 0, code(i)) << XlsFixture::number(r, 1, 6900000000000.0 + i)
+                       << XlsFixture::text(r, 2, productName(i)) << XlsFixture::text(r, 3, "500ml")
+                       << XlsFixture::text(r, 4, "个") << XlsFixture::number(r, 5, price(i))
+                       << XlsFixture::text(r, 6, "常用");
+             }
+             return craftedXls(QStringLiteral("products-65k"),
+                               XlsFixture::compoundFile(XlsFixture::workbookStream({{QStringLiteral("商品"), cells}})));
+         }},
+        {QStringLiteral("XlsDifatLoop1MB"), [] { return difatLoop(1); }},
+        {QStringLiteral("XlsDifatLoop2MB"), [] { return difatLoop(2); }},
+        {QStringLiteral("XlsTextAtTheCap"), [] { return xlsText(QStringLiteral("xls-text"), MaxTextChars, 1); }},
+        {QStringLiteral("XlsEightSheetsAtTheTextCap"),
+         [] { return xlsText(QStringLiteral("xls-text-8"), MaxTextChars, 8); }},
     };
+}
+
+// Runs a child with 'arguments'; its figures by name, or the reason it
+// printed none.
+std::optional<QList<QByteArray>> runChild(const QStringList &arguments, QString *why)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        *why = QStringLiteral("child failed: ") + QString::fromLocal8Bit(child.readAllStandardError());
+        return std::nullopt;
+    }
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
+        if (line.startsWith(MemoryMarker)) {
+            const QList<QByteArray> figures = line.mid(int(qstrlen(MemoryMarker))).trimmed().split(' ');
+            if (figures.size() == 5)
+                return figures;
+        }
+    *why = QStringLiteral("child printed no figures");
+    return std::nullopt;
 }
 
 void workbookMemory(benchmark::State &state, const MemoryCase &c)
@@ -632,30 +782,32 @@ void workbookMemory(benchmark::State &state, const MemoryCase &c)
         state.SkipWithError(e.what());
         return;
     }
+    const bool xls = path.endsWith(QLatin1String(".xls"));
     for (auto _ : state) {
-        QProcess child;
+        QString why;
         QStringList arguments{QLatin1String(MemoryFlag), path};
         if (!set.isEmpty())
             arguments << set;
-        child.start(QCoreApplication::applicationFilePath(), arguments);
-        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-            state.SkipWithError(qPrintable(QStringLiteral("child failed: ") + QString::fromLocal8Bit(child.readAllStandardError())));
+        const auto figures = runChild(arguments, &why);
+        if (!figures) {
+            state.SkipWithError(qPrintable(why));
             return;
         }
-        QList<QByteArray> figures;
-        for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
-            if (line.startsWith(MemoryMarker))
-                figures = line.mid(int(qstrlen(MemoryMarker))).trimmed().split(' ');
-        if (figures.size() != 5) {
-            state.SkipWithError("child printed no figures");
-            return;
+        state.counters["rss_before_MB"] = figures->at(0).toDouble() / 1024.0;
+        state.counters["rss_peak_MB"] = figures->at(1).toDouble() / 1024.0;
+        state.counters["rows"] = figures->at(2).toDouble();
+        state.counters["read_ms"] = figures->at(3).toDouble();
+        state.counters["refused"] = figures->at(4) == "-" ? 0 : 1;
+        state.SetLabel(figures->at(4) == "-" ? std::string("read") : QString::fromUtf8(figures->at(4)).left(40).toStdString());
+        if (xls) {
+            const auto helper = runChild({QLatin1String(HelperFlag), path}, &why);
+            if (!helper) {
+                state.SkipWithError(qPrintable(why));
+                return;
+            }
+            state.counters["helper_peak_MB"] = helper->at(1).toDouble() / 1024.0;
+            state.counters["helper_ms"] = helper->at(3).toDouble();
         }
-        state.counters["rss_before_MB"] = figures[0].toDouble() / 1024.0;
-        state.counters["rss_peak_MB"] = figures[1].toDouble() / 1024.0;
-        state.counters["rows"] = figures[2].toDouble();
-        state.counters["read_ms"] = figures[3].toDouble();
-        state.counters["refused"] = figures[4] == "-" ? 0 : 1;
-        state.SetLabel(figures[4] == "-" ? std::string("read") : QString::fromUtf8(figures[4]).left(40).toStdString());
     }
     if (!set.isEmpty()) {
         QSqlDatabase db = Connections::openSqlite(QStringLiteral("memory-reset"), set);
@@ -673,6 +825,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc >= 3 && qstrcmp(argv[1], MemoryFlag) == 0)
         return memoryChild(QString::fromLocal8Bit(argv[2]), argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString());
+    if (argc >= 3 && qstrcmp(argv[1], HelperFlag) == 0)
+        return helperChild(QString::fromLocal8Bit(argv[2]));
     for (const MemoryCase &c : memoryCases())
         benchmark::RegisterBenchmark(("BM_WorkbookMemory/" + c.name).toStdString().c_str(),
                                      [c](benchmark::State &state) { workbookMemory(state, c); })
