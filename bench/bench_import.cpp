@@ -499,24 +499,10 @@ const char *const MemoryFlag = "--workbook-memory";
 const char *const HelperFlag = "--xls-helper-memory";
 const char *const MemoryMarker = "workbook-memory:";
 
-// A line of /proc/self/status in KiB ("VmRSS", "VmHWM"). The peak is the
-// child's own image's: getrusage would carry the parent's across exec.
-qint64 statusKiB(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray key = QByteArray(name) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 void printFigures(qint64 before, int rows, qint64 ms, const QString &error)
 {
     std::printf("%s %lld %lld %d %lld %s\n", MemoryMarker, static_cast<long long>(before),
-                static_cast<long long>(statusKiB("VmHWM")), rows, static_cast<long long>(ms),
+                static_cast<long long>(BenchSets::peakKiB()), rows, static_cast<long long>(ms),
                 error.isEmpty() ? "-" : error.simplified().remove(u' ').toUtf8().constData());
     std::fflush(stdout);
 }
@@ -528,7 +514,7 @@ void printFigures(qint64 before, int rows, qint64 ms, const QString &error)
 int memoryChild(const QString &path, const QString &set)
 {
     malloc_trim(0);
-    const qint64 before = statusKiB("VmRSS");
+    const qint64 before = BenchSets::residentKiB();
     QElapsedTimer clock;
     clock.start();
     WorkbookSheet sheet;
@@ -551,7 +537,7 @@ int helperChild(const QString &path)
     const rlimit memory{rlim_t(4) << 30, rlim_t(4) << 30};
     setrlimit(RLIMIT_AS, &memory);
     malloc_trim(0);
-    const qint64 before = statusKiB("VmRSS");
+    const qint64 before = BenchSets::residentKiB();
     QElapsedTimer clock;
     clock.start();
     QBuffer stream;

@@ -70,6 +70,8 @@ private slots:
 private:
     void grab(QWidget *window, const QString &name);
     void choose(TfrmExcelImport &form, const QString &box, const QString &text);
+    // Shows the window and opens 'path' with its button.
+    void openFile(TfrmExcelImport &form, const QString &path);
     int count(const QString &table) { return Sql::scalar(dm->ADOCon(), "SELECT COUNT(*) FROM " + table).toInt(); }
 
     QTemporaryDir m_dir;
@@ -128,6 +130,14 @@ void TestImportWindows::choose(TfrmExcelImport &form, const QString &box, const 
     const int index = b->findText(text);
     QVERIFY2(index >= 0, qPrintable(box + ": " + text));
     b->setCurrentIndex(index);
+}
+
+void TestImportWindows::openFile(TfrmExcelImport &form, const QString &path)
+{
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    m_prompter->fileAnswers << path;
+    QTest::mouseClick(form.btnExcel, Qt::LeftButton);
 }
 
 void TestImportWindows::employeesFromXls()
@@ -347,10 +357,7 @@ void TestImportWindows::bombIsRefusedWithItsLimit()
         QVERIFY(XlsFixture::writeFile(path, file));
     }
     TfrmExceltoEmp form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    m_prompter->fileAnswers << path;
-    QTest::mouseClick(form.btnExcel, Qt::LeftButton);
+    openFile(form, path);
     QCOMPARE(m_prompter->shown.size(), 1);
     QCOMPARE(m_prompter->lastText(), message);
     QCOMPARE(m_prompter->shown.last().caption, Captions::Error);
@@ -403,10 +410,7 @@ void TestImportWindows::xlsFormulasShownAndImported()
     const QString path = productsWithFormulas(m_dir.filePath("formulas.xls"), false);
     QVERIFY(!path.isEmpty());
     TfrmExcelToSp form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    m_prompter->fileAnswers << path;
-    QTest::mouseClick(form.btnExcel, Qt::LeftButton);
+    openFile(form, path);
     QAbstractItemModel *model = form.DBGrid->model();
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(model->index(0, 5).data().toString(), QString("12"));
@@ -437,10 +441,7 @@ void TestImportWindows::xlsFormulaWithoutValueIsNamed()
     const QString path = productsWithFormulas(m_dir.filePath("lost.xls"), true);
     QVERIFY(!path.isEmpty());
     TfrmExcelToSp form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    m_prompter->fileAnswers << path;
-    QTest::mouseClick(form.btnExcel, Qt::LeftButton);
+    openFile(form, path);
     QCOMPARE(m_prompter->lastText(), "读取工作表“商品”失败：" + Workbook::unreadableCellText("商品", "G3"));
     QCOMPARE(m_prompter->shown.last().caption, Captions::Error);
     QCOMPARE(form.DBGrid->model()->rowCount(), 0);
