@@ -238,6 +238,7 @@ void SheetMeasure::feed(const char *data, qsizetype size)
         case State::Bang:
             // "<!--", "<![CDATA[" or a declaration, which ends at its '>'.
             m_previous[0] = m_previous[1] = 0;
+            m_documentType = m_documentType || c == 'D';
             m_state = c == '-' ? State::Comment : c == '[' ? State::CData : State::Tag;
             break;
         case State::Name:

@@ -117,6 +117,8 @@ public:
     // Bytes of the longest piece as written: a tag, a comment, a CDATA
     // section, or a run of text between two of them.
     qint64 longestPiece() const { return m_longestPiece; }
+    // The part declares a document type, and so may declare entities.
+    bool hasDocumentType() const { return m_documentType; }
 
 private:
     enum class State : quint8 { Text, Open, Bang, Name, Tag, Quote, Comment, CData, Instruction };
@@ -143,6 +145,7 @@ private:
     bool m_valueTag = false; // the tag being read starts a value
     bool m_inValue = false;
     bool m_entity = false;   // inside "&...;"
+    bool m_documentType = false;
     quint8 m_escape = 0;     // how much of "_xHHHH_" was seen
     bool m_rowHasCell = false;
     qint64 m_rows = 0;

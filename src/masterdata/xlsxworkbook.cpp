@@ -204,6 +204,10 @@ bool XlsxWorkbook::parse(const QString &part, const std::function<void(QXmlStrea
     if (!device)
         return false;
     QXmlStreamReader xml(device.get());
+    // Spreadsheet programs declare no entities; a declared one would turn
+    // each reference of a few bytes into its whole text, past every count
+    // made of the part.
+    xml.setEntityExpansionLimit(0);
     reader(xml);
     if (xml.hasError()) {
         qCInfo(lcXlsx) << part << xml.errorString() << xml.lineNumber();
@@ -380,6 +384,12 @@ bool XlsxWorkbook::measure(const QString &part, const QByteArray &data, WholePar
             return false;
     }
     m_measured.insert(part);
+    // Its entities would read as more than was counted; spreadsheet
+    // programs write none.
+    if (measure.hasDocumentType()) {
+        qCInfo(lcXlsx) << part << "refused: it declares a document type";
+        return false;
+    }
     return accept(part, WorkbookLimits::pieceRefusal(measure.longestPiece()))
         && accept(part, WorkbookLimits::cellRefusal(measure.longestItem()));
 }

@@ -39,6 +39,8 @@ private slots:
     void limitsHoldAtTheirEdges_data();
     void limitsHoldAtTheirEdges();
     void dataRowsAndCellsAreCounted();
+    void declaredEntitiesAreRefused_data();
+    void declaredEntitiesAreRefused();
     void xlsCellValues_data();
     void xlsCellValues();
     void xlsFormulaWithoutItsValueIsRefused();
@@ -517,6 +519,41 @@ void TestWorkbook::dataRowsAndCellsAreCounted()
     // The cell's own text and the title's count; tags and the numbers' digits
     // in <v> count as written.
     QCOMPARE(measure.textCharacters(), qint64(2) + MaxCells + 1);
+}
+
+// A part may declare entities in a document type, each reference to which
+// a parser replaces with the entity's text: a few bytes that read as
+// megabytes. Spreadsheet programs write no document type; a sheet or the
+// shared texts with one are refused as damaged, even when its entities are
+// short (the counts take a reference for one character).
+void TestWorkbook::declaredEntitiesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("part");
+    QTest::addColumn<bool>("sheet");
+    const QByteArray doctype = R"(<!DOCTYPE x [<!ENTITY a ")" + QByteArray(4000, 'x') + R"(">]>)";
+    const QByteArray refs = QByteArray("&a;").repeated(1000);
+    QTest::newRow("in the sheet")
+        << doctype + R"(<worksheet><sheetData><row><c t="inlineStr"><is><t>)" + refs + "</t></is></c></row></sheetData></worksheet>"
+        << true;
+    QTest::newRow("in the shared texts") << doctype + "<sst><si><t>" + refs + "</t></si></sst>" << false;
+    QTest::newRow("an entity no longer than its reference")
+        << QByteArray(R"(<!DOCTYPE x [<!ENTITY a "xyz">]><worksheet><sheetData><row><c t="inlineStr"><is><t>&a;</t></is></c></row></sheetData></worksheet>)")
+        << true;
+}
+
+void TestWorkbook::declaredEntitiesAreRefused()
+{
+    QFETCH(QByteArray, part);
+    QFETCH(bool, sheet);
+    const QString path = m_dir.filePath(QStringLiteral("entities.xlsx"));
+    const QByteArray cell = R"(<worksheet><sheetData><row><c t="s"><v>0</v></c></row></sheetData></worksheet>)";
+    QVERIFY(XlsxBombs::write(path, sheet ? part : cell, true, sheet ? QByteArray() : part));
+    QString error;
+    std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+    QVERIFY2(book, qPrintable(error));
+    WorkbookSheet read;
+    QVERIFY(!book->readSheet(0, read, &error));
+    QCOMPARE(error, Workbook::damagedText());
 }
 
 // The values of an .xls cell, formulas by the result the spreadsheet
