@@ -56,7 +56,7 @@ struct WorkbookSheet
 // packed megabytes can unpack to gigabytes of blanks, declare a million
 // rows, or hold millions of texts. What the caps on text let through costs
 // no more memory than an import of 100,000 genuine rows; the caps on rows
-// and cells let through what 200,000 genuine rows cost.
+// and cells let through what 200,000 genuine rows of 16 columns cost.
 namespace WorkbookLimits {
 // Data rows of one sheet, the title row not counted.
 constexpr int MaxRows = 200000;
@@ -84,7 +84,8 @@ constexpr qint64 RatioFloorBytes = qint64(1) << 20;
 // between two tags. A parser holds a piece whole; the longest cell, every
 // character written as a reference, fits in a third of this.
 constexpr qint64 MaxPieceBytes = qint64(1) << 20;
-// What the .xls helper may send back for all sheets together.
+// What the .xls helper may send back for all sheets together. The stream
+// waits in a temporary file; only the sheet being read is held in memory.
 constexpr qint64 MaxStreamBytes = MaxPartBytes;
 
 // Why a sheet of 'rows' data rows and 'cells' filled cells in them is not
