@@ -1,9 +1,7 @@
 #include "masterdata/xlsprocessworkbook.h"
 
-#include <algorithm>
-
-#include <QCoreApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>

@@ -383,15 +383,17 @@ bool XlsxWorkbook::measure(const QString &part, const QByteArray &data, WholePar
         if (!read)
             return false;
     }
-    m_measured.insert(part);
     // Its entities would read as more than was counted; spreadsheet
     // programs write none.
     if (measure.hasDocumentType()) {
         qCInfo(lcXlsx) << part << "refused: it declares a document type";
         return false;
     }
-    return accept(part, WorkbookLimits::pieceRefusal(measure.longestPiece()))
-        && accept(part, WorkbookLimits::cellRefusal(measure.longestItem()));
+    if (!accept(part, WorkbookLimits::pieceRefusal(measure.longestPiece()))
+        || !accept(part, WorkbookLimits::cellRefusal(measure.longestItem())))
+        return false;
+    m_measured.insert(part);
+    return true;
 }
 
 XlsxWorkbook::WholePart XlsxWorkbook::readWhole(const QString &part, QByteArray &data) const
