@@ -1,7 +1,8 @@
-// The workbook readers: typed cells of both formats, the title row and row
-// numbers, the format told by the file's first bytes, and clear refusals of
-// damaged, encrypted and foreign files and of files that would cost far
-// more to read than any import needs.
+// The workbook readers: typed cells of both formats (formula results of
+// .xls files among them), numbers with all their digits, the title row and
+// row numbers, the format told by the file's first bytes, and clear
+// refusals of damaged, encrypted and foreign files and of files that would
+// cost far more to read than any import needs, each limit held at its edge.
 #include <QDataStream>
 #include <QFile>
 #include <QRegularExpression>
