@@ -32,6 +32,18 @@
 // statement, bound values, one transaction), is the floor of any program on
 // Qt SQL: what the driver's binding adds to the engine's work.
 //
+// Peak memory of reading a workbook (BM_WorkbookMemory/<case>): a fresh
+// child process opens the workbook and reads its sheet as the import
+// window does (for the genuine case also imports it into a SQLite set) and
+// reports its peak resident memory, so one case's heap does not carry into
+// the next. Beside a genuine import of 100,000 products stand workbooks
+// built to cost far more than they weigh: texts packed just inside the
+// limits on unpacking, millions of tiny shared strings, and files at each
+// of the readers' caps. Refused files report what reading them cost up to
+// the refusal. An .xls is read through the helper program as the import
+// reads it; a second child does the helper's work in its own process and
+// reports that peak ("helper_peak_MB").
+//
 // The SQLite side writes into a copy of the cached set; the PostgreSQL side
 // into vantrel_benchw_<size>, generated on first use beside the shared
 // read-only sets. Each run starts with the imported rows deleted again.
@@ -42,19 +54,31 @@
 #include <libpq-fe.h>
 #endif
 
+#include <cstdio>
 #include <stdexcept>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include "benchsets.h"
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "masterdata/masterimport.h"
 #include "masterdata/workbook.h"
+#include "masterdata/xlsprocessworkbook.h"
+#include "xlsfixture.h"
+#include "xlsxbombs.h"
 #include "xlsxfixture.h"
 
 using BenchSets::Side;
@@ -93,24 +117,29 @@ double price(int i)
     return 12.5 + i % 100;
 }
 
+// A products sheet as an operator fills it in a spreadsheet program.
+QString productsWorkbook(int rows, const QString &name)
+{
+    QList<XlsxFixture::Row> sheetRows{{"货品编码", "条码", "货品名称", "规格型号", "计量单位", "送货单价", "备注"}};
+    for (int i = 0; i < rows; ++i)
+        sheetRows.append({code(i), 6900000000000.0 + i, productName(i), "500ml", "个", price(i), "常用"});
+    const QString p = folder().filePath(name);
+    if (!XlsxFixture::write(p, {{"商品", sheetRows}}))
+        throw std::runtime_error("cannot write the products workbook");
+    return p;
+}
+
 const QString &workbookPath()
 {
-    static const QString path = [] {
-        QList<XlsxFixture::Row> rows{{"货品编码", "条码", "货品名称", "规格型号", "计量单位", "送货单价", "备注"}};
-        for (int i = 0; i < Rows; ++i)
-            rows.append({code(i), 6900000000000.0 + i, productName(i), "500ml", "个", price(i), "常用"});
-        const QString p = folder().filePath("products.xlsx");
-        XlsxFixture::write(p, {{"商品", rows}});
-        return p;
-    }();
+    static const QString path = productsWorkbook(Rows, QStringLiteral("products.xlsx"));
     return path;
 }
 
-WorkbookSheet readSheet()
+WorkbookSheet readSheet(const QString &path = workbookPath())
 {
     WorkbookSheet sheet;
     QString error;
-    std::unique_ptr<Workbook> book = Workbook::open(workbookPath(), &error);
+    std::unique_ptr<Workbook> book = Workbook::open(path, &error);
     if (!book || !book->readSheet(0, sheet, &error))
         throw std::runtime_error(error.toStdString());
     return sheet;
@@ -463,11 +492,333 @@ void programImportPostgres(benchmark::State &state, Size size, bool grouped, boo
     Connections::remove(QStringLiteral("program"));
 }
 
+
+// Peak memory of reading one workbook, each in a child process.
+
+const char *const MemoryFlag = "--workbook-memory";
+const char *const HelperFlag = "--xls-helper-memory";
+const char *const MemoryMarker = "workbook-memory:";
+
+void printFigures(qint64 before, int rows, qint64 ms, const QString &error)
+{
+    std::printf("%s %lld %lld %d %lld %s\n", MemoryMarker, static_cast<long long>(before),
+                static_cast<long long>(BenchSets::peakKiB()), rows, static_cast<long long>(ms),
+                error.isEmpty() ? "-" : error.simplified().remove(u' ').toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// The child: reads the first sheet of 'path' as the import window does (an
+// .xls through the helper program, whose memory is its own), and with
+// 'set' imports it there; prints the resident memory before, the peak, the
+// rows read, the milliseconds and the refusal, if any.
+int memoryChild(const QString &path, const QString &set)
+{
+    malloc_trim(0);
+    const qint64 before = BenchSets::residentKiB();
+    QElapsedTimer clock;
+    clock.start();
+    WorkbookSheet sheet;
+    QString error;
+    std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+    const bool read = book && book->readSheet(0, sheet, &error);
+    int rows = read ? int(sheet.rows.size()) : 0;
+    if (read && !set.isEmpty()) {
+        QSqlDatabase db = Connections::openSqlite(QStringLiteral("memory"), set);
+        rows = programImport(db, sheet, MasterImport::productClassEntries(db).first());
+    }
+    printFigures(before, rows, clock.elapsed(), error);
+    return 0;
+}
+
+// The helper program's work on an .xls in this process (without its cap on
+// memory, up to 4 GB): reading every sheet and writing the stream.
+int helperChild(const QString &path)
+{
+    const rlimit memory{rlim_t(4) << 30, rlim_t(4) << 30};
+    setrlimit(RLIMIT_AS, &memory);
+    malloc_trim(0);
+    const qint64 before = BenchSets::residentKiB();
+    QElapsedTimer clock;
+    clock.start();
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    XlsProcessWorkbook::serve(path, &stream);
+    const qint64 ms = clock.elapsed();
+    QString error;
+    std::unique_ptr<Workbook> book = XlsProcessWorkbook::fromStream(stream.data(), &error);
+    WorkbookSheet sheet;
+    const bool read = book && book->readSheet(0, sheet, &error);
+    printFigures(before, read ? int(sheet.rows.size()) : 0, ms, error);
+    return 0;
+}
+
+struct MemoryCase
+{
+    QString name;
+    std::function<QString()> make; // writes the workbook; its path
+    bool import = false;
+};
+
+QString crafted(const QString &name, const XlsxBombs::Repeated &sheet, const XlsxBombs::Repeated &strings = {})
+{
+    const QString path = folder().filePath(name + QStringLiteral(".xlsx"));
+    if (!XlsxBombs::write(path, sheet, strings))
+        throw std::runtime_error("cannot write " + name.toStdString());
+    return path;
+}
+
+QString craftedXls(const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder().filePath(name + QStringLiteral(".xls"));
+    if (!XlsFixture::writeFile(path, bytes))
+        throw std::runtime_error("cannot write " + name.toStdString());
+    return path;
+}
+
+QByteArray sharedString(int characters)
+{
+    return "<si><t>" + QByteArray(characters, 'a') + "</t></si>";
+}
+
+const QByteArray OneCell = R"(<row><c t="s"><v>0</v></c></row>)";
+
+// A compound file of 'megabytes' whose index of allocation table sectors
+// runs on in a sector that names itself as the next, while the header
+// claims as many table sectors as such a chain could list.
+QString difatLoop(int megabytes)
+{
+    QByteArray file = XlsFixture::compoundFile(XlsFixture::workbookStream(
+        {{QStringLiteral("职员"), {XlsFixture::text(0, 0, "工号"), XlsFixture::text(1, 0, "E001")}}}));
+    const quint32 firstFat = qFromLittleEndian<quint32>(file.constData() + 0x4C);
+    file.append(QByteArray((qsizetype(megabytes) << 20) - file.size(), '\0'));
+    const quint32 last = quint32(file.size() / 512 - 2);
+    const auto set = [&](qsizetype at, quint32 v) { qToLittleEndian(v, file.data() + at); };
+    set(0x2C, 109 + 127 * last);
+    set(0x44, last);
+    set(0x48, last);
+    for (int i = 0; i < 109; ++i)
+        set(0x4C + 4 * i, firstFat);
+    const qsizetype at = (qsizetype(last) + 1) * 512;
+    for (int i = 0; i < 127; ++i)
+        set(at + 4 * i, firstFat);
+    set(at + 4 * 127, last);
+    return craftedXls(QStringLiteral("difat-loop-%1mb").arg(megabytes), file);
+}
+
+// A sheet of a title and 'characters' characters in texts of 4,000 down
+// one column, 'sheets' times.
+QString xlsText(const QString &name, qint64 characters, int sheets)
+{
+    QList<XlsFixture::Sheet> book;
+    for (int s = 0; s < sheets; ++s) {
+        QList<XlsFixture::Cell> cells{XlsFixture::text(0, 0, QStringLiteral("名称"))};
+        qint64 left = characters - 2;
+        for (int row = 1; left > 0; ++row) {
+            const qint64 n = std::min<qint64>(left, 4000);
+            cells.append(XlsFixture::text(row, 0, QString::number(row % 10).repeated(n)));
+            left -= n;
+        }
+        book.append({QStringLiteral("表%1").arg(s + 1), cells});
+    }
+    return craftedXls(name, XlsFixture::compoundFile(XlsFixture::workbookStream(book)));
+}
+
+QList<MemoryCase> memoryCases()
+{
+    using XlsxBombs::Repeated;
+    using namespace WorkbookLimits;
+    return {
+        // 100,000 products as a spreadsheet program writes them, read and
+        // imported: what the caps are measured against.
+        {QStringLiteral("Genuine100k"), [] { return productsWorkbook(100000, QStringLiteral("products-100k.xlsx")); },
+         false},
+        {QStringLiteral("Genuine100kImport"),
+         [] { return productsWorkbook(100000, QStringLiteral("products-100k.xlsx")); }, true},
+        // As many products as the row cap takes.
+        {QStringLiteral("Genuine200k"), [] { return productsWorkbook(MaxRows, QStringLiteral("products-200k.xlsx")); },
+         false},
+        // 3.2 million shared strings of 58 characters (241 MB at 94:1) and
+        // a sheet of 200,000 rows of 16 cells padded to 246 MB at 72:1.
+        {QStringLiteral("TextPackedInsideTheRatio"),
+         [] {
+             QByteArray row = "<row>" + QByteArray(R"(<c t="s"><v>7</v></c>)").repeated(16) + "</row>";
+             row += QByteArray(1230 - row.size(), ' ');
+             return crafted(QStringLiteral("text-packed"), XlsxBombs::sheet(row, 200000, 72),
+                            XlsxBombs::strings(sharedString(58), 3199999, 94));
+         }},
+        // 3 million one-letter shared strings.
+        {QStringLiteral("ThreeMillionStrings"),
+         [] {
+             return crafted(QStringLiteral("three-million"), XlsxBombs::sheet(OneCell, 1),
+                            XlsxBombs::strings(sharedString(1), 3000000, 50));
+         }},
+        // As many shared strings as fit under the count and the part size
+        // these limits had before the text was bounded.
+        {QStringLiteral("StringsUnderTheSizeCaps"),
+         [] {
+             return crafted(QStringLiteral("strings-under-caps"), XlsxBombs::sheet(OneCell, 1),
+                            XlsxBombs::strings(sharedString(67), 3199999, 99));
+         }},
+        // The most the caps take now: a million shared texts of 16
+        // characters, a sheet of 16 Mi characters in 200,000 rows of five
+        // texts, and 200,000 data rows of 16 numbers.
+        {QStringLiteral("StringsAtTheCaps"),
+         [] {
+             return crafted(QStringLiteral("strings-at-caps"), XlsxBombs::sheet(OneCell, 1),
+                            XlsxBombs::strings(sharedString(int(MaxTextChars / MaxStrings)), MaxStrings, 50));
+         }},
+        {QStringLiteral("SheetTextAtTheCap"),
+         [] {
+             const int perCell = int(MaxTextChars / MaxRows / 5);
+             const QByteArray row = "<row>" + (R"(<c t="inlineStr"><is><t>)" + QByteArray(perCell, 'a') + "</t></is></c>").repeated(5) + "</row>";
+             return crafted(QStringLiteral("sheet-text-at-cap"), XlsxBombs::sheet(row, MaxRows, 50));
+         }},
+        {QStringLiteral("CellsAtTheCap"),
+         [] {
+             const QByteArray row = "<row>" + QByteArray("<c><v>1</v></c>").repeated(ImportColumns) + "</row>";
+             return crafted(QStringLiteral("cells-at-cap"), XlsxBombs::sheet(row, MaxRows + 1, 50));
+         }},
+        // A quarter gigabyte of blanks, of one attribute's value and of one
+        // comment, each packed just inside the ratio: no cell at all, but a
+        // parser holds each of them as one piece.
+        {QStringLiteral("BlanksInsideTheRatio"),
+         [] {
+             const QString path = folder().filePath(QStringLiteral("blanks.xlsx"));
+             if (!XlsxBombs::writeBlanks(path, qint64(250) << 20, 0, 99))
+                 throw std::runtime_error("cannot write blanks.xlsx");
+             return path;
+         }},
+        {QStringLiteral("LongAttribute"),
+         [] {
+             Repeated part = XlsxBombs::sheet(QByteArray(1 << 20, 'x'), 250, 99);
+             part.head += R"(<row r="1" x=")";
+             part.tail.prepend(R"("/>)");
+             return crafted(QStringLiteral("long-attribute"), part);
+         }},
+        {QStringLiteral("LongComment"),
+         [] {
+             Repeated part = XlsxBombs::sheet(QByteArray(1 << 20, 'x'), 250, 99);
+             part.head += "<!--";
+             part.tail.prepend("-->");
+             return crafted(QStringLiteral("long-comment"), part);
+         }},
+        // A part of the largest size the caps take: empty rows.
+        {QStringLiteral("PartAtTheSizeCap"),
+         [] {
+             const QByteArray row = "<row/>" + QByteArray(1000, ' ');
+             Repeated part = XlsxBombs::sheet(row, MaxPartBytes / row.size() - 1, 99);
+             part.tail.prepend(QByteArray(MaxPartBytes - part.size(), ' '));
+             return crafted(QStringLiteral("part-at-cap"), part);
+         }},
+        // .xls: 65,535 genuine products (the format's most), chains in a
+        // circle, and sheets of texts at the cap.
+        {QStringLiteral("XlsGenuine65k"),
+         [] {
+             QList<XlsFixture::Cell> cells;
+             const QStringList titles{"货品编码", "条码", "货品名称", "规格型号", "计量单位", "送货单价", "备注"};
+             for (int c = 0; c < titles.size(); ++c)
+                 cells.append(XlsFixture::text(0, c, titles.at(c)));
+             for (int i = 0; i < 65535; ++i) {
+                 const int r = i + 1;
+                 cells << XlsFixture::text(r, 0, code(i)) << XlsFixture::number(r, 1, 6900000000000.0 + i)
+                       << XlsFixture::text(r, 2, productName(i)) << XlsFixture::text(r, 3, "500ml")
+                       << XlsFixture::text(r, 4, "个") << XlsFixture::number(r, 5, price(i))
+                       << XlsFixture::text(r, 6, "常用");
+             }
+             return craftedXls(QStringLiteral("products-65k"),
+                               XlsFixture::compoundFile(XlsFixture::workbookStream({{QStringLiteral("商品"), cells}})));
+         }},
+        {QStringLiteral("XlsDifatLoop1MB"), [] { return difatLoop(1); }},
+        {QStringLiteral("XlsDifatLoop2MB"), [] { return difatLoop(2); }},
+        {QStringLiteral("XlsTextAtTheCap"), [] { return xlsText(QStringLiteral("xls-text"), MaxTextChars, 1); }},
+        {QStringLiteral("XlsEightSheetsAtTheTextCap"),
+         [] { return xlsText(QStringLiteral("xls-text-8"), MaxTextChars, 8); }},
+    };
+}
+
+// Runs a child with 'arguments'; its figures by name, or the reason it
+// printed none.
+std::optional<QList<QByteArray>> runChild(const QStringList &arguments, QString *why)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        *why = QStringLiteral("child failed: ") + QString::fromLocal8Bit(child.readAllStandardError());
+        return std::nullopt;
+    }
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
+        if (line.startsWith(MemoryMarker)) {
+            const QList<QByteArray> figures = line.mid(int(qstrlen(MemoryMarker))).trimmed().split(' ');
+            if (figures.size() == 5)
+                return figures;
+        }
+    *why = QStringLiteral("child printed no figures");
+    return std::nullopt;
+}
+
+void workbookMemory(benchmark::State &state, const MemoryCase &c)
+{
+    QString path;
+    QString set;
+    try {
+        path = c.make();
+        if (c.import)
+            set = sqliteSet(Size::Small);
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const bool xls = path.endsWith(QLatin1String(".xls"));
+    for (auto _ : state) {
+        QString why;
+        QStringList arguments{QLatin1String(MemoryFlag), path};
+        if (!set.isEmpty())
+            arguments << set;
+        const auto figures = runChild(arguments, &why);
+        if (!figures) {
+            state.SkipWithError(qPrintable(why));
+            return;
+        }
+        state.counters["rss_before_MB"] = figures->at(0).toDouble() / 1024.0;
+        state.counters["rss_peak_MB"] = figures->at(1).toDouble() / 1024.0;
+        state.counters["rows"] = figures->at(2).toDouble();
+        state.counters["read_ms"] = figures->at(3).toDouble();
+        state.counters["refused"] = figures->at(4) == "-" ? 0 : 1;
+        state.SetLabel(figures->at(4) == "-" ? std::string("read") : QString::fromUtf8(figures->at(4)).left(40).toStdString());
+        if (xls) {
+            const auto helper = runChild({QLatin1String(HelperFlag), path}, &why);
+            if (!helper) {
+                state.SkipWithError(qPrintable(why));
+                return;
+            }
+            state.counters["helper_peak_MB"] = helper->at(1).toDouble() / 1024.0;
+            state.counters["helper_ms"] = helper->at(3).toDouble();
+        }
+    }
+    if (!set.isEmpty()) {
+        QSqlDatabase db = Connections::openSqlite(QStringLiteral("memory-reset"), set);
+        deleteImported(db);
+        db = QSqlDatabase();
+        Connections::remove(QStringLiteral("memory-reset"));
+    }
+    QFile::remove(path);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], MemoryFlag) == 0)
+        return memoryChild(QString::fromLocal8Bit(argv[2]), argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString());
+    if (argc >= 3 && qstrcmp(argv[1], HelperFlag) == 0)
+        return helperChild(QString::fromLocal8Bit(argv[2]));
+    for (const MemoryCase &c : memoryCases())
+        benchmark::RegisterBenchmark(("BM_WorkbookMemory/" + c.name).toStdString().c_str(),
+                                     [c](benchmark::State &state) { workbookMemory(state, c); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
     benchmark::RegisterBenchmark("BM_ReadXlsx10k", readXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
     BenchSets::registerSized(QStringLiteral("BM_Import10k_Bare_SQLite"), bareImportSqlite);
     BenchSets::registerSized(QStringLiteral("BM_Import10k_QtDriver_SQLite"), qtDriverImportSqlite);

@@ -8,6 +8,7 @@
 #endif
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
@@ -340,6 +341,33 @@ int BarePostgres::run(const QString &, const QVariantList &)
     return 0;
 }
 #endif
+
+namespace {
+
+// A line of /proc/self/status in KiB ("VmRSS", "VmHWM").
+qint64 statusKiB(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(name) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+} // namespace
+
+qint64 residentKiB()
+{
+    return statusKiB("VmRSS");
+}
+
+qint64 peakKiB()
+{
+    return statusKiB("VmHWM");
+}
 
 void registerSized(const QString &name, const std::function<void(benchmark::State &, Size)> &fn, int iterations)
 {

@@ -63,6 +63,13 @@ struct BarePostgres
     void *conn = nullptr;
 };
 
+// The resident memory of this process now, and its peak, in KiB. The peak
+// is this process image's: not getrusage's ru_maxrss, into which Linux
+// carries the parent's high-water mark across fork and exec, so a child of
+// a large benchmark process would report the parent's peak.
+qint64 residentKiB();
+qint64 peakKiB();
+
 // Registers 'fn' as "<name>/<size>" for every chosen size, in milliseconds
 // of real time; with 'iterations', that many runs per repetition (for cases
 // whose untimed preparation of each run costs far more than the run).

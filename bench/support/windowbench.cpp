@@ -101,32 +101,6 @@ qint64 dataBytes(const QAbstractItemModel *model)
     return bytes;
 }
 
-// A line of /proc/self/status in KiB ("VmRSS", "VmHWM").
-qint64 statusKiB(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray key = QByteArray(name) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-qint64 residentKiB()
-{
-    return statusKiB("VmRSS");
-}
-
-// The peak RSS of this process image. Not getrusage's ru_maxrss: Linux
-// carries the parent's high-water mark into it across fork and exec, so a
-// child of a large benchmark process would report the parent's peak.
-qint64 peakKiB()
-{
-    return statusKiB("VmHWM");
-}
-
 QString connectionFor(Engine engine, Size size)
 {
     const QString connection = QStringLiteral("bench-window");
@@ -146,12 +120,12 @@ int childRun(const WindowCase &c, Engine engine, Size size)
         if (SharedDataset *ds = open.window->DBGrid->dataset())
             ds->close();
         malloc_trim(0);
-        const qint64 before = residentKiB();
+        const qint64 before = BenchSets::residentKiB();
         QElapsedTimer timer;
         timer.start();
         const int rows = open.refreshAndPaint();
         const qint64 nanos = timer.nsecsElapsed();
-        const qint64 peak = peakKiB();
+        const qint64 peak = BenchSets::peakKiB();
         const qint64 bytes = dataBytes(open.window->DBGrid->dataModel());
         std::printf("%s %lld %lld %d %lld %lld\n", ChildMarker, static_cast<long long>(before),
                     static_cast<long long>(peak), rows, static_cast<long long>(bytes), static_cast<long long>(nanos));

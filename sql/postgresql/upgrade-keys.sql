@@ -3,8 +3,9 @@
 -- database's collation, which also folds full-width letters; the program now
 -- compares codes on lower(code COLLATE "C"), which folds A-Z alone, and
 -- without these indexes every lookup, join and numbering by code reads the
--- whole table (right, but slow). Run it once per set, in one transaction:
---   psql -v ON_ERROR_STOP=1 -1 -d SET -f sql/postgresql/upgrade-keys.sql
+-- whole table (right, but slow). Run it once per set, in one transaction, as
+-- the login that owns the tables:
+--   psql -h SERVER -U vantrel -d SET -v ON_ERROR_STOP=1 -1 -f sql/postgresql/upgrade-keys.sql
 -- Running it again does no harm. Each index is built while the table is
 -- locked for writing, so run it when no one is saving.
 DROP INDEX IF EXISTS ix_sxch_lower_unitcode;

@@ -1,5 +1,7 @@
 #include "admin/feedbackmail.h"
 
+#include <sys/socket.h>
+
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QUuid>
@@ -58,6 +60,17 @@ size_t readPayload(char *buffer, size_t size, size_t count, void *user)
     return size_t(n);
 }
 
+// libcurl says QUIT when the handle is cleaned up and then waits for the
+// answer for up to two minutes, outside its time limit, although the
+// message was accepted or refused before. The socket stops reading first:
+// QUIT still goes out, and its answer, or none, holds nothing up.
+void stopReading(const CurlApi *api, CURL *curl)
+{
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (api->easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, SHUT_RD);
+}
+
 } // namespace
 
 bool MailSettings::isConfigured() const
@@ -72,10 +85,17 @@ MailSettings MailSettings::read(const IniFile &ini)
     s.Port = ini.readInteger(Section, QStringLiteral("Port"), DefaultPort);
     s.User = ini.readString(Section, QStringLiteral("User")).trimmed();
     const QString stored = ini.readString(Section, QStringLiteral("Password"));
-    if (SecretBox::isProtected(stored))
-        s.Password = SecretBox::unprotect(stored).value_or(QString());
-    else
+    if (!SecretBox::isProtected(stored)) {
         s.Password = stored;
+    } else if (const std::optional<QString> plain = SecretBox::unprotect(stored)) {
+        s.Password = *plain;
+    } else {
+        const QString keyProblem = SecretBox::keyProblem();
+        s.passwordProblem = QStringLiteral("邮件设置中保存的发信密码无法解密，不能发送。")
+            + (keyProblem.isEmpty() ? QStringLiteral("设置文件可能是从其他用户或其他电脑复制来的："
+                                                     "请在程序目录的 SysSet.ini 中的 [Mail] 节重新输入 Password。")
+                                    : keyProblem);
+    }
     s.Sender = ini.readString(Section, QStringLiteral("Sender")).trimmed();
     s.Recipient = ini.readString(Section, QStringLiteral("Recipient")).trimmed();
     return s;
@@ -185,10 +205,13 @@ QByteArray buildMessage(const MailSettings &settings, const FeedbackForm &form, 
     return m;
 }
 
-QString send(const MailSettings &settings, const QByteArray &message)
+QString send(const MailSettings &settings, const QByteArray &message, std::chrono::milliseconds limit)
 {
     if (!settings.isConfigured())
         return NotConfigured;
+    // Never an empty password in place of one that could not be read.
+    if (!settings.passwordProblem.isEmpty())
+        return settings.passwordProblem;
     if (!isSingleAddress(settings.Sender) || !isSingleAddress(settings.Recipient))
         return QStringLiteral("邮件设置中的发件人或收件人地址无效。");
     if (settings.Port < 1 || settings.Port > 65535)
@@ -197,6 +220,18 @@ QString send(const MailSettings &settings, const QByteArray &message)
     const CurlApi *api = CurlApi::get(&why);
     if (!api)
         return QStringLiteral("不能初始化邮件发送。") + why;
+
+    // Everything libcurl is given a pointer to lives until the handle is
+    // cleaned up: it still writes the error buffer while it closes.
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const QByteArray host = settings.Host.trimmed().toUtf8();
+    const QByteArray port = QByteArray::number(settings.Port);
+    const QByteArray from = angleAddress(settings.Sender);
+    const QByteArray to = angleAddress(settings.Recipient);
+    const QByteArray user = settings.User.toUtf8();
+    const QByteArray password = settings.Password.toUtf8();
+    Payload payload{&message};
+    const long limitMs = long(qMax<qint64>(1, limit.count()));
 
     CURLU *url = api->url();
     CURL *curl = api->easy_init();
@@ -207,8 +242,6 @@ QString send(const MailSettings &settings, const QByteArray &message)
     } else {
         // The parts are set one by one, so nothing from the settings can
         // change the address's form.
-        const QByteArray host = settings.Host.trimmed().toUtf8();
-        const QByteArray port = QByteArray::number(settings.Port);
         CURLUcode urlCode = api->url_set(url, CURLUPART_SCHEME, settings.Port == 465 ? "smtps" : "smtp", 0);
         if (urlCode == CURLUE_OK)
             urlCode = api->url_set(url, CURLUPART_HOST, host.constData(), 0);
@@ -217,19 +250,12 @@ QString send(const MailSettings &settings, const QByteArray &message)
         if (urlCode != CURLUE_OK) {
             error = QStringLiteral("邮件服务器地址无效：%1").arg(settings.Host);
         } else {
-            char errorBuffer[CURL_ERROR_SIZE] = {};
-            const QByteArray from = angleAddress(settings.Sender);
-            const QByteArray to = angleAddress(settings.Recipient);
-            const QByteArray user = settings.User.toUtf8();
-            const QByteArray password = settings.Password.toUtf8();
             recipients = api->slist_append(recipients, to.constData());
-            Payload payload{&message};
-
             api->easy_setopt(curl, CURLOPT_CURLU, url);
             api->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
             api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-            api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
-            api->easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
+            api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, qMin(limitMs, 20000L));
+            api->easy_setopt(curl, CURLOPT_TIMEOUT_MS, limitMs);
             api->easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
             if (!user.isEmpty()) {
                 api->easy_setopt(curl, CURLOPT_USERNAME, user.constData());
@@ -241,12 +267,15 @@ QString send(const MailSettings &settings, const QByteArray &message)
             api->easy_setopt(curl, CURLOPT_READDATA, &payload);
             api->easy_setopt(curl, CURLOPT_UPLOAD, 1L);
 
+            // Done only once the server answered the end of the message
+            // with its acceptance.
             const CURLcode result = api->easy_perform(curl);
             if (result != CURLE_OK) {
                 error = QString::fromUtf8(errorBuffer).trimmed();
                 if (error.isEmpty())
                     error = QString::fromUtf8(api->easy_strerror(result));
             }
+            stopReading(api, curl);
         }
     }
     api->slist_free_all(recipients);
@@ -270,7 +299,7 @@ MailDelivery::~MailDelivery()
         m_worker.join();
 }
 
-bool MailDelivery::start(const MailSettings &settings, const QByteArray &message)
+bool MailDelivery::start(const MailSettings &settings, const QByteArray &message, std::chrono::milliseconds limit)
 {
     if (m_busy)
         return false;
@@ -279,8 +308,8 @@ bool MailDelivery::start(const MailSettings &settings, const QByteArray &message
     // libcurl's global set-up is not thread-safe: done here, not in the worker.
     CurlApi::get();
     m_busy = true;
-    m_worker = std::thread([this, settings, message] {
-        const QString error = FeedbackMail::send(settings, message);
+    m_worker = std::thread([this, settings, message, limit] {
+        const QString error = FeedbackMail::send(settings, message, limit);
         QMetaObject::invokeMethod(
             this,
             [this, error] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <thread>
 
 #include <QByteArray>
@@ -25,6 +26,10 @@ struct MailSettings
     QString Password; // plain text in memory only
     QString Sender;    // the sending account's own address
     QString Recipient; // the support mailbox
+    // Set by read() when the stored password could not be decrypted (the
+    // settings file copied from another user or computer, or a damaged key
+    // file): what the operator must be told. Nothing is sent then.
+    QString passwordProblem;
 
     bool isConfigured() const;
 
@@ -70,9 +75,15 @@ QByteArray encodeHeader(const QString &text);
 QByteArray buildMessage(const MailSettings &settings, const FeedbackForm &form,
                         const QDateTime &now = QDateTime::currentDateTime());
 
+// How long a send may take, connecting and closing included.
+inline constexpr std::chrono::milliseconds TimeLimit = std::chrono::seconds(120);
+
 // Sends over SMTP (STARTTLS when the server offers it) and blocks until
-// done; an empty text on success, otherwise what went wrong.
-QString send(const MailSettings &settings, const QByteArray &message);
+// done, at most 'limit'; an empty text on success, otherwise what went
+// wrong. A message the server accepted counts as sent, whatever becomes of
+// the closing exchange.
+QString send(const MailSettings &settings, const QByteArray &message,
+             std::chrono::milliseconds limit = TimeLimit);
 
 } // namespace FeedbackMail
 
@@ -88,7 +99,8 @@ public:
     ~MailDelivery() override;
 
     // False when a send is still under way.
-    bool start(const MailSettings &settings, const QByteArray &message);
+    bool start(const MailSettings &settings, const QByteArray &message,
+               std::chrono::milliseconds limit = FeedbackMail::TimeLimit);
     bool isBusy() const { return m_busy; }
 
 signals:

@@ -85,6 +85,10 @@ void TfrmSendMail::BitBtn1Click()
         ShowWarning(FeedbackMail::NotConfigured);
         return;
     }
+    if (!m_settings.passwordProblem.isEmpty()) {
+        ShowWarning(m_settings.passwordProblem);
+        return;
+    }
     FeedbackForm form;
     form.email = edtEmail->text();
     form.qq = edtIM->text();

@@ -25,6 +25,9 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     Image1->setPixmap(FormTools::themeIcon({QStringLiteral("x-office-spreadsheet")}).pixmap(64, 64));
     Image1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
+    // The program file's own folder: the books may live elsewhere
+    // (VANTREL_HOME), and the next line shows where.
+    const QString installFolder = QCoreApplication::applicationDirPath() + u'/';
     const QString folder = AppPaths::programFolder();
     const struct
     {
@@ -35,7 +38,7 @@ TfrmAbout::TfrmAbout(QWidget *parent)
         {lbName, "lbName", QStringLiteral("产品名称：") + ProgramTitle},
         {lbVersion, "lbVersion",
          QStringLiteral("产品版本：") + GetFileVersion(QCoreApplication::applicationFilePath())},
-        {lbSetup, "lbSetup", QStringLiteral("安装目录：") + QDir::toNativeSeparators(folder)},
+        {lbSetup, "lbSetup", QStringLiteral("安装目录：") + QDir::toNativeSeparators(installFolder)},
         {lbData, "lbData", QStringLiteral("账套目录：") + QDir::toNativeSeparators(folder + AppPaths::DataDir)},
         {lbReg, "lbReg", QStringLiteral("注册用户：") + vars().CompanyName},
     };

@@ -59,6 +59,7 @@ TfrmLogin::TfrmLogin(QWidget *parent)
 
     bitbtn1 = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:#808080;\">找回密码</a>"), this);
     bitbtn1->setObjectName(QStringLiteral("bitbtn1"));
+    bitbtn1->setTextFormat(Qt::RichText); // a link of the program's own
     bitbtn1->setCursor(Qt::PointingHandCursor);
     bitbtn1->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
 

@@ -665,10 +665,12 @@ void TfrmMain::restoreData()
         return;
 
     AccountSetFiles::Outcome outcome;
+    QStringList missing;
     {
         ConnectionPause pause;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        outcome = AccountSetFiles::restore(chosen, AppPaths::accountSetFile(setName));
+        outcome = AccountSetFiles::restore(chosen, AppPaths::accountSetFile(setName), AppPaths::templateSetFile(),
+                                           &missing);
     }
     switch (outcome) {
     case AccountSetFiles::Outcome::Done:
@@ -688,6 +690,14 @@ void TfrmMain::restoreData()
         return;
     case AccountSetFiles::Outcome::Damaged:
         ShowWarning(QStringLiteral("所选文件已损坏（数据库完整性检查未通过），不能用来恢复数据。当前账套没有改变。"));
+        return;
+    case AccountSetFiles::Outcome::Incomplete:
+        ShowWarning(QStringLiteral("所选文件缺少本版本账套的表或列，不能用来恢复数据：%1。当前账套没有改变。")
+                        .arg(missing.join(QStringLiteral("、"))));
+        return;
+    case AccountSetFiles::Outcome::TemplateMissing:
+        ShowError(QStringLiteral("无法检查所选文件：程序的账套模板“%1”不存在或已损坏，请重新安装本软件。当前账套没有改变。")
+                      .arg(AppPaths::templateSetFile()));
         return;
     default:
         ShowError(QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。"));

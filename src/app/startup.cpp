@@ -21,6 +21,7 @@
 #include "app/startuptrace.h"
 #include "common/inifile.h"
 #include "common/messages.h"
+#include "common/plaintextlabels.h"
 #include "data/apppaths.h"
 #include "data/dberror.h"
 #include "data/programvars.h"
@@ -101,6 +102,8 @@ void setUpApplication(QApplication &app)
     QIcon::setThemeSearchPaths(iconPaths);
     QIcon::setThemeName(QStringLiteral("Adwaita"));
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 10));
+    // Names and cell texts on labels and in tooltips are never read as markup.
+    PlainTextLabels::install(app);
 
     // One locale for the whole process, whatever the desktop says. Dates and
     // times are still formatted only through Dates with fixed formats; the

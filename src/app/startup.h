@@ -30,7 +30,8 @@ private:
     bool m_active = true;
 };
 
-// Names, icon theme, font, locale and Qt's own Chinese texts.
+// Names, icon theme, font, plain-text labels and tooltips, locale and Qt's
+// own Chinese texts.
 void setUpApplication(QApplication &app);
 
 // Runs the start-up up to the main window: on success 'main' holds it,

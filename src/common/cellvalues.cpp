@@ -152,6 +152,15 @@ QString displayText(const QVariant &value, CellKind kind, const QString &mask)
     return value.toString();
 }
 
+ShownValue shown(const QVariant &value, CellKind kind, const QString &mask)
+{
+    ShownValue v;
+    v.text = displayText(value, kind, mask);
+    v.number = kind != CellKind::Bool
+        && (isNumberValue(value) || (kind == CellKind::Number && !value.toString().trimmed().isEmpty()));
+    return v;
+}
+
 void fetchAll(QAbstractItemModel *model)
 {
     if (!model)

@@ -12,6 +12,14 @@ class QAbstractItemModel;
 // whether an export writes numbers.
 enum class CellKind { Text, Number, Date, DateTime, Bool };
 
+// A value as a list shows it: its text, and whether it stands as a number
+// (aligned right on screen, written as a number by an export).
+struct ShownValue
+{
+    QString text;
+    bool number = false;
+};
+
 // Extra roles that a list model answers for horizontal header sections, so
 // that exports and helpers work on any view without knowing the grid class.
 namespace CellRoles {
@@ -43,6 +51,11 @@ int compare(const QVariant &a, const QVariant &b, CellKind kind);
 // The text a cell shows: numbers through the mask ("0.00"; no mask keeps up to
 // four decimals without trailing zeros), dates and times in the fixed formats.
 QString displayText(const QVariant &value, CellKind kind, const QString &mask = {});
+
+// The text of displayText, and whether the value is a number: a number
+// value, or any non-blank value of a number column. A yes/no column shows
+// words, never numbers.
+ShownValue shown(const QVariant &value, CellKind kind, const QString &mask = {});
 
 // Minimal decimal text of a four-decimal value ("12.5", "3").
 QString plainNumber(Money value);

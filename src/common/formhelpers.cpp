@@ -17,6 +17,7 @@
 
 #include "common/cellvalues.h"
 #include "common/xlsxexport.h"
+#include "data/fieldcatalogue.h"
 
 namespace {
 
@@ -103,6 +104,11 @@ bool ExportGridToXls(QTableView *grid, QAbstractItemModel *, const QString &titl
             const QVariant kind = model->headerData(logical, Qt::Horizontal, CellRoles::CellKindRole);
             c.kind = kind.isValid() ? CellKind(kind.toInt()) : CellValues::detectKind(model, logical);
             c.mask = model->headerData(logical, Qt::Horizontal, CellRoles::DisplayMaskRole).toString();
+            // The sheet holds what the grid shows, flags as their words.
+            const QString field = model->headerData(logical, Qt::Horizontal, CellRoles::FieldNameRole).toString();
+            c.shown = [field, kind = c.kind](const QVariant &value) {
+                return FieldCatalogue::shownValue(field, value, kind);
+            };
             columns << c;
         }
         return XlsxExport::write(XlsxExport::fileNameFor(fileName), model, columns, title);

@@ -1,5 +1,6 @@
 #include "common/money.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -207,6 +208,19 @@ int Money::decimalsOfMask(const QString &mask)
 QString Money::format(const QString &mask) const
 {
     return toString(decimalsOfMask(mask));
+}
+
+int Money::significantDecimals() const
+{
+    int decimals = Decimals;
+    for (qint64 u = m_units; decimals > 0 && u % 10 == 0; u /= 10)
+        --decimals;
+    return decimals;
+}
+
+QString Money::formatExact(const QString &mask) const
+{
+    return toString(std::max(decimalsOfMask(mask), significantDecimals()));
 }
 
 Money Money::multipliedBy(Money other) const

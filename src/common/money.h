@@ -60,6 +60,13 @@ public:
     QString format(const QString &mask) const;
     static int decimalsOfMask(const QString &mask);
 
+    // The decimals the exact value needs (0 to 4): 1.5000 needs 1.
+    int significantDecimals() const;
+    // What paper shows: the mask's decimals when they show the value exactly,
+    // otherwise as many as the value needs, so that a printed figure is the
+    // stored one and printed lines add up to the printed total.
+    QString formatExact(const QString &mask) const;
+
     // Product and quotient rounded to four decimals, halves to the even digit.
     Money multipliedBy(Money other) const;
     // Returns nothing when the divisor is zero.

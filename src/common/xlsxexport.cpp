@@ -93,13 +93,12 @@ bool write(const QString &fileName, QAbstractItemModel *model, const QList<Colum
                 const QVariant v = model->index(r, col.modelColumn).data(Qt::EditRole);
                 if (!v.isValid() || v.isNull())
                     continue;
-                const bool number = CellValues::isNumberValue(v)
-                    || (col.kind == CellKind::Number && !v.toString().trimmed().isEmpty());
-                if (number) {
+                const ShownValue shown = col.shown ? col.shown(v) : CellValues::shown(v, col.kind);
+                if (shown.number) {
                     worksheet_write_number(ws, row, lxw_col_t(c), Money::fromVariant(v).toDouble(),
                                            columnFormats[c]);
                 } else {
-                    const QByteArray text = CellValues::displayText(v, col.kind).toUtf8();
+                    const QByteArray text = shown.text.toUtf8();
                     if (!text.isEmpty())
                         worksheet_write_string(ws, row, lxw_col_t(c), text.constData(), nullptr);
                 }

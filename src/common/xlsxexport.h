@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QString>
 
@@ -17,6 +19,10 @@ struct Column
     QString title;
     CellKind kind = CellKind::Text;
     QString mask; // display mask of numbers ("0.00"); empty writes them unformatted
+    // How the list shows a value of this column (a grid shows flags as
+    // words); empty: CellValues::shown by 'kind'. A number is written as
+    // the value itself, anything else as the text.
+    std::function<ShownValue(const QVariant &value)> shown;
 };
 
 // The file an export with this name writes: ".xlsx" is appended when the name

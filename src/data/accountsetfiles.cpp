@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -94,6 +95,123 @@ bool syncPath(const QString &path, bool folder)
     return ok;
 }
 
+// A read-only connection of its own to an SQLite file, gone with the object.
+class Probe
+{
+public:
+    Probe()
+        : m_name(QStringLiteral("probe-") + QUuid::createUuid().toString(QUuid::Id128))
+    {
+    }
+    ~Probe()
+    {
+        if (QSqlDatabase::contains(m_name)) {
+            QSqlDatabase::database(m_name, false).close();
+            QSqlDatabase::removeDatabase(m_name);
+        }
+    }
+    Probe(const Probe &) = delete;
+    Probe &operator=(const Probe &) = delete;
+
+    bool open(const QString &file)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        return db.open();
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+};
+
+// Done when 'file' is an SQLite file that opens (read-only, through 'probe')
+// and passes the quick integrity check; otherwise SourceMissing,
+// NotAnAccountSet or Damaged.
+Outcome openSound(const QString &file, Probe &probe)
+{
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return Outcome::SourceMissing;
+    // SQLite takes an empty file for an empty database.
+    if (info.size() == 0 || !hasSqliteHeader(file))
+        return Outcome::NotAnAccountSet;
+    if (!probe.open(file))
+        return Outcome::Damaged;
+    QSqlQuery q(probe.db());
+    const bool sound =
+        q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() && q.value(0).toString() == QLatin1String("ok");
+    return sound ? Outcome::Done : Outcome::Damaged;
+}
+
+struct TableLayout
+{
+    QString name;
+    bool isTable = true; // false: a view
+    QStringList columns; // as spelt in the file
+};
+
+// The tables and views of a database in the order they were made, without
+// SQLite's own; nothing when the database cannot be read.
+std::optional<QList<TableLayout>> readLayout(const QSqlDatabase &db)
+{
+    QList<TableLayout> layout;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
+                               "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid")))
+        return std::nullopt;
+    while (q.next())
+        layout.append({q.value(0).toString(), q.value(1).toString() == QLatin1String("table"), {}});
+    // The names come from the file itself: they are bound, never spliced.
+    QSqlQuery columns(db);
+    if (!columns.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)")))
+        return std::nullopt;
+    for (TableLayout &table : layout) {
+        columns.addBindValue(table.name);
+        if (!columns.exec())
+            return std::nullopt;
+        while (columns.next())
+            table.columns << columns.value(0).toString();
+    }
+    return layout;
+}
+
+const TableLayout *findTable(const QList<TableLayout> &layout, const QString &name)
+{
+    for (const TableLayout &table : layout)
+        if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &table;
+    return nullptr;
+}
+
+struct Comparison
+{
+    QStringList missing;
+    bool sharesATable = false;
+};
+
+Comparison compare(const QList<TableLayout> &layout, const QList<TableLayout> &reference)
+{
+    Comparison result;
+    for (const TableLayout &wanted : reference) {
+        const TableLayout *found = findTable(layout, wanted.name);
+        if (!found) {
+            result.missing << wanted.name;
+            continue;
+        }
+        result.sharesATable = true;
+        if (!found->isTable) {
+            result.missing << wanted.name + QStringLiteral("（视图，不是表）");
+            continue;
+        }
+        for (const QString &column : wanted.columns)
+            if (!found->columns.contains(column, Qt::CaseInsensitive))
+                result.missing << wanted.name + u'.' + column;
+    }
+    return result;
+}
+
 } // namespace
 
 QStringList missingColumns(const QSqlDatabase &db)
@@ -115,34 +233,11 @@ QStringList missingColumns(const QSqlDatabase &db)
 
 Outcome check(const QString &file)
 {
-    const QFileInfo info(file);
-    if (!info.isFile())
-        return Outcome::SourceMissing;
-    // SQLite takes an empty file for an empty database.
-    if (info.size() == 0 || !hasSqliteHeader(file))
-        return Outcome::NotAnAccountSet;
-    const QString connection = QStringLiteral("probe-") + QUuid::createUuid().toString(QUuid::Id128);
-    Outcome outcome = Outcome::NotAnAccountSet;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            const bool sound = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next()
-                && q.value(0).toString() == QLatin1String("ok");
-            q = QSqlQuery();
-            if (!sound)
-                outcome = Outcome::Damaged;
-            else if (missingColumns(db).isEmpty())
-                outcome = Outcome::Done;
-        } else {
-            outcome = Outcome::Damaged;
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return outcome;
+    Probe probe;
+    const Outcome outcome = openSound(file, probe);
+    if (outcome != Outcome::Done)
+        return outcome;
+    return missingColumns(probe.db()).isEmpty() ? Outcome::Done : Outcome::NotAnAccountSet;
 }
 
 bool isAccountSet(const QString &file)
@@ -150,14 +245,38 @@ bool isAccountSet(const QString &file)
     return check(file) == Outcome::Done;
 }
 
-Outcome restore(const QString &chosen, const QString &liveFile)
+Outcome checkComplete(const QString &file, const QString &templateFile, QStringList *missing)
+{
+    Probe probe;
+    if (const Outcome outcome = openSound(file, probe); outcome != Outcome::Done)
+        return outcome;
+    Probe reference;
+    if (openSound(templateFile, reference) != Outcome::Done)
+        return Outcome::TemplateMissing;
+    const auto wanted = readLayout(reference.db());
+    if (!wanted || wanted->isEmpty())
+        return Outcome::TemplateMissing;
+    const auto layout = readLayout(probe.db());
+    if (!layout)
+        return Outcome::Damaged;
+    const Comparison found = compare(*layout, *wanted);
+    if (!found.sharesATable)
+        return Outcome::NotAnAccountSet;
+    if (found.missing.isEmpty())
+        return Outcome::Done;
+    if (missing)
+        *missing = found.missing;
+    return Outcome::Incomplete;
+}
+
+Outcome restore(const QString &chosen, const QString &liveFile, const QString &templateFile, QStringList *missing)
 {
     const QFileInfo source(chosen);
     if (!source.isFile())
         return Outcome::SourceMissing;
     if (QFileInfo::exists(liveFile) && source.canonicalFilePath() == QFileInfo(liveFile).canonicalFilePath())
         return Outcome::SameFile;
-    if (const Outcome found = check(chosen); found != Outcome::Done)
+    if (const Outcome found = checkComplete(chosen, templateFile, missing); found != Outcome::Done)
         return found;
 
     const QString temp = liveFile + QStringLiteral(".restoring");
@@ -169,7 +288,7 @@ Outcome restore(const QString &chosen, const QString &liveFile)
     QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     // The copy is what replaces the live set: it is checked, not the
     // original, and is on the disk before the rename makes it live.
-    if (const Outcome copied = check(temp); copied != Outcome::Done) {
+    if (const Outcome copied = checkComplete(temp, templateFile); copied != Outcome::Done) {
         QFile::remove(temp);
         return copied == Outcome::SourceMissing ? Outcome::CopyFailed : copied;
     }

@@ -15,7 +15,9 @@ enum class Outcome {
     FolderMissing,  // the backup folder does not exist
     TargetExists,   // a backup never overwrites
     NotAnAccountSet, // not SQLite, empty, or without the tables and columns of ours
+    Incomplete,      // an account set that lacks tables or columns of this version
     Damaged,         // an SQLite file that fails its integrity check
+    TemplateMissing, // the template set, the measure of a complete set, cannot be read
     SameFile,       // restoring the live file onto itself
     CopyFailed,
 };
@@ -50,10 +52,22 @@ Outcome check(const QString &file);
 // True when check() finds nothing wrong.
 bool isAccountSet(const QString &file);
 
-// Replaces 'liveFile' by a copy of 'chosen': the chosen file is checked,
-// copied to a temporary file beside the live one, the copy is checked again
-// and flushed to disk, and only then renamed over the live file. Any
-// failure leaves the live file as it was.
-Outcome restore(const QString &chosen, const QString &liveFile);
+// Done when 'file' is a sound and complete account set of this version:
+// an SQLite file that passes the quick integrity check and holds each table
+// of 'templateFile' (the template set the program ships) as a table, not a
+// view, with at least the template's columns. Extra tables and columns do
+// no harm. For Incomplete, 'missing' receives what is lacking, spelt as in
+// the template: a table ("ZlCustom"), a column ("SXCH_2.SpMoney") or a
+// table that is a view ("ZlSpInfo（视图，不是表）"). A file sharing no table with
+// the template is NotAnAccountSet.
+Outcome checkComplete(const QString &file, const QString &templateFile, QStringList *missing = nullptr);
+
+// Replaces 'liveFile' by a copy of 'chosen': the chosen file is checked
+// against the template set (checkComplete), copied to a temporary file
+// beside the live one, the copy is checked again and flushed to disk, and
+// only then renamed over the live file. Any failure leaves the live file as
+// it was; for Incomplete, 'missing' receives what the chosen file lacks.
+Outcome restore(const QString &chosen, const QString &liveFile, const QString &templateFile,
+                QStringList *missing = nullptr);
 
 } // namespace AccountSetFiles

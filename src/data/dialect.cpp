@@ -117,6 +117,11 @@ QVariant SqlDialect::boolean(bool value) const
     return isSQLite() ? QVariant(value ? 1 : 0) : QVariant(value);
 }
 
+QString SqlDialect::lockRowsSuffix(const QString &table) const
+{
+    return isSQLite() ? QString() : QStringLiteral(" FOR UPDATE OF ") + table;
+}
+
 QString SqlDialect::round4(const QString &expression) const
 {
     return QStringLiteral("ROUND(%1, 4)").arg(expression);

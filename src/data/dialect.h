@@ -71,6 +71,12 @@ public:
     QString trueLiteral() const { return QStringLiteral("TRUE"); }
     QString falseLiteral() const { return QStringLiteral("FALSE"); }
 
+    // Appended to a SELECT inside a transaction: the rows read from 'table'
+    // (a name or alias of the FROM clause) stay locked against other writers
+    // until it ends. Empty on SQLite, where the transaction holds the write
+    // lock of the whole file from its start.
+    QString lockRowsSuffix(const QString &table) const;
+
     // A numeric expression rounded to four decimals, for computed writes.
     QString round4(const QString &expression) const;
 

@@ -358,4 +358,11 @@ QString flagText(const QString &field, const QVariant &value)
     return on ? QStringLiteral("是") : QStringLiteral("否");
 }
 
+ShownValue shownValue(const QString &field, const QVariant &value, CellKind kind, const QString &mask)
+{
+    if (displayKind(field) == DisplayKind::Flag)
+        return {flagText(field, value), false};
+    return CellValues::shown(value, kind, mask);
+}
+
 } // namespace FieldCatalogue

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "common/cellvalues.h"
+
 // What the program knows of each stored column: its kind and, for texts,
 // the width in characters the schema gives it; and how a value of a field or
 // of a column alias of the queries ("单价", "库存数量") is shown. Input checks,
@@ -64,6 +66,12 @@ DisplayKind displayKind(const QString &fieldOrAlias);
 // shown: 已审核/未审核 for IsSH, 已结算/未结算 for IsOver, else 是/否.
 bool flagValue(const QVariant &value);
 QString flagText(const QString &field, const QVariant &value);
+
+// How a list shows a value of 'field' in a column of 'kind' with the display
+// mask 'mask': a flag as its words, anything else as CellValues::shown. The
+// grid draws this and the export writes it, so a sheet holds what the grid
+// shows.
+ShownValue shownValue(const QString &field, const QVariant &value, CellKind kind, const QString &mask = {});
 
 // The program's display mask for a price, quantity or amount field or alias
 // (PriceSet, CountSet or MoneySet as set now); empty for other names.

@@ -43,6 +43,7 @@ struct ProgramVars
     QString LastLoginUser;
     QString DefaultEmp;
     QString AutoDir;
+    QString LastExportDir; // the folder of this run's last grid export; empty until one
 
     QString CompanyName;
     QString CompanyAddr;

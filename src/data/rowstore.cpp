@@ -3,26 +3,21 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <utility>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <numeric>
 #include <optional>
-
-#include <libpq-fe.h>
-#include <sqlite3.h>
+#include <utility>
 
 #include <QDateTime>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlResult>
 
 #include "common/cellvalues.h"
 #include "common/dates.h"
 #include "data/dberror.h"
+#include "data/postgresrowreader.h"
+#include "data/sqliterowreader.h"
 
 namespace {
 
@@ -35,16 +30,8 @@ size_t slotOf(int row, int column)
     return size_t(column) * ChunkRows + size_t(row % ChunkRows);
 }
 
-// Text blocks grow from small (most lists are short) to this size.
-constexpr qsizetype FirstTextBlock = 4 * 1024;
-constexpr qsizetype LargestTextBlock = 512 * 1024;
-// Longer texts keep their QString.
-constexpr qsizetype LongestStoredText = 64 * 1024;
-
-// A text cell's payload: block, byte offset in it, length in code units.
-constexpr int OffsetBits = 20;
-constexpr int LengthBits = 20;
-constexpr quint64 FieldMask = (quint64(1) << 20) - 1;
+// The length of a text cell's payload (a TextBlocks reference).
+constexpr quint64 FieldMask = TextBlocks::LengthMask;
 
 bool isAscii(const char *bytes, qsizetype size)
 {
@@ -62,55 +49,7 @@ bool fitsLatin1(QStringView text)
     return any < 0x100;
 }
 
-// The driver's reading of PostgreSQL's text of a value: texts, exact
-// numbers, small integers and flags as they come; a date and a timestamp
-// (without time zone) are read when the value is asked for. Whether this
-// gives what the driver gives is checked on each column's first value; a
-// column where it does not is read through the driver.
-constexpr Oid PgInt2Oid = 21;
-constexpr Oid PgInt4Oid = 23;
-constexpr Oid PgNumericOid = 1700;
-constexpr Oid PgDateOid = 1082;
-constexpr Oid PgTimestampOid = 1114;
-
-QVariant postgresDate(const QString &text)
-{
-    return QVariant(QDate::fromString(text, Qt::ISODate));
-}
-
-QVariant postgresTimestamp(const QString &text)
-{
-    return QVariant(QDateTime::fromString(text, Qt::ISODate));
-}
-
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (a.metaType() != b.metaType() || a != b)
-        return false;
-    if (a.typeId() != QMetaType::QDateTime)
-        return true;
-    const QDateTime x = a.toDateTime();
-    const QDateTime y = b.toDateTime();
-    return x.timeSpec() == y.timeSpec() && x.toString(Qt::ISODateWithMs) == y.toString(Qt::ISODateWithMs);
-}
-
 } // namespace
-
-enum RowStore::Tag : quint8 {
-    Null,     // a null of the column's null type
-    Int,      // int32, as PostgreSQL integers come
-    LongLong, // SQLite integers and bigint
-    Double,
-    Bool,
-    Date,     // julian day
-    DateTime, // local date and time: julian day and milliseconds of the day
-    Latin1,   // one byte a character
-    Utf8,
-    Utf16,
-    PgDate,      // PostgreSQL's text of a date
-    PgTimestamp, // PostgreSQL's text of a timestamp
-    Other, // index into m_others
-};
 
 struct RowStore::Chunk
 {
@@ -134,7 +73,7 @@ RowStore RowStore::read(QSqlQuery &query)
     store.m_fields = query.record();
     store.m_columns = store.m_fields.count();
     store.m_nullTypes.resize(size_t(store.m_columns));
-    if (!store.readSqliteRows(query) && !store.readPostgresRows(query))
+    if (!SqliteRowReader::read(query, store) && !PostgresRowReader::read(query, store))
         store.readRows(query);
     return store;
 }
@@ -148,179 +87,6 @@ void RowStore::readRows(QSqlQuery &query)
     }
     if (query.lastError().isValid())
         throw DbError(QString(), query.lastError());
-}
-
-// The Qt driver has stepped to the first row when it executed the statement
-// (or reset it when there was none); the rows are read on from there, each
-// value as the driver would have made it.
-bool RowStore::readSqliteRows(const QSqlQuery &query)
-{
-    if (!query.driver() || query.driver()->dbmsType() != QSqlDriver::SQLite || !query.isActive()
-        || !query.isSelect() || query.at() != QSql::BeforeFirstRow)
-        return false;
-    const QVariant handle = query.result()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return false;
-    sqlite3_stmt *stmt = *static_cast<sqlite3_stmt *const *>(handle.constData());
-    if (!stmt || sqlite3_column_count(stmt) != m_columns)
-        return false;
-    const QMetaType nullType = QMetaType::fromType<QString>();
-    std::fill(m_nullTypes.begin(), m_nullTypes.end(), nullType);
-    const QSql::NumericalPrecisionPolicy precision = query.numericalPrecisionPolicy();
-    int step = sqlite3_data_count(stmt) > 0 ? SQLITE_ROW : SQLITE_DONE;
-    while (step == SQLITE_ROW) {
-        addRow();
-        const int row = m_rows - 1;
-        for (int c = 0; c < m_columns; ++c) {
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER: {
-                const Cell to = cell(row, c);
-                *to.payload = quint64(sqlite3_column_int64(stmt, c));
-                *to.tag = LongLong;
-                break;
-            }
-            case SQLITE_FLOAT:
-                if (precision == QSql::LowPrecisionInt32)
-                    setValue(row, c, QVariant(sqlite3_column_int(stmt, c)));
-                else if (precision == QSql::LowPrecisionInt64)
-                    setValue(row, c, QVariant(qlonglong(sqlite3_column_int64(stmt, c))));
-                else
-                    setValue(row, c, QVariant(sqlite3_column_double(stmt, c)));
-                break;
-            case SQLITE_NULL:
-                setNull(row, c, nullType);
-                break;
-            case SQLITE_BLOB:
-                setOther(row, c, QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
-                                            sqlite3_column_bytes(stmt, c)));
-                break;
-            default: {
-                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                const int size = sqlite3_column_bytes(stmt, c);
-                if (size > LongestStoredText)
-                    setOther(row, c, QString::fromUtf8(text, size));
-                else
-                    setText(row, c, text, size, isAscii(text, size) ? Latin1 : Utf8);
-                break;
-            }
-            }
-        }
-        step = sqlite3_step(stmt);
-    }
-    if (step != SQLITE_DONE) {
-        sqlite3 *db = sqlite3_db_handle(stmt);
-        throw DbError(QString(), QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(db)),
-                                           QSqlError::ConnectionError, QString::number(sqlite3_extended_errcode(db))));
-    }
-    return true;
-}
-
-bool RowStore::readPostgresRows(QSqlQuery &query)
-{
-    if (!query.driver() || query.driver()->dbmsType() != QSqlDriver::PostgreSQL || !query.isActive()
-        || !query.isSelect() || query.at() != QSql::BeforeFirstRow)
-        return false;
-    // How each column is read: through the driver, or from the server's text
-    // as the driver would read it (decided on the column's first value).
-    enum Mode : quint8 { Driver, Undecided, Text, Numeric, Integer, Flag, DateText, TimestampText };
-    // Texts are the server's UTF-8 only when the connection says so; the
-    // driver asks for it, but a first value in ASCII would not tell.
-    const QVariant connection = query.driver()->handle();
-    const bool isConnection = connection.isValid()
-        && (qstrcmp(connection.typeName(), "pg_conn*") == 0 || qstrcmp(connection.typeName(), "PGconn*") == 0);
-    const PGconn *conn = isConnection
-        ? *static_cast<PGconn *const *>(connection.constData())
-        : nullptr;
-    const bool utf8 = conn && qstrcmp(pg_encoding_to_char(PQclientEncoding(conn)), "UTF8") == 0;
-    std::vector<Mode> modes(size_t(m_columns), Undecided);
-    const bool exactNumbers = query.numericalPrecisionPolicy() == QSql::HighPrecision;
-    while (query.next()) {
-        addRow();
-        const int row = m_rows - 1;
-        const QVariant handle = query.result()->handle();
-        // The driver names the type by its struct.
-        const bool isResult = handle.isValid()
-            && (qstrcmp(handle.typeName(), "pg_result*") == 0 || qstrcmp(handle.typeName(), "PGresult*") == 0);
-        const PGresult *result = isResult ? *static_cast<PGresult *const *>(handle.constData()) : nullptr;
-        // One row a result while the driver streams, else the whole result.
-        const int at = query.isForwardOnly() ? 0 : query.at();
-        for (int c = 0; c < m_columns; ++c) {
-            Mode &mode = modes[size_t(c)];
-            if (mode == Driver || !result || at >= PQntuples(result)) {
-                setValue(row, c, query.value(c));
-                continue;
-            }
-            if (PQgetisnull(result, at, c)) {
-                setNull(row, c, m_fields.field(c).metaType());
-                continue;
-            }
-            const char *text = PQgetvalue(result, at, c);
-            const int size = PQgetlength(result, at, c);
-            if (mode == Undecided) {
-                const Oid oid = PQftype(result, c);
-                const QMetaType type = m_fields.field(c).metaType();
-                Mode chosen = Driver;
-                QVariant mine;
-                if (type == QMetaType::fromType<QString>() && utf8) {
-                    chosen = Text;
-                    mine = QString::fromUtf8(text, size);
-                } else if (type == QMetaType::fromType<double>() && oid == PgNumericOid && exactNumbers) {
-                    chosen = Numeric;
-                    mine = QString::fromLatin1(text, size);
-                } else if (type == QMetaType::fromType<int>() && (oid == PgInt2Oid || oid == PgInt4Oid)) {
-                    chosen = Integer;
-                    mine = atoi(text);
-                } else if (type == QMetaType::fromType<bool>()) {
-                    chosen = Flag;
-                    mine = text[0] == 't';
-                } else if (oid == PgDateOid) {
-                    chosen = DateText;
-                    mine = postgresDate(QString::fromLatin1(text, size));
-                } else if (oid == PgTimestampOid) {
-                    chosen = TimestampText;
-                    mine = postgresTimestamp(QString::fromLatin1(text, size));
-                }
-                const QVariant driver = query.value(c);
-                mode = sameValue(mine, driver) ? chosen : Driver;
-                if (mode == Driver) {
-                    setValue(row, c, driver);
-                    continue;
-                }
-            }
-            if (size > LongestStoredText) {
-                setValue(row, c, query.value(c));
-                continue;
-            }
-            switch (mode) {
-            case Text:
-            case Numeric:
-                setText(row, c, text, size, isAscii(text, size) ? Latin1 : Utf8);
-                break;
-            case Integer: {
-                const Cell to = cell(row, c);
-                *to.payload = quint64(qint64(atoi(text)));
-                *to.tag = Int;
-                break;
-            }
-            case Flag: {
-                const Cell to = cell(row, c);
-                *to.payload = text[0] == 't' ? 1 : 0;
-                *to.tag = Bool;
-                break;
-            }
-            case DateText:
-            case TimestampText:
-                setText(row, c, text, size, mode == DateText ? PgDate : PgTimestamp);
-                break;
-            case Driver:
-            case Undecided:
-                break;
-            }
-        }
-    }
-    if (query.lastError().isValid())
-        throw DbError(QString(), query.lastError());
-    return true;
 }
 
 void RowStore::addRow()
@@ -359,28 +125,22 @@ void RowStore::setOther(int row, int column, const QVariant &value)
     m_others.append(value);
 }
 
-char *RowStore::textSpace(qsizetype bytes, bool aligned, quint64 *payload)
+bool RowStore::setUtf8(int row, int column, const char *bytes, qsizetype size)
 {
-    qsizetype offset = aligned ? (m_textUsed + 1) & ~qsizetype(1) : m_textUsed;
-    if (m_textBlocks.empty() || offset + bytes > m_textBlockSize) {
-        m_textBlockSize = m_textBlocks.empty() ? FirstTextBlock : std::min(m_textBlockSize * 2, LargestTextBlock);
-        m_textBlocks.push_back(std::unique_ptr<char[]>(new char[size_t(m_textBlockSize)]));
-        offset = 0;
-    }
-    m_textUsed = offset + bytes;
-    *payload = (quint64(m_textBlocks.size() - 1) << (OffsetBits + LengthBits)) | (quint64(offset) << LengthBits);
-    return m_textBlocks.back().get() + offset;
+    if (size > TextBlocks::LongestText)
+        return false;
+    return setText(row, column, bytes, size, isAscii(bytes, size) ? Latin1 : Utf8);
 }
 
-void RowStore::setText(int row, int column, const char *bytes, qsizetype size, Tag tag)
+bool RowStore::setText(int row, int column, const char *bytes, qsizetype size, Tag tag)
 {
-    quint64 payload = 0;
-    char *to = textSpace(size, false, &payload);
-    if (size > 0)
-        std::memcpy(to, bytes, size_t(size));
-    const Cell cellTo = cell(row, column);
-    *cellTo.payload = payload | quint64(size);
-    *cellTo.tag = tag;
+    const std::optional<quint64> text = m_texts.addBytes(bytes, size);
+    if (!text)
+        return false;
+    const Cell to = cell(row, column);
+    *to.payload = *text;
+    *to.tag = tag;
+    return true;
 }
 
 void RowStore::setValue(int row, int column, const QVariant &value)
@@ -427,22 +187,12 @@ void RowStore::setValue(int row, int column, const QVariant &value)
     }
     case QMetaType::QString: {
         const QString *text = static_cast<const QString *>(value.constData());
-        const qsizetype length = text->size();
-        if (length * 2 > LongestStoredText)
-            break;
-        quint64 payload = 0;
-        if (fitsLatin1(*text)) {
-            char *bytes = textSpace(length, false, &payload);
-            const QChar *from = text->constData();
-            for (qsizetype i = 0; i < length; ++i)
-                bytes[i] = char(from[i].unicode());
-            *to.tag = Latin1;
-        } else {
-            char *bytes = textSpace(length * 2, true, &payload);
-            std::memcpy(bytes, text->constData(), size_t(length) * 2);
-            *to.tag = Utf16;
-        }
-        *to.payload = payload | quint64(length);
+        const bool latin1 = fitsLatin1(*text);
+        const std::optional<quint64> stored = latin1 ? m_texts.addLatin1(*text) : m_texts.addUtf16(*text);
+        if (!stored)
+            break; // too long for the text blocks
+        *to.payload = *stored;
+        *to.tag = latin1 ? Latin1 : Utf16;
         return;
     }
     default:
@@ -463,12 +213,12 @@ quint64 RowStore::payloadAt(int row, int column) const
 
 const char *RowStore::textBytes(quint64 payload) const
 {
-    return m_textBlocks[size_t(payload >> (OffsetBits + LengthBits))].get() + ((payload >> LengthBits) & FieldMask);
+    return m_texts.bytes(payload);
 }
 
 QString RowStore::textAt(quint64 payload, Tag tag) const
 {
-    const qsizetype length = qsizetype(payload & FieldMask);
+    const qsizetype length = TextBlocks::length(payload);
     if (length == 0)
         return QStringLiteral("");
     const char *from = textBytes(payload);
@@ -512,9 +262,9 @@ QVariant RowStore::value(int row, int column) const
     case Utf16:
         return QVariant(textAt(payload, tag));
     case PgDate:
-        return postgresDate(textAt(payload, Latin1));
+        return PostgresRowReader::date(textAt(payload, Latin1));
     case PgTimestamp:
-        return postgresTimestamp(textAt(payload, Latin1));
+        return PostgresRowReader::timestamp(textAt(payload, Latin1));
     case Other:
         break;
     }

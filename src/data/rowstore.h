@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include "common/money.h"
+#include "data/textblocks.h"
 
 class QSqlQuery;
 
@@ -20,12 +21,10 @@ class QSqlQuery;
 //
 // Every value comes back as the Qt driver delivers it: its type, a null with
 // the driver's type, PostgreSQL NUMERIC as its exact text. SQLite rows are
-// read through the statement handle the driver exposes, which spares the
-// driver's conversion of every text to UTF-16 and its QVariant per cell;
-// PostgreSQL rows are read from the result the driver holds, texts as the
-// server sent them, and dates and timestamps become QDate and QDateTime only
-// when asked for (the driver makes every timestamp a local time, a time-zone
-// lookup each).
+// read through the statement handle the driver exposes (SqliteRowReader,
+// where the driver runs on the program's SQLite library), PostgreSQL rows
+// from the result the driver holds (PostgresRowReader); other rows through
+// QSqlQuery. The bytes of texts are kept by TextBlocks.
 class RowStore
 {
 public:
@@ -67,7 +66,25 @@ public:
     Order sortOrder(int column, int cellKind) const;
 
 private:
-    enum Tag : quint8;
+    // The readers of the engines' own handles fill the store directly.
+    friend class SqliteRowReader;
+    friend class PostgresRowReader;
+
+    enum Tag : quint8 {
+        Null,     // a null of the column's null type
+        Int,      // int32, as PostgreSQL integers come
+        LongLong, // SQLite integers and bigint
+        Double,
+        Bool,
+        Date,     // julian day
+        DateTime, // local date and time: julian day and milliseconds of the day
+        Latin1,   // one byte a character
+        Utf8,
+        Utf16,
+        PgDate,      // PostgreSQL's text of a date
+        PgTimestamp, // PostgreSQL's text of a timestamp
+        Other,       // index into m_others
+    };
     struct Chunk;
     struct Cell
     {
@@ -76,15 +93,16 @@ private:
     };
 
     void readRows(QSqlQuery &query);
-    bool readSqliteRows(const QSqlQuery &query);
-    bool readPostgresRows(QSqlQuery &query);
     void addRow();
     Cell cell(int row, int column);
     void setNull(int row, int column, QMetaType type);
     void setValue(int row, int column, const QVariant &value);
-    void setText(int row, int column, const char *bytes, qsizetype size, Tag tag);
+    // A text as the engine sent it (UTF-8), or the text of a PostgreSQL date
+    // or timestamp ('tag'); false when it is too long for the text blocks,
+    // and the caller keeps the value otherwise.
+    bool setUtf8(int row, int column, const char *bytes, qsizetype size);
+    bool setText(int row, int column, const char *bytes, qsizetype size, Tag tag);
     void setOther(int row, int column, const QVariant &value);
-    char *textSpace(qsizetype bytes, bool aligned, quint64 *payload);
 
     Tag tagAt(int row, int column) const;
     quint64 payloadAt(int row, int column) const;
@@ -99,8 +117,6 @@ private:
     int m_rows = 0;
     std::vector<QMetaType> m_nullTypes; // per column, the type of its nulls
     std::vector<std::unique_ptr<Chunk>> m_chunks;
-    std::vector<std::unique_ptr<char[]>> m_textBlocks;
-    qsizetype m_textBlockSize = 0;
-    qsizetype m_textUsed = 0;
+    TextBlocks m_texts;
     QList<QVariant> m_others; // cells of rarer types, as delivered
 };

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "common/money.h"
 #include "documents/billkind.h"
@@ -79,6 +80,19 @@ struct BillHeader
     bool operator==(const BillHeader &) const = default;
 };
 
+// The stored rows of a bill as a document last read or wrote them: every
+// column an edit writes, each as the exact text of the value the database
+// gave. Saving an edit or auditing from the window compares it with the rows
+// it is about to act on, so that what another workstation did in between is
+// never overwritten or audited unseen.
+struct BillBaseline
+{
+    QStringList header;
+    QList<QStringList> lines; // in line-number order
+
+    bool operator==(const BillBaseline &) const = default;
+};
+
 // A bill: header and lines, held with exact values. The bill windows edit it
 // through their line model and hand it to the BillService to be stored.
 class BillDocument
@@ -103,6 +117,12 @@ public:
     bool isStored() const { return m_stored; }
     void setStored(bool stored) { m_stored = stored; }
 
+    // The stored rows this document stands on; none for a bill never read
+    // from the account set. Set by the bill service when it reads or stores
+    // the bill.
+    const std::optional<BillBaseline> &baseline() const { return m_baseline; }
+    void setBaseline(std::optional<BillBaseline> baseline) { m_baseline = std::move(baseline); }
+
     // The number a new line gets: one above the largest in use (1 for none).
     int nextLineNumber() const;
 
@@ -120,4 +140,5 @@ public:
 private:
     BillKind m_kind;
     bool m_stored = false;
+    std::optional<BillBaseline> m_baseline;
 };

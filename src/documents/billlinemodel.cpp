@@ -14,6 +14,17 @@ QString shown(const std::optional<Money> &value, const QString &mask)
                           : value->format(mask);
 }
 
+// A count's system stock or difference with the quantity pattern where that
+// shows it exactly, else with its own decimals: a stock of 1.1 under a
+// whole-number pattern reads 1.1, and a shortfall of 0.1 does not read 0.
+QString shownExactly(const std::optional<Money> &value, const QString &mask)
+{
+    const QString masked = shown(value, mask);
+    if (!value || Money::parse(masked) == *value)
+        return masked;
+    return shown(value, QString());
+}
+
 } // namespace
 
 BillLineModel::BillLineModel(BillKind kind, QObject *parent)
@@ -105,13 +116,17 @@ QString BillLineModel::cellText(int row, int column) const
         const auto typed = m_typedText.constFind({row, column});
         if (typed != m_typedText.constEnd())
             return *typed;
+        if (m_kind == BillKind::StockCount && column == ColPrice)
+            return shownExactly(*valueOf(l, column), m_countMask);
         const bool count = m_kind == BillKind::StockCount;
         return shown(*valueOf(l, column), column == ColQty || count ? m_countMask : m_priceMask);
     }
     case ColAmount:
         if (l.isEmpty())
             return {};
-        return shown(computed(l), m_kind == BillKind::StockCount ? m_countMask : m_moneyMask);
+        if (m_kind == BillKind::StockCount)
+            return shownExactly(computed(l), m_countMask);
+        return shown(computed(l), m_moneyMask);
     case ColNote:
         return l.spNote;
     default:

@@ -35,7 +35,9 @@ struct LineProduct
 //
 // A quantity or price shows as the clerk typed it: a display mask would show
 // 2.6 as 3 beside the 2.6 the save stores. Loaded and filled values show with
-// the masks, and so do amounts and totals. A typed text that is not a number
+// the masks, and so do amounts and totals. A count's system stock and
+// difference show with the quantity mask only where it shows them exactly,
+// else with their own decimals. A typed text that is not a number
 // is kept, shown, and reported by invalidCell(): the save refuses it instead
 // of storing 0.
 class BillLineModel : public QAbstractTableModel

@@ -199,6 +199,31 @@ QString placeholders(int count)
     return marks.join(QStringLiteral(", "));
 }
 
+// A stored value as text that tells every two values apart: a REAL with all
+// its digits, a time with its milliseconds, NULL apart from any text.
+QString exactText(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("null");
+    QString text;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        text = QString::number(value.toDouble(), 'g', 17);
+        break;
+    case QMetaType::QDateTime:
+        text = value.toDateTime().toString(Qt::ISODateWithMs);
+        break;
+    case QMetaType::QDate:
+        text = value.toDate().toString(Qt::ISODate);
+        break;
+    default:
+        text = value.toString();
+        break;
+    }
+    return QLatin1Char('=') + text;
+}
+
 // The number a message gives a line: its own, or its place while it has none.
 int lineLabel(const BillLine &line, int position)
 {
@@ -330,11 +355,13 @@ public:
 
     const SqlDialect &dialect() const { return m_dialect; }
 
-    // "BillCode = ?" plus the bill type where the table holds two kinds.
-    QString billCondition() const
+    // "BillCode = ?" plus the bill type where the table holds two kinds;
+    // 'alias' names the header table in a join.
+    QString billCondition(const QString &alias = {}) const
     {
-        return m_info.hasBillTypeColumn() ? QStringLiteral("BillCode = ? AND BillType = ?")
-                                          : QStringLiteral("BillCode = ?");
+        const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+        return m_info.hasBillTypeColumn() ? QStringLiteral("%1BillCode = ? AND %1BillType = ?").arg(p)
+                                          : QStringLiteral("%1BillCode = ?").arg(p);
     }
     QVariantList billValues(const QString &billCode) const
     {
@@ -460,15 +487,6 @@ public:
         Sql::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE BillCode = ? AND SH = ?").arg(m_lines), {billCode, sh});
     }
 
-    QSet<int> storedLineNumbers(const QString &billCode) const
-    {
-        QSet<int> numbers;
-        QSqlQuery q = Sql::exec(m_db, QStringLiteral("SELECT SH FROM %1 WHERE BillCode = ?").arg(m_lines), {billCode});
-        while (q.next())
-            numbers.insert(q.value(0).toInt());
-        return numbers;
-    }
-
     // A product whose stored lines move it, with the sum of their effects.
     struct Movement
     {
@@ -532,66 +550,97 @@ public:
         return q.numRowsAffected() > 0;
     }
 
-    bool loadHeader(const QString &billCode, BillHeader *h) const
+    // The header columns an edit writes, in the order of a baseline.
+    QStringList editedHeaderColumns() const
     {
-        QStringList names{QStringLiteral("BillCode"), QStringLiteral("dDate"), QStringLiteral("IsSH"),
-                          QStringLiteral("OperMan"), QStringLiteral("SHMan"), QStringLiteral("InputDate"),
-                          QStringLiteral("LastDate")};
-        const QList<HeaderText> texts = headerTexts(m_kind);
-        for (const HeaderText &t : texts)
+        QStringList names{QStringLiteral("dDate")};
+        for (const HeaderText &t : headerTexts(m_kind))
             names << QLatin1String(t.column);
         if (m_info.hasBillTypeColumn())
-            names << QStringLiteral("IsOver") << QStringLiteral("BillMoney") << QStringLiteral("BillQty");
-        QSqlQuery q = Sql::exec(m_db,
-                                QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                    .arg(names.join(QStringLiteral(", ")), m_header, billCondition()),
-                                billValues(billCode));
-        if (!q.next())
-            return false;
-        *h = BillHeader();
-        h->billCode = q.value(0).toString();
-        h->date = Dates::toDate(q.value(1));
-        h->audited = q.value(2).toBool();
-        h->operMan = q.value(3).toString();
-        h->shMan = q.value(4).toString();
-        h->inputDate = Dates::toDateTime(q.value(5));
-        h->lastDate = Dates::toDateTime(q.value(6));
-        int column = 7;
-        for (const HeaderText &t : texts)
-            h->*t.field = q.value(column++).toString().trimmed();
-        if (m_info.hasBillTypeColumn()) {
-            h->settled = q.value(column++).toBool();
-            h->storedMoney = Money::fromVariant(q.value(column++));
-            h->storedQty = Money::fromVariant(q.value(column++));
-        }
-        return true;
+            names << QStringLiteral("BillMoney") << QStringLiteral("BillQty");
+        names << QStringLiteral("OperMan") << QStringLiteral("LastDate");
+        return names;
     }
 
-    QList<BillLine> loadLines(const QString &billCode) const
+    // The stored bill with its baseline, or nothing when there is none.
+    // Header and lines come in one statement, so they are of one moment and
+    // the document never stands on rows other than those it shows. 'lock'
+    // keeps the header row from other writers until the transaction ends;
+    // every writer of a bill's lines takes that row first.
+    std::optional<BillDocument> read(const QString &billCode, bool lock) const
     {
-        QStringList names{QStringLiteral("SH")};
+        const QStringList edited = editedHeaderColumns();
+        QStringList header{QStringLiteral("BillCode"), QStringLiteral("IsSH"), QStringLiteral("SHMan"),
+                           QStringLiteral("InputDate")};
+        if (m_info.canSettle)
+            header << QStringLiteral("IsOver");
+        header += edited;
+        // The line's BillCode tells a bill without lines (the outer join's NULLs) apart.
+        QStringList line{QStringLiteral("BillCode"), QStringLiteral("SH")};
         const QList<LineText> texts = lineTexts(m_kind);
         const QList<LineValue> values = lineValues(m_kind);
         for (const LineText &t : texts)
-            names << QLatin1String(t.column);
+            line << QLatin1String(t.column);
         for (const LineValue &v : values)
-            names << QLatin1String(v.column);
+            line << QLatin1String(v.column);
+        line << QLatin1String(computedColumn(m_kind));
+
+        QStringList selected;
+        for (const QString &column : header)
+            selected << QStringLiteral("h.") + column;
+        for (const QString &column : line)
+            selected << QStringLiteral("l.") + column;
         QSqlQuery q = Sql::exec(m_db,
-                                QStringLiteral("SELECT %1 FROM %2 WHERE BillCode = ? ORDER BY SH")
-                                    .arg(names.join(QStringLiteral(", ")), m_lines),
-                                {billCode});
-        QList<BillLine> lines;
-        while (q.next()) {
-            BillLine line;
-            line.sh = q.value(0).toInt();
-            int column = 1;
-            for (const LineText &t : texts)
-                line.*t.field = q.value(column++).toString().trimmed();
-            for (const LineValue &v : values)
-                line.*v.field = Money::fromVariant(q.value(column++));
-            lines.append(line);
+                                QStringLiteral("SELECT %1 FROM %2 h LEFT JOIN %3 l ON l.BillCode = h.BillCode "
+                                               "WHERE %4 ORDER BY l.SH%5")
+                                    .arg(selected.join(QStringLiteral(", ")), m_header, m_lines,
+                                         billCondition(QStringLiteral("h")),
+                                         lock ? m_dialect.lockRowsSuffix(QStringLiteral("h")) : QString()),
+                                billValues(billCode));
+        if (!q.next())
+            return std::nullopt;
+
+        BillDocument doc(m_kind);
+        BillBaseline baseline;
+        BillHeader &h = doc.header;
+        const auto value = [&](const char *column) { return q.value(header.indexOf(QLatin1String(column))); };
+        h.billCode = value("BillCode").toString();
+        h.audited = value("IsSH").toBool();
+        h.shMan = value("SHMan").toString();
+        h.inputDate = Dates::toDateTime(value("InputDate"));
+        h.settled = m_info.canSettle && value("IsOver").toBool();
+        h.date = Dates::toDate(value("dDate"));
+        h.operMan = value("OperMan").toString();
+        h.lastDate = Dates::toDateTime(value("LastDate"));
+        for (const HeaderText &t : headerTexts(m_kind))
+            h.*t.field = value(t.column).toString().trimmed();
+        if (m_info.hasBillTypeColumn()) {
+            h.storedMoney = Money::fromVariant(value("BillMoney"));
+            h.storedQty = Money::fromVariant(value("BillQty"));
         }
-        return lines;
+        for (const QString &column : edited)
+            baseline.header << exactText(q.value(header.indexOf(column)));
+
+        const int first = header.size();
+        do {
+            if (q.value(first).isNull())
+                break;
+            BillLine l;
+            l.sh = q.value(first + 1).toInt();
+            int column = first + 2;
+            for (const LineText &t : texts)
+                l.*t.field = q.value(column++).toString().trimmed();
+            for (const LineValue &v : values)
+                l.*v.field = Money::fromVariant(q.value(column++));
+            doc.lines.append(l);
+            QStringList stored;
+            for (int i = first + 1; i < first + line.size(); ++i)
+                stored << exactText(q.value(i));
+            baseline.lines.append(stored);
+        } while (q.next());
+        doc.setStored(true);
+        doc.setBaseline(baseline);
+        return doc;
     }
 
     const QString &headerTable() const { return m_header; }
@@ -639,6 +688,19 @@ BillResult unchanged(const BillTables &tables, const QString &billCode, Status s
     return failure(status, message, billCode);
 }
 
+// Ok when the stored bill is still what 'doc' was read from or last stored
+// as. Called inside the transaction with the header row locked, so no other
+// save, audit or delete can slip in between the comparison and the write.
+BillResult unchangedSince(const BillDocument &doc, const BillDocument &stored)
+{
+    const QString code = stored.header.billCode.trimmed();
+    if (!doc.baseline())
+        return failure(Status::Invalid, QStringLiteral("单据未从账套中读取，不能保存修改。"), code);
+    if (*doc.baseline() != *stored.baseline())
+        return failure(Status::ChangedElsewhere, QStringLiteral("该单据已被其他操作员修改，请关闭后重新打开。"), code);
+    return success(code);
+}
+
 } // namespace
 
 BillResult BillService::saveNew(BillDocument &doc)
@@ -660,6 +722,7 @@ BillResult BillService::saveNew(BillDocument &doc)
             for (const BillLine &line : lines)
                 tables.insertLine(code, line);
         });
+        const std::optional<BillDocument> saved = tables.read(code, false);
         tx.commit();
 
         doc.header.billCode = code;
@@ -673,6 +736,7 @@ BillResult BillService::saveNew(BillDocument &doc)
         doc.header.storedQty = doc.totalQty();
         doc.lines = lines;
         doc.setStored(true);
+        doc.setBaseline(saved ? saved->baseline() : std::nullopt);
         return success(code);
     } catch (const DbError &e) {
         return databaseError(e, QString());
@@ -692,29 +756,45 @@ BillResult BillService::saveEdit(BillDocument &doc)
     const QList<BillLine> lines = numberedLines(doc);
     try {
         Transaction tx(m_db);
-        // Only an unaudited bill may change: once audited, its stored lines
-        // are what a later un-audit takes back.
+        const std::optional<BillDocument> stored = tables.read(code, true);
+        if (!stored)
+            return failure(Status::NotFound, QStringLiteral("该单据已被其他操作员删除，本次修改未保存。"), code);
+        // Once audited, its stored lines are what a later un-audit takes back.
+        if (stored->header.audited)
+            return failure(Status::AlreadyAudited,
+                           doc.header.audited ? QStringLiteral("已审核的单据不能修改，请去审后再修改。")
+                                              : QStringLiteral("该单据已被其他操作员审核，本次修改未保存。"),
+                           code);
+        if (const BillResult changed = unchangedSince(doc, *stored); !changed.ok())
+            return changed;
+
         const auto header = tables.headerColumns(doc, m_operator, now, false);
         QVariantList setValues;
         const QString sets = tables.setList(header, &setValues);
         if (tables.switchFlag(code, "IsSH", false, setValues, sets) != 1)
             return unchanged(tables, code, Status::AlreadyAudited, QStringLiteral("已审核的单据不能修改，请去审后再修改。"));
 
-        const QSet<int> stored = tables.storedLineNumbers(code);
+        // The stored lines are the baseline's, so those missing here are the
+        // ones this window removed.
+        QSet<int> storedNumbers;
+        for (const BillLine &line : stored->lines)
+            storedNumbers.insert(line.sh);
         QSet<int> kept;
         for (const BillLine &line : lines)
             kept.insert(line.sh);
         // Deletes first: a removed line's number may be in use again.
-        for (const int sh : stored) {
+        for (const int sh : storedNumbers) {
             if (!kept.contains(sh))
                 tables.deleteLine(code, sh);
         }
         for (const BillLine &line : lines) {
-            if (stored.contains(line.sh))
+            if (storedNumbers.contains(line.sh))
                 tables.updateLine(code, line);
             else
                 tables.insertLine(code, line);
         }
+        // What the next save or the audit of this window must find.
+        const std::optional<BillDocument> saved = tables.read(code, false);
         tx.commit();
 
         doc.header.billCode = code;
@@ -724,6 +804,7 @@ BillResult BillService::saveEdit(BillDocument &doc)
         doc.header.storedQty = doc.totalQty();
         doc.lines = lines;
         doc.setStored(true);
+        doc.setBaseline(saved ? saved->baseline() : std::nullopt);
         return success(code);
     } catch (const DbError &e) {
         return databaseError(e, code);
@@ -751,13 +832,26 @@ BillResult BillService::remove(const QString &billCode)
     }
 }
 
-BillResult BillService::changeAuditState(const QString &billCode, bool audit)
+BillResult BillService::audit(const BillDocument &doc)
+{
+    return changeAuditState(doc.header.billCode, true, &doc);
+}
+
+BillResult BillService::changeAuditState(const QString &billCode, bool audit, const BillDocument *expected)
 {
     const QString code = billCode.trimmed();
     const BillTables tables(m_db, m_kind);
     try {
         Transaction tx(m_db);
         lockStock(m_db, StockLockMode::Movement);
+        if (expected) {
+            // Only the bill its window shows: not one changed since it was saved there.
+            const std::optional<BillDocument> stored = tables.read(code, true);
+            if (stored && !stored->header.audited) {
+                if (const BillResult changed = unchangedSince(*expected, *stored); !changed.ok())
+                    return changed;
+            }
+        }
         // The state changes only from the expected one, so two clients (or
         // two windows) can never apply the same bill twice.
         const int switched = tables.switchFlag(code, "IsSH", !audit,
@@ -829,12 +923,10 @@ BillResult BillService::load(const QString &billCode, BillDocument *doc) const
     const QString code = billCode.trimmed();
     const BillTables tables(m_db, m_kind);
     try {
-        BillDocument loaded(m_kind);
-        if (!tables.loadHeader(code, &loaded.header))
+        std::optional<BillDocument> loaded = tables.read(code, false);
+        if (!loaded)
             return notFound(code);
-        loaded.lines = tables.loadLines(code);
-        loaded.setStored(true);
-        *doc = loaded;
+        *doc = *loaded;
         return success(code);
     } catch (const DbError &e) {
         return databaseError(e, code);

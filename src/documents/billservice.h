@@ -23,6 +23,7 @@ struct BillResult
         Invalid,        // refused before anything was written; line and field name the fault
         NotFound,       // no bill of this kind under that number (deleted meanwhile, never saved)
         AlreadyAudited, // audit, edit or delete of a bill that is audited (maybe by another client)
+        ChangedElsewhere, // the stored bill is no longer what the document was read from
         NotAudited,     // un-audit of a bill that is not audited
         AlreadySettled, // settle of a settled bill
         NotSettled,     // unsettle of an unsettled bill
@@ -58,7 +59,9 @@ struct StockShortage
 // and take the effects from the stored lines, never from a window, as
 // relative updates of each product (see stockEffect()). Editing and deleting
 // are refused once a bill is audited, also when another workstation audited
-// it after this one read it.
+// it after this one read it. An edit is stored only while the bill is still
+// what the document was read from (or last stored as): another workstation's
+// change, delete or audit in between refuses it instead of being undone.
 class BillService
 {
 public:
@@ -94,14 +97,20 @@ public:
 
     // Stores the edited bill under its number: the header, the lines removed
     // or erased in the window deleted, then the changed lines updated and the
-    // new ones inserted. Refused when the bill is audited or gone.
+    // new ones inserted. Refused, with nothing written, when the stored bill
+    // is no longer the document's baseline (ChangedElsewhere), is audited
+    // (AlreadyAudited) or gone (NotFound). On success the document's
+    // baseline is what this save stored.
     BillResult saveEdit(BillDocument &doc);
 
     // Deletes an unaudited bill with its lines.
     BillResult remove(const QString &billCode);
 
-    BillResult audit(const QString &billCode) { return changeAuditState(billCode, true); }
-    BillResult unaudit(const QString &billCode) { return changeAuditState(billCode, false); }
+    BillResult audit(const QString &billCode) { return changeAuditState(billCode, true, nullptr); }
+    BillResult unaudit(const QString &billCode) { return changeAuditState(billCode, false, nullptr); }
+    // Audits the document's bill only while it is still what the document
+    // was read from or last stored as: the window audits what its clerk saw.
+    BillResult audit(const BillDocument &doc);
 
     // IsOver of stock-out and stock-in bills; independent of the audit.
     BillResult settle(const QString &billCode) { return changeSettledState(billCode, true); }
@@ -111,7 +120,7 @@ public:
     BillResult load(const QString &billCode, BillDocument *doc) const;
 
 private:
-    BillResult changeAuditState(const QString &billCode, bool audit);
+    BillResult changeAuditState(const QString &billCode, bool audit, const BillDocument *expected);
     BillResult changeSettledState(const QString &billCode, bool settle);
 
     QSqlDatabase m_db;

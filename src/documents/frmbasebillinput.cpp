@@ -5,8 +5,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,90 +13,26 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "common/commonproc.h"
-#include "common/inifile.h"
 #include "common/messages.h"
-#include "data/apppaths.h"
 #include "data/dberror.h"
-#include "data/fieldcatalogue.h"
 #include "data/programvars.h"
 #include "data/rightsui.h"
 #include "data/tdm.h"
 #include "documents/billlinemodel.h"
 #include "documents/billdialogs.h"
-#include "documents/lineproducts.h"
+#include "documents/linegridcontroller.h"
 #include "forms/base/buttonededit.h"
 #include "forms/base/datebox.h"
+#include "forms/base/gridlayout.h"
 #include "forms/base/silentabort.h"
 #include "masterdata/partnerstore.h"
 
 namespace {
-
-const QString TooManyText =
-    QStringLiteral("当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。");
-
-// The cell editors: plain line edits; value cells take only what a number
-// can be made of. Enter commits the cell and hands the key to the window's
-// grid navigation.
-class BillCellDelegate : public QStyledItemDelegate
-{
-public:
-    BillCellDelegate(QObject *parent, std::function<void()> enter, std::function<bool()> doubleClick)
-        : QStyledItemDelegate(parent)
-        , m_enter(std::move(enter))
-        , m_doubleClick(std::move(doubleClick))
-    {
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
-        auto *edit = new QLineEdit(parent);
-        edit->setFrame(false);
-        const int c = index.column();
-        if (c == BillLineModel::ColQty || c == BillLineModel::ColPrice || c == BillLineModel::ColAmount)
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), edit));
-        return edit;
-    }
-
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        static_cast<QLineEdit *>(editor)->setText(index.data(Qt::EditRole).toString());
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
-    }
-
-protected:
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                auto *editor = qobject_cast<QWidget *>(object);
-                emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-                m_enter();
-                return true;
-            }
-        }
-        // An open editor covers its cell: its double-click is the grid's.
-        if (event->type() == QEvent::MouseButtonDblClick && m_doubleClick())
-            return true;
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-private:
-    std::function<void()> m_enter;
-    std::function<bool()> m_doubleClick;
-};
 
 QString tableName(BillKind kind)
 {
@@ -128,6 +62,8 @@ TfrmBaseBillInput::~TfrmBaseBillInput()
     // ~QDialog hides the window, which takes the focus from an open cell
     // editor and commits it into the model; by then this is no longer a bill
     // window, so nothing of the grid or the model may call back into it.
+    delete m_grid;
+    m_grid = nullptr;
     m_lines->disconnect(this);
     strGrid->disconnect(this);
     strGrid->selectionModel()->disconnect(this);
@@ -216,7 +152,6 @@ void TfrmBaseBillInput::buildWindow()
     strGrid = new QTableView(this);
     strGrid->setObjectName(QStringLiteral("strGrid"));
     strGrid->setModel(m_lines);
-    strGrid->setItemDelegate(new BillCellDelegate(strGrid, [this] { gridEnter(); }, [this] { return strGridDblClick(); }));
     strGrid->verticalHeader()->hide();
     strGrid->verticalHeader()->setDefaultSectionSize(25);
     strGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -235,13 +170,9 @@ void TfrmBaseBillInput::buildWindow()
         "QHeaderView::section { background: rgb(218, 236, 249); color: black; padding-left: 6px;"
         " border: 0px; border-right: 1px solid rgb(215, 215, 215); border-bottom: 1px solid rgb(215, 215, 215); }"));
     strGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    strGrid->installEventFilter(this);
     setHandlesEnter(strGrid);
     outer->insertWidget(1, strGrid, 1);
 
-    connect(strGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { placePickButton(); });
-    connect(strGrid, &QTableView::doubleClicked, this, &TfrmBaseBillInput::strGridDblClick);
     connect(m_lines, &BillLineModel::totalsChanged, this, &TfrmBaseBillInput::showTotals);
 
     btnSelectSP = new QToolButton(this);
@@ -250,7 +181,6 @@ void TfrmBaseBillInput::buildWindow()
     btnSelectSP->setFixedSize(22, 22);
     btnSelectSP->setFocusPolicy(Qt::NoFocus);
     btnSelectSP->hide();
-    connect(btnSelectSP, &QToolButton::clicked, this, &TfrmBaseBillInput::btnSelectSPClick);
 
     pnlSn = new QFrame(this);
     pnlSn->setObjectName(QStringLiteral("pnlSn"));
@@ -267,9 +197,10 @@ void TfrmBaseBillInput::buildWindow()
     snLayout->addWidget(edtSn);
     pnlSn->adjustSize();
     pnlSn->hide();
-    pnlSn->installEventFilter(this);
     setHandlesEnter(edtSn);
-    edtSn->installEventFilter(this);
+
+    m_grid = new LineGridController(m_kind, m_texts.pickerKind, m_lines, {strGrid, btnSelectSP, pnlSn, edtSn}, this);
+    m_grid->onLastEnter = [this] { runSaveFlow(); };
 
     // Totals at the left of the button row; print and audit before close.
     auto *buttons = static_cast<QHBoxLayout *>(outer->itemAt(outer->count() - 1)->layout());
@@ -376,7 +307,7 @@ void TfrmBaseBillInput::FormShow()
         ShowError(QStringLiteral("读取操作权限失败：") + e.message());
     }
     m_auditAllowed = btnSh->isEnabled();
-    placePickButton();
+    m_grid->placePickButton();
     strGrid->setFocus();
     if (m_kind == BillKind::StockCount && FOpt != otView)
         edtEmp->setFocus();
@@ -393,47 +324,12 @@ void TfrmBaseBillInput::done(int result)
 void TfrmBaseBillInput::resizeEvent(QResizeEvent *event)
 {
     TfrmBaseInput::resizeEvent(event);
-    if (pnlSn && strGrid && !pnlSn->property("moved").toBool()) {
-        const QRect g = strGrid->geometry();
-        pnlSn->move(g.left() + 1, g.bottom() - pnlSn->height() - 1);
-    }
-    placePickButton();
+    if (m_grid)
+        m_grid->placeScanPanel();
 }
 
 bool TfrmBaseBillInput::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == strGrid && event->type() == QEvent::FocusIn) {
-        // Tabbing into the grid starts where the next product goes.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
-            const int empty = m_lines->isReadOnly() ? 0 : m_lines->firstEmptyRow();
-            const int row = empty >= 0 ? empty : std::max(0, strGrid->currentIndex().row());
-            const QModelIndex code = m_lines->index(row, BillLineModel::ColCode);
-            strGrid->setCurrentIndex(code);
-            // The cell's editor takes the keys, also where the cursor was
-            // already on it and its editor closed when the focus left.
-            if (QWidget *editor = strGrid->indexWidget(code))
-                editor->setFocus(reason);
-            else if (m_lines->flags(code) & Qt::ItemIsEditable)
-                strGrid->edit(code);
-        }
-    }
-    if (watched == strGrid && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        // Enter stays with the grid even where it does nothing, lest it
-        // reach the window and move the focus.
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            gridEnter();
-            return true;
-        }
-    }
-    if (watched == edtSn && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            edtSnReturn();
-            return true;
-        }
-    }
     if ((watched == edtNote || watched == edtRemark) && m_kind == BillKind::StockCount
         && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -445,20 +341,6 @@ bool TfrmBaseBillInput::eventFilter(QObject *watched, QEvent *event)
                 strGrid->setCurrentIndex(m_lines->index(0, BillLineModel::ColCode));
             }
             return true;
-        }
-    }
-    // The barcode panel can be dragged out of the way.
-    if (watched == pnlSn) {
-        static QPoint grab;
-        if (event->type() == QEvent::MouseButtonPress) {
-            grab = static_cast<QMouseEvent *>(event)->position().toPoint();
-        } else if (event->type() == QEvent::MouseMove
-                   && (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton)) {
-            QPoint to = pnlSn->mapToParent(static_cast<QMouseEvent *>(event)->position().toPoint() - grab);
-            to.setX(std::clamp(to.x(), 0, std::max(0, width() - pnlSn->width())));
-            to.setY(std::clamp(to.y(), 0, std::max(0, height() - pnlSn->height())));
-            pnlSn->move(to);
-            pnlSn->setProperty("moved", true);
         }
     }
     return TfrmBaseInput::eventFilter(watched, event);
@@ -487,6 +369,7 @@ bool TfrmBaseBillInput::prepareView(const QString &code)
 {
     ensureCreated();
     FOpt = otView;
+    m_grid->setViewOnly(true);
     btnSelectSP->setEnabled(false);
     btnSelectSP->hide();
     for (QWidget *w : {static_cast<QWidget *>(btnSave), static_cast<QWidget *>(btnSh), static_cast<QWidget *>(btnAdd)})
@@ -685,7 +568,9 @@ bool TfrmBaseBillInput::SaveEdit()
     BillDocument doc = document();
     const BillResult r = service().saveEdit(doc);
     if (!r.ok()) {
-        if (m_kind != BillKind::StockCount || r.status == BillResult::Status::AlreadyAudited)
+        // The count window keeps quiet about database faults, not about
+        // another workstation's change, delete or audit.
+        if (m_kind != BillKind::StockCount || r.status != BillResult::Status::DatabaseError)
             ShowWarning(QStringLiteral("提示：") + r.message);
         return false;
     }
@@ -700,7 +585,10 @@ bool TfrmBaseBillInput::AuditBill()
         ShowWarning(QStringLiteral("单据尚未保存，不能执行审核操作。"));
         return false;
     }
-    const BillResult r = service().audit(billCode());
+    // The bill as this window stored it: changed elsewhere since, it is refused.
+    BillDocument saved = m_loaded;
+    saved.header.billCode = billCode();
+    const BillResult r = service().audit(saved);
     if (!r.ok()) {
         if (m_kind == BillKind::StockCount)
             ShowError(QStringLiteral("错误：") + r.message);
@@ -841,200 +729,39 @@ void TfrmBaseBillInput::showTotals()
     edtMoney->setText(m_lines->totalAmount().format(vars().MoneySet));
 }
 
-void TfrmBaseBillInput::placePickButton()
-{
-    if (!btnSelectSP || !strGrid)
-        return;
-    btnSelectSP->hide();
-    const QModelIndex current = strGrid->currentIndex();
-    if (FOpt == otView || m_lines->isReadOnly() || !current.isValid()
-        || (current.column() != BillLineModel::ColCode && current.column() != BillLineModel::ColName))
-        return;
-    const QRect cell = strGrid->visualRect(current);
-    if (!cell.isValid() || !strGrid->viewport()->rect().intersects(cell))
-        return;
-    const QPoint bottomRight = strGrid->viewport()->mapTo(this, cell.bottomRight());
-    const int side = std::min(22, cell.height());
-    btnSelectSP->setFixedSize(side, side);
-    btnSelectSP->move(bottomRight.x() - side + 1, bottomRight.y() - side + 1);
-    btnSelectSP->show();
-    btnSelectSP->raise();
-}
-
 bool TfrmBaseBillInput::strGridDblClick()
 {
-    const int column = strGrid->currentIndex().column();
-    if (FOpt == otView || m_lines->isReadOnly()
-        || (column != BillLineModel::ColCode && column != BillLineModel::ColName))
-        return false;
-    btnSelectSPClick();
-    return true;
-}
-
-bool TfrmBaseBillInput::gridEnter()
-{
-    const QModelIndex current = strGrid->currentIndex();
-    if (!current.isValid())
-        return false;
-    const int row = current.row();
-    const auto go = [this](int r, int c) {
-        strGrid->setFocus();
-        strGrid->setCurrentIndex(m_lines->index(r, c));
-    };
-    switch (current.column()) {
-    case BillLineModel::ColCode: {
-        const QString text = m_lines->line(row).spCode.trimmed();
-        if (!text.isEmpty() && !m_lines->isReadOnly())
-            searchCode(row, text);
-        return true;
-    }
-    case BillLineModel::ColQty:
-        go(row, m_kind == BillKind::StockCount ? BillLineModel::ColNote : BillLineModel::ColPrice);
-        return true;
-    case BillLineModel::ColPrice:
-        go(row, BillLineModel::ColNote);
-        return true;
-    case BillLineModel::ColNote:
-        if (row + 1 < BillLineModel::RowCount)
-            go(row + 1, BillLineModel::ColCode);
-        else
-            runSaveFlow();
-        return true;
-    default:
-        return false;
-    }
-}
-
-static LineProducts lineProducts()
-{
-    return LineProducts(dm->ADOCon(), {vars().IfCosPrice == 1, vars().OutPrice == 1});
+    return m_grid->doubleClick();
 }
 
 void TfrmBaseBillInput::searchCode(int row, const QString &text)
 {
-    if (FieldCatalogue::holdsNul(text)) {
-        ShowWarning(FieldCatalogue::nulText(m_lines->title(BillLineModel::ColCode)));
-        return;
-    }
-    QStringList picked;
-    try {
-        const QStringList candidates = lineProducts().codesMatching(text);
-        picked = BillDialogs::pickProducts()({m_texts.pickerKind, candidates, true});
-    } catch (const DbError &e) {
-        ShowError(e.message());
-        return;
-    }
-    if (picked.isEmpty())
-        return;
-    strGrid->setCurrentIndex(m_lines->index(row, BillLineModel::ColCode));
-    FillSpToGrid(picked);
-    strGrid->setFocus();
-    strGrid->setCurrentIndex(m_lines->index(row, BillLineModel::ColQty));
+    m_grid->searchCode(row, text);
 }
 
 void TfrmBaseBillInput::btnSelectSPClick()
 {
-    if (FOpt == otView || m_lines->isReadOnly())
-        return;
-    const QStringList picked = BillDialogs::pickProducts()({m_texts.pickerKind, std::nullopt, true});
-    if (picked.isEmpty())
-        return;
-    FillSpToGrid(picked);
-    strGrid->setFocus();
-    const int row = std::max(0, strGrid->currentIndex().row());
-    strGrid->setCurrentIndex(m_lines->index(row, BillLineModel::ColQty));
+    m_grid->pickProducts();
 }
 
 void TfrmBaseBillInput::FillSpToGrid(const QStringList &codes)
 {
-    if (codes.isEmpty())
-        return;
-    const int current = strGrid->currentIndex().isValid() ? strGrid->currentIndex().row() : -1;
-    for (const QString &code : codes) {
-        if (m_lines->rowOfCode(code, current) >= 0) {
-            ShowWarning(QStringLiteral("表格中已存在相同编码的货品信息，请重新选择。编码：") + code.trimmed());
-            return;
-        }
-    }
-    try {
-        const LineProducts products = lineProducts();
-        for (const QString &code : codes) {
-            const int row = codes.size() == 1 && current >= 0 ? current : m_lines->firstEmptyRow();
-            if (row < 0) {
-                ShowWarning(TooManyText);
-                return;
-            }
-            const std::optional<LineProduct> p = products.find(code, m_kind);
-            if (!p)
-                continue;
-            m_lines->fillRow(row, *p, m_kind == BillKind::StockCount ? std::optional(Money::fromInt(1)) : std::nullopt);
-        }
-    } catch (const DbError &e) {
-        ShowError(e.message());
-    }
+    m_grid->fill(codes);
 }
 
 void TfrmBaseBillInput::FillSpToGrid_SN(const QString &sn)
 {
-    if (sn.trimmed().isEmpty())
-        return;
-    if (FieldCatalogue::holdsNul(sn)) {
-        ShowWarning(FieldCatalogue::nulText(QStringLiteral("条形码")));
-        edtSn->selectAll();
-        edtSn->setFocus();
-        return;
-    }
-    try {
-        const LineProducts products = lineProducts();
-        QStringList codes = products.codesOfBarcode(sn);
-        if (codes.isEmpty()) {
-            ShowWarning(QStringLiteral("系统找不到该货品条码，请重新扫描。"));
-            edtSn->selectAll();
-            edtSn->setFocus();
-            return;
-        }
-        if (codes.size() > 1) {
-            codes = BillDialogs::pickProducts()({m_texts.pickerKind, codes, false});
-            if (codes.isEmpty())
-                return;
-        }
-        const QString code = codes.first();
-        if (const int row = m_lines->rowOfCode(code); row >= 0) {
-            m_lines->addQuantity(row, Money::fromInt(1));
-            return;
-        }
-        const int row = m_lines->firstEmptyRow();
-        if (row < 0) {
-            ShowWarning(TooManyText);
-            return;
-        }
-        if (const std::optional<LineProduct> p = products.find(code, m_kind))
-            m_lines->fillRow(row, *p);
-    } catch (const DbError &e) {
-        ShowError(e.message());
-    }
+    m_grid->fillFromBarcode(sn);
 }
 
 void TfrmBaseBillInput::edtSnReturn()
 {
-    const QString text = edtSn->text();
-    if (text.trimmed().isEmpty() || m_lines->isReadOnly())
-        return;
-    FillSpToGrid_SN(text);
-    edtSn->selectAll();
-    edtSn->setFocus();
+    m_grid->scanReturn();
 }
 
 void TfrmBaseBillInput::btnScanClick()
 {
-    const bool on = btnScan->isChecked();
-    pnlSn->setVisible(on);
-    edtSn->setVisible(on);
-    if (on) {
-        pnlSn->raise();
-        edtSn->selectAll();
-        edtSn->setFocus();
-    }
+    m_grid->showScanPanel(btnScan->isChecked());
 }
 
 void TfrmBaseBillInput::mmDelClick()
@@ -1108,37 +835,29 @@ void TfrmBaseBillInput::SaveCusInfo(const QString &cusCode)
 
 QString TfrmBaseBillInput::layoutFile() const
 {
-    return AppPaths::programFolder() + AppPaths::GridDir + QLatin1Char('/') + m_texts.componentName
-           + QStringLiteral(".ini");
+    return WindowLayoutFile::pathFor(m_texts.componentName);
 }
 
 void TfrmBaseBillInput::SaveFormInfo()
 {
-    IniFile ini;
-    ini.load(layoutFile());
-    ini.writeInteger(QStringLiteral("FormXY"), QStringLiteral("x"), width());
-    ini.writeInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), height());
+    QList<WindowLayoutFile::Column> columns;
     for (int c = 1; c < BillLineModel::ColumnCount; ++c)
-        ini.writeInteger(QStringLiteral("FormGrid"), m_lines->title(c), strGrid->columnWidth(c));
-    QDir().mkpath(QFileInfo(layoutFile()).absolutePath());
-    ini.save(); // a layout that cannot be kept is not worth a message
+        columns.append({m_lines->title(c), strGrid->columnWidth(c)});
+    WindowLayoutFile::save(layoutFile(), size(), columns); // a layout that cannot be kept is not worth a message
 }
 
 void TfrmBaseBillInput::GetFormInfo()
 {
-    IniFile ini;
-    if (!QFileInfo::exists(layoutFile()) || !ini.load(layoutFile()))
+    QStringList titles;
+    for (int c = 1; c < BillLineModel::ColumnCount; ++c)
+        titles << m_lines->title(c);
+    const std::optional<WindowLayoutFile::Layout> layout = WindowLayoutFile::load(layoutFile(), titles);
+    if (!layout)
         return;
-    resize(ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("X"), 862),
-           ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), 530));
-    const QStringList keys = ini.keys(QStringLiteral("FormGrid"));
+    resize(layout->size);
     for (int c = 1; c < BillLineModel::ColumnCount; ++c) {
-        for (const QString &key : keys) {
-            if (key.trimmed() == m_lines->title(c).trimmed()) {
-                strGrid->setColumnWidth(c, ini.readInteger(QStringLiteral("FormGrid"), key, 80));
-                break;
-            }
-        }
+        if (const std::optional<int> width = layout->widths.at(c - 1))
+            strGrid->setColumnWidth(c, *width);
     }
 }
 

@@ -9,6 +9,7 @@
 
 class BillLineModel;
 class ButtonedEdit;
+class LineGridController;
 class QAction;
 class QCheckBox;
 class QDateEdit;
@@ -20,9 +21,10 @@ class QToolButton;
 
 // The common base of the bill entry windows: the header strip, the grid of
 // 50 numbered lines over a BillLineModel, the save / audit / print flow, the
-// product fills from the picker, the code-cell search and the barcode panel,
-// the line delete, clear and copy, and the window layout file
-// GridDB/<component name>.ini. Every read, save and audit goes through the
+// line delete, clear and copy, and the window layout file
+// GridDB/<component name>.ini. The grid's keys, the product fills from the
+// picker, the code-cell search and the barcode panel are a
+// LineGridController's. Every read, save and audit goes through the
 // BillService of the window's kind.
 //
 // A list opens a bill by constructing the window on its own and calling
@@ -154,10 +156,6 @@ protected:
     // Shows a loaded bill; false when it is not there.
     bool loadBill(const QString &code);
     void showTotals();
-    void placePickButton();
-    // Enter in the grid: navigation, the code search and, on the last note
-    // cell, the save flow. True when handled.
-    bool gridEnter();
     void setGridEnabled(bool enabled);
     // The number of the bill on screen, trimmed.
     QString billCode() const;
@@ -175,6 +173,8 @@ private:
     void runSaveFlow();
 
     BillLineModel *m_lines = nullptr;
+    // The grid's keys, product picks and barcode scan.
+    LineGridController *m_grid = nullptr;
     BillDocument m_loaded; // the header as stored (edit and view)
     bool m_auditAllowed = true;
     QStringList m_storedBills;

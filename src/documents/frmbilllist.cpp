@@ -337,6 +337,7 @@ void TfrmBillList::report(const BillResult &result, const QString &failed)
         break;
     case S::NotFound:
     case S::Invalid:
+    case S::ChangedElsewhere:
         ShowWarning(result.message);
         break;
     case S::MissingProduct:

@@ -163,15 +163,6 @@ QString codeKey(const QString &code)
     return key;
 }
 
-// The letters a spreadsheet program shows above a column (from 0): A, Z, AA.
-QString columnLetters(int column)
-{
-    QString letters;
-    for (int n = column + 1; n > 0; n = (n - 1) / 26)
-        letters.prepend(QChar(u'A' + (n - 1) % 26));
-    return letters;
-}
-
 QDate parseDateText(QString text)
 {
     text = text.trimmed();
@@ -355,7 +346,7 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
     QList<QVariantList> values;
     QList<int> sheetRows;
     values.reserve(sheet.rows.size());
-    const QVariant nullText(QMetaType(QMetaType::QString));
+    const QVariant nullText{QMetaType(QMetaType::QString)};
     const QVariant emptyText(QStringLiteral(""));
 
     for (const WorkbookRow &row : sheet.rows) {
@@ -380,7 +371,7 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
                 return refused(QStringLiteral("EXCEL第%1行%2列（“%3”）含有不可见的空字符（U+0000），不能导入。"
                                               "请在EXCEL中删除后再导入。")
                                    .arg(row.number)
-                                   .arg(columnLetters(s.sheetColumn), sheet.columns.at(s.sheetColumn)),
+                                   .arg(WorkbookText::columnLetters(s.sheetColumn), sheet.columns.at(s.sheetColumn)),
                                row.number);
             QVariant value;
             switch (f.rule) {

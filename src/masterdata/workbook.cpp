@@ -1,6 +1,7 @@
 #include "masterdata/workbook.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include <QFile>
@@ -42,6 +43,12 @@ QString Workbook::unsupportedText()
     return QStringLiteral("不是EXCEL工作簿，只能导入.xls和.xlsx格式的文件。");
 }
 
+QString Workbook::unreadableCellText(const QString &sheet, const QString &cell)
+{
+    return QStringLiteral("工作表“%1”的单元格%2是公式，文件中没有它的值，不能导入。请在电子表格程序中打开这个文件，另存后再导入。")
+        .arg(sheet, cell);
+}
+
 namespace WorkbookLimits {
 
 namespace {
@@ -54,12 +61,12 @@ QString megabytes(qint64 bytes)
 QString sheetRefusal(const QString &sheet, qint64 rows, qint64 cells)
 {
     if (rows > MaxRows)
-        return QStringLiteral("工作表“%1”有%2行数据，超过了导入的上限%3行，不能导入。请把数据分成几个文件分批导入。")
+        return QStringLiteral("工作表“%1”有%2行数据（不算标题行），超过了导入的上限%3行，不能导入。请把数据分成几个文件分批导入。")
             .arg(sheet)
             .arg(rows)
             .arg(MaxRows);
     if (cells > MaxCells)
-        return QStringLiteral("工作表“%1”有%2个单元格，超过了导入的上限%3个（%4行×%5列），不能导入。"
+        return QStringLiteral("工作表“%1”的数据有%2个单元格，超过了导入的上限%3个（%4行×%5列），不能导入。"
                               "请删去不需要导入的行和列，或把数据分成几个文件分批导入。")
             .arg(sheet)
             .arg(cells)
@@ -71,9 +78,42 @@ QString sheetRefusal(const QString &sheet, qint64 rows, qint64 cells)
 
 QString stringsRefusal(qint64 strings)
 {
+    if (strings <= MaxStrings)
+        return QString();
     return QStringLiteral("文件中有%1个不同的文字，超过了导入的上限%2个，不能导入。请把数据分成几个文件分批导入。")
         .arg(strings)
-        .arg(MaxCells);
+        .arg(MaxStrings);
+}
+
+QString textRefusal(const QString &sheet, qint64 characters)
+{
+    if (characters <= MaxTextChars)
+        return QString();
+    const QString where = sheet.isEmpty() ? QStringLiteral("文件中") : QStringLiteral("工作表“%1”中").arg(sheet);
+    return QStringLiteral("%1的文字共有%2个字符，超过了导入的上限%3个，不能导入。请把数据分成几个文件分批导入。")
+        .arg(where)
+        .arg(characters)
+        .arg(MaxTextChars);
+}
+
+QString cellRefusal(qint64 characters)
+{
+    if (characters <= MaxCellChars)
+        return QString();
+    return QStringLiteral("文件中有一个单元格的文字有%1个字符，超过了电子表格程序允许的上限%2个，不能导入。"
+                          "文件可能已损坏，或不是电子表格程序保存的文件。")
+        .arg(characters)
+        .arg(MaxCellChars);
+}
+
+QString pieceRefusal(qint64 bytes)
+{
+    if (bytes <= MaxPieceBytes)
+        return QString();
+    return QStringLiteral("文件中有一段连续的内容长达%1 KB，超过了导入的上限%2 KB，不能导入。"
+                          "文件可能已损坏，或不是电子表格程序保存的文件。")
+        .arg((bytes + 1023) / 1024)
+        .arg(MaxPieceBytes / 1024);
 }
 
 QString partRefusal(qint64 packed, qint64 unpacked)
@@ -123,10 +163,37 @@ QString numberText(double value)
 {
     if (!std::isfinite(value))
         return QString::number(value);
-    // Codes typed as numbers (1001, 6901234567890) come back as they were typed.
-    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+    // Codes and account numbers typed as numbers (1001, 6222021234567891)
+    // come back as they were typed.
+    constexpr double LargestExact = 9007199254740992.0; // 2^53
+    if (value == std::trunc(value) && std::fabs(value) <= LargestExact)
         return QString::number(qint64(value));
-    return QString::number(value, 'g', 15);
+    // The shortest digits that read back as the same number, without an
+    // exponent: at most 309 before the point or 324 after it.
+    char buffer[400];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+void setDate(WorkbookCell &cell, const QDateTime &moment, bool hasTime)
+{
+    cell.kind = WorkbookCell::Kind::Date;
+    cell.dateTime = moment;
+    cell.hasTime = hasTime;
+    cell.text = moment.toString(hasTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
+}
+
+QString columnLetters(int column)
+{
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+QString cellName(int column, int row)
+{
+    return columnLetters(column) + QString::number(row);
 }
 
 void finishSheet(WorkbookSheet &sheet, QList<WorkbookRow> &&rows)
@@ -135,6 +202,20 @@ void finishSheet(WorkbookSheet &sheet, QList<WorkbookRow> &&rows)
                      [](const WorkbookRow &a, const WorkbookRow &b) { return a.number < b.number; });
     int width = 0;
     for (WorkbookRow &row : rows) {
+        // The readers give the cells of a row in order, each once and none
+        // empty; only a damaged file needs more.
+        const bool inOrder = std::adjacent_find(row.cells.cbegin(), row.cells.cend(),
+                                                [](const WorkbookCell &a, const WorkbookCell &b) {
+                                                    return a.column >= b.column;
+                                                })
+                == row.cells.cend()
+            && std::none_of(row.cells.cbegin(), row.cells.cend(),
+                            [](const WorkbookCell &c) { return c.kind == WorkbookCell::Kind::Empty; });
+        if (inOrder) {
+            if (!row.cells.isEmpty())
+                width = std::max(width, row.cells.last().column + 1);
+            continue;
+        }
         std::stable_sort(row.cells.begin(), row.cells.end(),
                          [](const WorkbookCell &a, const WorkbookCell &b) { return a.column < b.column; });
         // A damaged file may give one cell twice: the later one stands.
@@ -180,6 +261,7 @@ void finishSheet(WorkbookSheet &sheet, QList<WorkbookRow> &&rows)
         used.insert(name);
         sheet.columns.append(name);
     }
+    sheet.rows.reserve(rows.size() - header - 1);
     for (qsizetype i = header + 1; i < rows.size(); ++i) {
         if (!rows.at(i).cells.isEmpty())
             sheet.rows.append(std::move(rows[i]));

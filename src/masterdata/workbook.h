@@ -14,12 +14,13 @@ struct WorkbookCell
 
     int column = 0; // from 0
     Kind kind = Kind::Empty;
-    // The cell as text: texts as written, numbers in their shortest decimal
-    // form (1001, not 1001.0), dates "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss".
+    bool hasTime = false; // dates
+    // The cell as text: texts as written, numbers as WorkbookText::numberText
+    // gives them (1001, not 1001.0), dates "yyyy-MM-dd" or
+    // "yyyy-MM-dd HH:mm:ss".
     QString text;
     double number = 0;   // numbers
     QDateTime dateTime;  // dates; the time is 00:00:00 for a date alone
-    bool hasTime = false;
 
     bool isBlank() const { return kind == Kind::Empty || text.trimmed().isEmpty(); }
 };
@@ -49,33 +50,59 @@ struct WorkbookSheet
 };
 
 // What reading one workbook may cost. An import fills a master table from
-// a handful of columns (the widest template has 11) and rows by the ten
+// a handful of columns (the widest template has 12) and rows by the ten
 // thousand; the caps leave room for both several times over and refuse,
 // before a row is read, a file that would take the machine's memory: a few
-// packed megabytes can unpack to gigabytes of blanks or declare a million
-// rows.
+// packed megabytes can unpack to gigabytes of blanks, declare a million
+// rows, or hold millions of texts. What the caps on text let through costs
+// no more memory than an import of 100,000 genuine rows; the caps on rows
+// and cells let through what 200,000 genuine rows of 16 columns cost.
 namespace WorkbookLimits {
-// Data rows of one sheet.
+// Data rows of one sheet, the title row not counted.
 constexpr int MaxRows = 200000;
-// Cells holding something in one sheet: the row cap times the columns an
-// import can use, the widest template's and a few of the operator's own.
+// Cells holding something in the data rows of one sheet: the row cap times
+// the columns an import can use, the widest template's and a few of the
+// operator's own.
 constexpr int ImportColumns = 16;
 constexpr qint64 MaxCells = qint64(MaxRows) * ImportColumns;
+// Characters of one cell: no spreadsheet program writes more.
+constexpr qint64 MaxCellChars = 32767;
+// Characters of all cells of one sheet as written, and of all the texts a
+// workbook's sheets share. The fields an import fills hold at most 255
+// characters; 100,000 rows of a full template hold a few million.
+constexpr qint64 MaxTextChars = qint64(16) << 20;
+// Distinct texts a workbook's sheets share: each costs memory of its own,
+// however short.
+constexpr qint64 MaxStrings = 1000000;
 // One part of an .xlsx unpacked, and how many times its packed size it may
 // be: XML packs ten- to twentyfold, a run of blanks a thousandfold. Parts
 // under the floor cost nothing whatever their ratio.
 constexpr qint64 MaxPartBytes = qint64(256) << 20;
 constexpr qint64 MaxRatio = 100;
 constexpr qint64 RatioFloorBytes = qint64(1) << 20;
-// What the .xls helper may send back for all sheets together.
+// One piece of an .xlsx part as written: a tag, a comment, or the text
+// between two tags. A parser holds a piece whole; the longest cell, every
+// character written as a reference, fits in a third of this.
+constexpr qint64 MaxPieceBytes = qint64(1) << 20;
+// What the .xls helper may send back for all sheets together. The stream
+// waits in a temporary file; only the sheet being read is held in memory.
 constexpr qint64 MaxStreamBytes = MaxPartBytes;
 
-// Why a sheet of 'rows' rows and 'cells' filled cells is not read; empty
-// when it is within the caps.
+// Why a sheet of 'rows' data rows and 'cells' filled cells in them is not
+// read; empty when it is within the caps.
 QString sheetRefusal(const QString &sheet, qint64 rows, qint64 cells);
-// Why a workbook of 'strings' distinct texts (the shared strings of all its
-// sheets, at most one per cell) is not read.
+// Why a workbook of 'strings' distinct shared texts is not read; empty
+// when it is within the cap.
 QString stringsRefusal(qint64 strings);
+// Why a sheet (or, with an empty name, the shared texts) of 'characters'
+// characters is not read; empty when it is within the cap.
+QString textRefusal(const QString &sheet, qint64 characters);
+// Why a file with a cell of 'characters' characters is not read; empty when
+// the cell is within the cap.
+QString cellRefusal(qint64 characters);
+// Why a part with a piece of 'bytes' bytes is not read; empty when it is
+// within the cap.
+QString pieceRefusal(qint64 bytes);
 // Why a packed part of 'packed' bytes declaring 'unpacked' bytes is not
 // unpacked; empty when it may be.
 QString partRefusal(qint64 packed, qint64 unpacked);
@@ -103,14 +130,24 @@ public:
     static QString damagedText();
     static QString encryptedText();
     static QString unsupportedText();
+    // A cell whose value the file does not hold in a form that can be read.
+    static QString unreadableCellText(const QString &sheet, const QString &cell);
 
 protected:
     Workbook() = default;
 };
 
 namespace WorkbookText {
-// The shortest decimal text of a number: integral values without a point.
+// The text of a number: an integral value up to 2^53 with all its digits,
+// any other in the shortest decimal form that reads back as the same
+// number; never in exponent form.
 QString numberText(double value);
+// Makes 'cell' a date: the moment and its text.
+void setDate(WorkbookCell &cell, const QDateTime &moment, bool hasTime);
+// The name a spreadsheet program shows for a cell: "B12" for column 1
+// (from 0) of row 12.
+QString columnLetters(int column);
+QString cellName(int column, int row);
 // The sheet built from rows read in any order: header, column names, data.
 void finishSheet(WorkbookSheet &sheet, QList<WorkbookRow> &&rows);
 } // namespace WorkbookText

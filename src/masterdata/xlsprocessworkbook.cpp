@@ -1,12 +1,13 @@
 #include "masterdata/xlsprocessworkbook.h"
 
-#include <algorithm>
-
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryFile>
 
 #include "masterdata/xlsworkbook.h"
 
@@ -37,6 +38,7 @@ bool readSheet(QDataStream &in, WorkbookSheet &sheet)
     in >> sheet.name >> sheet.columns >> rowCount;
     if (in.status() != QDataStream::Ok || rowCount < 0 || rowCount > WorkbookLimits::MaxRows)
         return false;
+    sheet.rows.reserve(rowCount);
     qint64 cells = 0;
     for (qint32 r = 0; r < rowCount; ++r) {
         WorkbookRow row;
@@ -44,9 +46,11 @@ bool readSheet(QDataStream &in, WorkbookSheet &sheet)
         qint32 cellCount = 0;
         in >> number >> cellCount;
         cells += cellCount;
-        if (in.status() != QDataStream::Ok || cellCount < 0 || cells > WorkbookLimits::MaxCells)
+        // The format holds 256 columns.
+        if (in.status() != QDataStream::Ok || cellCount < 0 || cellCount > 256 || cells > WorkbookLimits::MaxCells)
             return false;
         row.number = number;
+        row.cells.reserve(cellCount);
         for (qint32 c = 0; c < cellCount; ++c) {
             WorkbookCell cell;
             qint32 column = 0;
@@ -89,12 +93,20 @@ void XlsProcessWorkbook::serve(const QString &fileName, QIODevice *out)
 
 std::unique_ptr<Workbook> XlsProcessWorkbook::fromStream(const QByteArray &data, QString *error)
 {
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(data);
+    buffer->open(QIODevice::ReadOnly);
+    return fromStream(std::move(buffer), error);
+}
+
+std::unique_ptr<Workbook> XlsProcessWorkbook::fromStream(std::unique_ptr<QIODevice> stream, QString *error)
+{
     auto fail = [error](const QString &why) -> std::unique_ptr<Workbook> {
         if (error)
             *error = why;
         return nullptr;
     };
-    QDataStream in(data);
+    QDataStream in(stream.get());
     quint32 magic = 0;
     qint32 version = 0;
     QString openError;
@@ -109,12 +121,17 @@ std::unique_ptr<Workbook> XlsProcessWorkbook::fromStream(const QByteArray &data,
         return fail(damagedText());
     std::unique_ptr<XlsProcessWorkbook> book(new XlsProcessWorkbook);
     for (qint32 i = 0; i < count; ++i) {
+        // Each sheet is checked now and read again when it is shown.
         Entry entry;
         in >> entry.error;
-        if (!::readSheet(in, entry.sheet))
+        entry.offset = stream->pos();
+        WorkbookSheet sheet;
+        if (!::readSheet(in, sheet))
             return fail(damagedText());
+        entry.name = sheet.name;
         book->m_sheets.append(std::move(entry));
     }
+    book->m_stream = std::move(stream);
     return book;
 }
 
@@ -133,58 +150,72 @@ std::unique_ptr<Workbook> XlsProcessWorkbook::open(const QString &fileName, QStr
             *error = why;
         return nullptr;
     };
+    // The stream goes to a file, so a large one costs disk, not memory; a
+    // stream beyond the cap ends the helper.
+    auto stream = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/vantrel-xls-XXXXXX"));
+    if (!stream->open()) {
+        qCWarning(lcXls) << "cannot create" << stream->fileName() << stream->errorString();
+        return fail(QStringLiteral("无法建立临时文件：") + stream->errorString());
+    }
     QProcess helper;
     helper.setStandardErrorFile(QProcess::nullDevice());
+    helper.setStandardOutputFile(stream->fileName());
     helper.start(helperProgram(), {fileName}, QIODevice::ReadOnly);
     if (!helper.waitForStarted()) {
         qCWarning(lcXls) << "cannot start" << helper.program() << helper.errorString();
         return fail(QStringLiteral("无法启动读取.xls文件的辅助程序%1：%2").arg(HelperName, helper.errorString()));
     }
-    // Read as it comes, so a stream beyond the cap ends the helper instead
-    // of filling the program's memory.
-    QByteArray stream;
     const QDeadlineTimer deadline(HelperTimeoutMs);
-    for (;;) {
-        const bool ready = helper.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, HelperTimeoutMs)));
-        stream += helper.readAllStandardOutput();
-        if (stream.size() > WorkbookLimits::MaxStreamBytes) {
+    const auto streamSize = [&] { return QFileInfo(stream->fileName()).size(); };
+    while (helper.state() != QProcess::NotRunning && !helper.waitForFinished(100)) {
+        if (streamSize() > WorkbookLimits::MaxStreamBytes) {
             qCWarning(lcXls) << "reading" << fileName << "sent more than" << WorkbookLimits::MaxStreamBytes << "bytes; stopped";
             helper.kill();
             helper.waitForFinished();
             return fail(WorkbookLimits::streamTooLargeText());
         }
-        if (!ready && (helper.state() == QProcess::NotRunning || deadline.hasExpired()))
-            break;
-    }
-    if (helper.state() != QProcess::NotRunning) {
-        qCWarning(lcXls) << "reading" << fileName << "did not finish; stopped";
-        helper.kill();
-        helper.waitForFinished();
-        return fail(damagedText());
+        if (deadline.hasExpired()) {
+            qCWarning(lcXls) << "reading" << fileName << "did not finish; stopped";
+            helper.kill();
+            helper.waitForFinished();
+            return fail(damagedText());
+        }
     }
     if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
         qCWarning(lcXls) << "reading" << fileName << "ended the reader:" << helper.exitStatus()
                                 << helper.exitCode();
         return fail(damagedText());
     }
-    return fromStream(stream + helper.readAllStandardOutput(), error);
+    if (streamSize() > WorkbookLimits::MaxStreamBytes)
+        return fail(WorkbookLimits::streamTooLargeText());
+    stream->seek(0);
+    return fromStream(std::move(stream), error);
 }
 
 QStringList XlsProcessWorkbook::sheetNames() const
 {
     QStringList names;
     for (const Entry &entry : m_sheets)
-        names.append(entry.sheet.name);
+        names.append(entry.name);
     return names;
 }
 
 bool XlsProcessWorkbook::readSheet(int index, WorkbookSheet &sheet, QString *error)
 {
-    if (index < 0 || index >= m_sheets.size() || !m_sheets.at(index).error.isEmpty()) {
+    auto fail = [error](const QString &why) {
         if (error)
-            *error = index >= 0 && index < m_sheets.size() ? m_sheets.at(index).error : damagedText();
+            *error = why;
         return false;
-    }
-    sheet = m_sheets.at(index).sheet;
+    };
+    if (index < 0 || index >= m_sheets.size())
+        return fail(damagedText());
+    const Entry &entry = m_sheets.at(index);
+    if (!entry.error.isEmpty())
+        return fail(entry.error);
+    QDataStream in(m_stream.get());
+    WorkbookSheet read;
+    if (!m_stream->seek(entry.offset) || !::readSheet(in, read))
+        return fail(damagedText());
+    sheet = std::move(read);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "masterdata/workbook.h"
 
 class QIODevice;
@@ -8,7 +10,8 @@ class QIODevice;
 // (vantrel-xlsread) in a process of its own. FreeXL, which reads the format,
 // can crash on a damaged file; in the helper that ends the helper only, and
 // the operator is told the file is damaged. The helper reads every sheet at
-// once and sends them back as one stream.
+// once and sends them back as one stream, which is kept in a temporary
+// file: only the sheet being read is held in memory.
 class XlsProcessWorkbook final : public Workbook
 {
 public:
@@ -18,6 +21,9 @@ public:
     // stream open() reads to 'out'.
     static void serve(const QString &fileName, QIODevice *out);
     // The workbook a helper's stream describes, or nullptr with the reason.
+    // The stream is read once through and again for each sheet read: it
+    // must be seekable (a file or a buffer).
+    static std::unique_ptr<Workbook> fromStream(std::unique_ptr<QIODevice> stream, QString *error);
     static std::unique_ptr<Workbook> fromStream(const QByteArray &stream, QString *error);
 
     // The helper program: beside the running program, else in the build's
@@ -32,8 +38,10 @@ private:
 
     struct Entry
     {
-        WorkbookSheet sheet;
+        QString name;
         QString error; // why the sheet cannot be read; empty when it can
+        qint64 offset = 0; // of the sheet in the stream
     };
     QList<Entry> m_sheets;
+    std::unique_ptr<QIODevice> m_stream;
 };

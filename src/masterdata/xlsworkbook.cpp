@@ -5,7 +5,7 @@
 
 #include <freexl.h>
 
-#include "masterdata/xlssheetsizes.h"
+#include "masterdata/xlsxworkbook.h"
 
 Q_LOGGING_CATEGORY(lcXls, "vantrel.import.xls")
 
@@ -46,6 +46,75 @@ QDateTime parseFreexlDate(const char *text, bool *hasTime)
     return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
 }
 
+void setValue(WorkbookCell &cell, const FreeXL_CellValue &value)
+{
+    switch (value.type) {
+    case FREEXL_CELL_INT:
+        cell.kind = WorkbookCell::Kind::Number;
+        cell.number = value.value.int_value;
+        cell.text = QString::number(value.value.int_value);
+        break;
+    case FREEXL_CELL_DOUBLE:
+        cell.kind = WorkbookCell::Kind::Number;
+        cell.number = value.value.double_value;
+        cell.text = WorkbookText::numberText(value.value.double_value);
+        break;
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+        cell.kind = WorkbookCell::Kind::Text;
+        cell.text = QString::fromUtf8(value.value.text_value);
+        break;
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME: {
+        bool hasTime = false;
+        const QDateTime moment = parseFreexlDate(value.value.text_value, &hasTime);
+        if (moment.isValid()) {
+            WorkbookText::setDate(cell, moment, hasTime);
+        } else {
+            cell.kind = WorkbookCell::Kind::Text;
+            cell.text = QString::fromUtf8(value.value.text_value);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// A value of the records; dates by the cell format, as FreeXL tells them.
+void setValue(WorkbookCell &cell, const XlsRecords::Value &value, const XlsRecords::Book &book)
+{
+    using Kind = XlsRecords::Value::Kind;
+    switch (value.kind) {
+    case Kind::Number: {
+        bool hasTime = false;
+        const bool date = value.xf < book.dateFormats.size() && book.dateFormats.at(value.xf);
+        if (const std::optional<QDateTime> moment =
+                date ? XlsxFormats::fromSerial(value.number, book.date1904, &hasTime) : std::nullopt) {
+            WorkbookText::setDate(cell, *moment, hasTime);
+            break;
+        }
+        cell.kind = WorkbookCell::Kind::Number;
+        cell.number = value.number;
+        cell.text = WorkbookText::numberText(value.number);
+        break;
+    }
+    case Kind::Boolean:
+        cell.kind = WorkbookCell::Kind::Text;
+        cell.text = value.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        break;
+    case Kind::Text:
+    case Kind::Error:
+        cell.kind = WorkbookCell::Kind::Text;
+        cell.text = value.text;
+        break;
+    case Kind::Empty:
+    case Kind::Unreadable:
+        break;
+    }
+}
+
 } // namespace
 
 XlsWorkbook::~XlsWorkbook()
@@ -62,23 +131,30 @@ std::unique_ptr<Workbook> XlsWorkbook::open(const QString &fileName, QString *er
         return nullptr;
     };
     // FreeXL sets aside every cell of a sheet's declared range as it opens
-    // the file; a range beyond the caps is refused before that.
-    if (const auto declared = XlsSheetSizes::read(fileName)) {
-        for (const XlsSheetSizes::Declared &d : *declared) {
-            // The format holds at most 65536 rows and 256 columns; a larger
-            // range is damage (FreeXL crashes on some), not a large sheet.
-            if (d.rows > 65536 || d.columns > 256) {
-                qCInfo(lcXls) << fileName << "declares" << d.rows << "rows and" << d.columns << "columns";
-                return fail(damagedText());
-            }
-            const QString sheet = d.sheet.isEmpty() ? QString::number(d.index + 1) : d.sheet;
-            if (const QString why = WorkbookLimits::sheetRefusal(sheet, d.rows, d.rows * d.columns); !why.isEmpty()) {
-                qCInfo(lcXls) << fileName << "declares" << d.rows << "rows and" << d.columns << "columns in sheet" << sheet;
-                return fail(why);
-            }
+    // the file, and follows the file's chains wherever they lead; a range
+    // beyond the caps and a chain in a circle are refused before that.
+    XlsRecords::Book records = XlsRecords::read(fileName);
+    if (records.status == XlsRecords::Book::Status::Damaged) {
+        qCInfo(lcXls) << fileName << "has a chain that loops or runs beyond the file";
+        return fail(damagedText());
+    }
+    for (const XlsRecords::Sheet &d : std::as_const(records.sheets)) {
+        // The format holds at most 65536 rows and 256 columns; a larger
+        // range is damage (FreeXL crashes on some), not a large sheet.
+        if (d.rows > 65536 || d.columns > 256) {
+            qCInfo(lcXls) << fileName << "declares" << d.rows << "rows and" << d.columns << "columns";
+            return fail(damagedText());
+        }
+        const QString sheet = d.name.isEmpty() ? QString::number(d.index + 1) : d.name;
+        const qint64 dataRows = std::max<qint64>(0, d.rows - 1);
+        const qint64 cells = std::max(dataRows * d.columns, qint64(d.values.size()));
+        if (const QString why = WorkbookLimits::sheetRefusal(sheet, dataRows, cells); !why.isEmpty()) {
+            qCInfo(lcXls) << fileName << "declares" << d.rows << "rows and" << d.columns << "columns in sheet" << sheet;
+            return fail(why);
         }
     }
     std::unique_ptr<XlsWorkbook> book(new XlsWorkbook);
+    book->m_records = std::move(records);
     const int rc = freexl_open(QFile::encodeName(fileName).constData(), &book->m_handle);
     if (rc != FREEXL_OK) {
         qCInfo(lcXls) << "freexl_open" << fileName << rc;
@@ -105,6 +181,19 @@ std::unique_ptr<Workbook> XlsWorkbook::open(const QString &fileName, QString *er
     return book;
 }
 
+const XlsRecords::Sheet *XlsWorkbook::records(int index) const
+{
+    // By name, which BIFF8 records give; the older format's names are in a
+    // code page only FreeXL reads, so there the order decides.
+    for (const XlsRecords::Sheet &s : m_records.sheets)
+        if (!s.name.isEmpty() && s.name == m_sheets.at(index))
+            return &s;
+    for (const XlsRecords::Sheet &s : m_records.sheets)
+        if (s.name.isEmpty() && s.index == index)
+            return &s;
+    return nullptr;
+}
+
 bool XlsWorkbook::readSheet(int index, WorkbookSheet &sheet, QString *error)
 {
     auto fail = [error](const QString &why) {
@@ -120,55 +209,48 @@ bool XlsWorkbook::readSheet(int index, WorkbookSheet &sheet, QString *error)
     unsigned short columnCount = 0;
     if (freexl_worksheet_dimensions(m_handle, &rowCount, &columnCount) != FREEXL_OK)
         return fail(damagedText());
+    const XlsRecords::Sheet *recorded = records(index);
+    const QString &name = m_sheets.at(index);
 
     QList<WorkbookRow> rows;
+    qint64 characters = 0;
     for (unsigned int r = 0; r < rowCount; ++r) {
         WorkbookRow row;
         row.number = int(r) + 1;
         for (unsigned short c = 0; c < columnCount; ++c) {
-            FreeXL_CellValue value;
-            if (freexl_get_cell_value(m_handle, r, c, &value) != FREEXL_OK)
-                return fail(damagedText());
             WorkbookCell cell;
             cell.column = c;
-            switch (value.type) {
-            case FREEXL_CELL_INT:
-                cell.kind = WorkbookCell::Kind::Number;
-                cell.number = value.value.int_value;
-                cell.text = QString::number(value.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                cell.kind = WorkbookCell::Kind::Number;
-                cell.number = value.value.double_value;
-                cell.text = WorkbookText::numberText(value.value.double_value);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                cell.kind = WorkbookCell::Kind::Text;
-                cell.text = QString::fromUtf8(value.value.text_value);
-                break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                cell.dateTime = parseFreexlDate(value.value.text_value, &cell.hasTime);
-                if (!cell.dateTime.isValid()) {
-                    cell.kind = WorkbookCell::Kind::Text;
-                    cell.text = QString::fromUtf8(value.value.text_value);
-                    break;
+            // Formula results, booleans and errors as the records hold them;
+            // FreeXL leaves the first out and gives the others as numbers.
+            const auto value = recorded ? recorded->values.constFind(XlsRecords::key(int(r), c)) : QHash<quint32, XlsRecords::Value>::const_iterator();
+            if (recorded && value != recorded->values.cend()) {
+                if (value->kind == XlsRecords::Value::Kind::Unreadable) {
+                    qCInfo(lcXls) << "sheet" << index << "cell" << r << c << "holds no value that can be read";
+                    return fail(unreadableCellText(name, WorkbookText::cellName(c, int(r) + 1)));
                 }
-                cell.kind = WorkbookCell::Kind::Date;
-                cell.text = cell.dateTime.toString(cell.hasTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
-                                                                : QStringLiteral("yyyy-MM-dd"));
-                break;
-            default:
-                continue;
+                setValue(cell, *value, m_records);
+            } else {
+                FreeXL_CellValue freexl;
+                if (freexl_get_cell_value(m_handle, r, c, &freexl) != FREEXL_OK)
+                    return fail(damagedText());
+                setValue(cell, freexl);
             }
+            if (cell.kind == WorkbookCell::Kind::Empty)
+                continue;
+            // What the sheet keeps is bounded as the .xlsx reader bounds it.
+            characters += cell.text.size();
+            QString why = WorkbookLimits::cellRefusal(cell.text.size());
+            if (why.isEmpty())
+                why = WorkbookLimits::textRefusal(name, characters);
+            if (!why.isEmpty())
+                return fail(why);
             row.cells.append(std::move(cell));
         }
         if (!row.cells.isEmpty())
             rows.append(std::move(row));
     }
-    sheet.name = m_sheets.at(index);
+    sheet.name = name;
     WorkbookText::finishSheet(sheet, std::move(rows));
     return true;
 }
+

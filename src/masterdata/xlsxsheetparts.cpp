@@ -155,9 +155,7 @@ bool SheetBuilder::cell(QStringView ref, QStringView type, QStringView styleText
         if (!moment.isValid())
             moment = QDateTime(QDate::fromString(value.trimmed(), Qt::ISODate), QTime(0, 0));
         if (moment.isValid()) {
-            cell.kind = WorkbookCell::Kind::Date;
-            cell.dateTime = QDateTime(moment.date(), moment.time(), Qt::UTC);
-            cell.hasTime = moment.time() != QTime(0, 0);
+            WorkbookText::setDate(cell, QDateTime(moment.date(), moment.time(), Qt::UTC), moment.time() != QTime(0, 0));
         } else {
             cell.kind = WorkbookCell::Kind::Text;
             cell.text = value;
@@ -170,11 +168,11 @@ bool SheetBuilder::cell(QStringView ref, QStringView type, QStringView styleText
         if (!isNumber)
             return trimmed.isEmpty();
         std::optional<QDateTime> moment;
+        bool hasTime = false;
         if (style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style))
-            moment = XlsxFormats::fromSerial(number, m_date1904, &cell.hasTime);
+            moment = XlsxFormats::fromSerial(number, m_date1904, &hasTime);
         if (moment) {
-            cell.kind = WorkbookCell::Kind::Date;
-            cell.dateTime = *moment;
+            WorkbookText::setDate(cell, *moment, hasTime);
         } else {
             cell.kind = WorkbookCell::Kind::Number;
             cell.number = number;
@@ -182,9 +180,6 @@ bool SheetBuilder::cell(QStringView ref, QStringView type, QStringView styleText
             cell.text = asWritten && trimmed.size() == value.size() ? value : WorkbookText::numberText(number);
         }
     }
-    if (cell.kind == WorkbookCell::Kind::Date)
-        cell.text = cell.dateTime.toString(cell.hasTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
-                                                        : QStringLiteral("yyyy-MM-dd"));
     m_row.cells.append(std::move(cell));
     return true;
 }
@@ -195,14 +190,28 @@ void SheetMeasure::feed(const char *data, qsizetype size)
 {
     const char *p = data;
     const char *const end = data + size;
+    const char *piece = data; // where the piece under way began in this buffer
+    const auto pieceEnds = [&](const char *at) {
+        m_piece += at - piece;
+        m_longestPiece = std::max(m_longestPiece, m_piece);
+        m_piece = 0;
+        piece = at;
+    };
     while (p < end) {
         if (m_state == State::Text) {
             // Most of a part's bytes lie inside tags, but text runs can be long.
             const void *open = std::memchr(p, '<', size_t(end - p));
+            const char *stop = open ? static_cast<const char *>(open) : end;
+            if (m_inValue)
+                countText(p, stop);
+            p = stop;
             if (!open)
-                return;
-            p = static_cast<const char *>(open) + 1;
+                break;
+            pieceEnds(p);
+            ++p;
             m_state = State::Open;
+            m_entity = false;
+            m_escape = 0;
             continue;
         }
         const char c = *p++;
@@ -213,6 +222,7 @@ void SheetMeasure::feed(const char *data, qsizetype size)
             m_nameLength = 0;
             m_endTag = c == '/';
             m_cellTag = false;
+            m_valueTag = false;
             m_last = 0;
             if (c == '!') {
                 m_state = State::Bang;
@@ -228,6 +238,7 @@ void SheetMeasure::feed(const char *data, qsizetype size)
         case State::Bang:
             // "<!--", "<![CDATA[" or a declaration, which ends at its '>'.
             m_previous[0] = m_previous[1] = 0;
+            m_documentType = m_documentType || c == 'D';
             m_state = c == '-' ? State::Comment : c == '[' ? State::CData : State::Tag;
             break;
         case State::Name:
@@ -250,6 +261,7 @@ void SheetMeasure::feed(const char *data, qsizetype size)
             } else if (c == '>') {
                 tagEnds();
                 m_state = State::Text;
+                pieceEnds(p);
             } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
                 m_last = c;
             }
@@ -263,37 +275,86 @@ void SheetMeasure::feed(const char *data, qsizetype size)
         case State::Instruction: {
             const char closing = m_state == State::Comment ? '-' : m_state == State::CData ? ']' : '?';
             const bool closes = m_state == State::Instruction ? m_previous[1] == '?' : m_previous[0] == closing && m_previous[1] == closing;
-            if (c == '>' && closes)
+            // A CDATA section inside a value is part of its text.
+            if (m_state == State::CData && m_inValue && (static_cast<unsigned char>(c) & 0xC0) != 0x80)
+                addText(static_cast<unsigned char>(c) >= 0xF0 ? 2 : 1);
+            if (c == '>' && closes) {
                 m_state = State::Text;
+                pieceEnds(p);
+            }
             m_previous[0] = m_previous[1];
             m_previous[1] = c;
             break;
         }
         }
     }
+    m_piece += end - piece;
+    m_longestPiece = std::max(m_longestPiece, m_piece);
 }
 
 void SheetMeasure::nameEnds()
 {
     const QByteArrayView name(m_name, std::min<qsizetype>(m_nameLength, sizeof m_name));
-    const bool known = m_nameLength <= int(sizeof m_name);
-    if (known && name == "row") {
+    if (m_nameLength > int(sizeof m_name))
+        return;
+    if (name == "row") {
         // A row counts once, when its first cell with content is seen.
         m_rowHasCell = false;
-    } else if (known && name == m_item && !m_endTag) {
+    } else if (name == m_item && !m_endTag) {
         m_cellTag = true;
+    } else if (name == "v" || name == "t") {
+        if (m_endTag)
+            m_inValue = false;
+        else
+            m_valueTag = true;
     }
 }
 
 void SheetMeasure::tagEnds()
 {
-    if (!m_cellTag || m_last == '/')
+    const bool empty = m_last == '/';
+    if (m_valueTag && !empty)
+        m_inValue = true;
+    if (!m_cellTag || empty)
         return;
     ++m_cells;
+    m_itemText = 0;
     if (!m_rowHasCell) {
         m_rowHasCell = true;
         ++m_rows;
     }
+    if (m_rows == 1)
+        ++m_firstRowCells;
+}
+
+void SheetMeasure::countText(const char *p, const char *end)
+{
+    qint64 characters = 0;
+    for (; p < end; ++p) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (m_entity) {
+            m_entity = b != ';';
+            continue;
+        }
+        if (b == '&') {
+            m_entity = true;
+            m_escape = 0;
+            ++characters;
+            continue;
+        }
+        if ((b & 0xC0) != 0x80)
+            characters += b >= 0xF0 ? 2 : 1;
+        // "_x000D_" and the like are one character once read.
+        if (m_escape == 6 && b == '_') {
+            characters -= 6;
+            m_escape = 0;
+        } else if (m_escape >= 2 && m_escape < 6 && std::isxdigit(b)) {
+            ++m_escape;
+        } else {
+            m_escape = m_escape == 1 && b == 'x' ? 2 : b == '_' ? 1 : 0;
+        }
+    }
+    addText(characters);
 }
 
 // Control characters, malformed UTF-8 and the non-characters U+FFFE and U+FFFF are left to the

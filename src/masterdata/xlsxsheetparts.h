@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 
 #include <QByteArray>
@@ -65,8 +66,10 @@ public:
 private:
     void flush()
     {
-        if (!m_row.cells.isEmpty())
+        if (!m_row.cells.isEmpty()) {
+            m_row.cells.squeeze(); // a row is kept as long as the sheet
             m_rows.append(std::move(m_row));
+        }
         m_row = WorkbookRow();
     }
 
@@ -81,12 +84,13 @@ private:
 
 // Counts what a worksheet part holds without building anything: the rows
 // with a cell of content and those cells (or the items of the shared
-// strings part), fed as the part unpacks. This is what reading the sheet
-// would cost, known before it is read. A cell written as an empty element
-// ("<c r="B2" s="1"/>", a formatted blank) holds nothing and is not
-// counted; prefixes, comments, CDATA and a quoted '>' are told apart. On a
-// part that is not well formed the counts mean little, and the parsers
-// refuse it anyway.
+// strings part), the characters of their values, and the longest piece of
+// the part a parser would hold at once; fed as the part unpacks. This is
+// what reading the sheet would cost, known before it is read. A cell
+// written as an empty element ("<c r="B2" s="1"/>", a formatted blank)
+// holds nothing and is not counted; prefixes, comments, CDATA and a quoted
+// '>' are told apart. On a part that is not well formed the counts mean
+// little, and the parsers refuse it anyway.
 class SheetMeasure
 {
 public:
@@ -101,12 +105,33 @@ public:
 
     qint64 rows() const { return m_rows; }
     qint64 cells() const { return m_cells; }
+    // The rows after the first, which names the columns, and their cells.
+    qint64 dataRows() const { return std::max<qint64>(0, m_rows - 1); }
+    qint64 dataCells() const { return m_cells - m_firstRowCells; }
+    // Characters of the values (<v> and <t> elements) once read: an entity
+    // or an escape such as "_x000D_" is one, a character beyond the basic
+    // plane two, as a QString holds them.
+    qint64 textCharacters() const { return m_text; }
+    // Characters of the values of the item that has the most.
+    qint64 longestItem() const { return m_longestItem; }
+    // Bytes of the longest piece as written: a tag, a comment, a CDATA
+    // section, or a run of text between two of them.
+    qint64 longestPiece() const { return m_longestPiece; }
+    // The part declares a document type, and so may declare entities.
+    bool hasDocumentType() const { return m_documentType; }
 
 private:
     enum class State : quint8 { Text, Open, Bang, Name, Tag, Quote, Comment, CData, Instruction };
 
     void nameEnds();
     void tagEnds();
+    void countText(const char *p, const char *end);
+    void addText(qint64 characters)
+    {
+        m_text += characters;
+        m_itemText += characters;
+        m_longestItem = std::max(m_longestItem, m_itemText);
+    }
 
     QByteArrayView m_item;
     State m_state = State::Text;
@@ -117,9 +142,20 @@ private:
     int m_nameLength = 0;
     bool m_endTag = false;
     bool m_cellTag = false;
+    bool m_valueTag = false; // the tag being read starts a value
+    bool m_inValue = false;
+    bool m_entity = false;   // inside "&...;"
+    bool m_documentType = false;
+    quint8 m_escape = 0;     // how much of "_xHHHH_" was seen
     bool m_rowHasCell = false;
     qint64 m_rows = 0;
     qint64 m_cells = 0;
+    qint64 m_firstRowCells = 0;
+    qint64 m_text = 0;
+    qint64 m_itemText = 0;
+    qint64 m_longestItem = 0;
+    qint64 m_piece = 0;
+    qint64 m_longestPiece = 0;
 };
 
 // Reads a worksheet part held whole, in UTF-8, several times quicker than

@@ -178,15 +178,36 @@ bool XlsxWorkbook::mayUnpack(const QString &part) const
     return false;
 }
 
+bool XlsxWorkbook::accept(const QString &part, const QString &why) const
+{
+    if (why.isEmpty())
+        return true;
+    qCInfo(lcXlsx) << part << "refused:" << why;
+    m_refusal = why;
+    return false;
+}
+
 bool XlsxWorkbook::parse(const QString &part, const std::function<void(QXmlStreamReader &)> &reader) const
 {
     if (!mayUnpack(part))
         return false;
+    // The parser holds each piece of the part whole; a part that could hold
+    // one beyond the cap is measured first.
+    if (!m_measured.contains(part)) {
+        const std::optional<ZipArchive::MemberSize> size = m_zip.size(part);
+        XlsxParts::SheetMeasure pieces;
+        if (size && size->unpacked > WorkbookLimits::MaxPieceBytes && !measure(part, QByteArray(), WholePart::TooLarge, pieces))
+            return false;
+    }
     // The declared size is checked; what actually unpacks is bounded as well.
     std::unique_ptr<QIODevice> device = m_zip.openMember(part, WorkbookLimits::MaxPartBytes);
     if (!device)
         return false;
     QXmlStreamReader xml(device.get());
+    // Spreadsheet programs declare no entities; a declared one would turn
+    // each reference of a few bytes into its whole text, past every count
+    // made of the part.
+    xml.setEntityExpansionLimit(0);
     reader(xml);
     if (xml.hasError()) {
         qCInfo(lcXlsx) << part << xml.errorString() << xml.lineNumber();
@@ -258,15 +279,14 @@ bool XlsxWorkbook::loadSharedParts()
         if (whole == WholePart::Failed)
             return false;
         // Counted first, as the sheets are: a table of millions of tiny
-        // strings would cost far more held than packed.
+        // strings, or of a few long ones, would cost far more held than
+        // packed.
         XlsxParts::SheetMeasure strings("si");
-        if (!measure(m_sharedStringsPart, data, whole, strings))
+        if (!measure(m_sharedStringsPart, data, whole, strings)
+            || !accept(m_sharedStringsPart, WorkbookLimits::stringsRefusal(strings.cells()))
+            || !accept(m_sharedStringsPart, WorkbookLimits::textRefusal(QString(), strings.textCharacters())))
             return false;
-        if (strings.cells() > WorkbookLimits::MaxCells) {
-            qCInfo(lcXlsx) << m_sharedStringsPart << "refused:" << strings.cells() << "strings";
-            m_refusal = WorkbookLimits::stringsRefusal(strings.cells());
-            return false;
-        }
+        m_sharedStrings.reserve(strings.cells());
         std::optional<bool> quick;
         if (whole == WholePart::Read)
             quick = XlsxParts::SheetScanner(data, m_sharedStrings).run();
@@ -330,14 +350,13 @@ bool XlsxWorkbook::readSheet(int index, WorkbookSheet &sheet, QString *error)
     // What the sheet holds is counted before a row is built, or the shared
     // strings loaded: a sheet beyond the caps costs no more than this pass.
     XlsxParts::SheetMeasure counted;
-    if (!measure(entry.part, data, whole, counted))
-        return fail(QString());
-    if (const QString why = WorkbookLimits::sheetRefusal(entry.name, counted.rows(), counted.cells()); !why.isEmpty()) {
-        qCInfo(lcXlsx) << entry.part << "refused:" << counted.rows() << "rows," << counted.cells() << "cells";
-        return fail(why);
-    }
+    if (!measure(entry.part, data, whole, counted)
+        || !accept(entry.part, WorkbookLimits::sheetRefusal(entry.name, counted.dataRows(), counted.dataCells()))
+        || !accept(entry.part, WorkbookLimits::textRefusal(entry.name, counted.textCharacters())))
+        return fail(m_refusal);
 
     QList<WorkbookRow> rows;
+    rows.reserve(counted.rows());
     if (!loadSharedParts() || !readSheetPart(entry.part, data, whole, rows))
         return fail(m_refusal);
     sheet.name = entry.name;
@@ -350,18 +369,31 @@ bool XlsxWorkbook::measure(const QString &part, const QByteArray &data, WholePar
 {
     if (whole == WholePart::Read) {
         measure.feed(data.constData(), data.size());
-        return true;
-    }
-    // Past the declared size it is checked against, minizip stops on its own;
-    // the count stops it here whatever the archive claims.
-    qint64 unpacked = 0;
-    return m_zip.read(part, [&](const char *bytes, int size) {
-        unpacked += size;
-        if (unpacked > WorkbookLimits::MaxPartBytes)
+    } else {
+        // Past the declared size it is checked against, minizip stops on its
+        // own; the count stops it here whatever the archive claims.
+        qint64 unpacked = 0;
+        const bool read = m_zip.read(part, [&](const char *bytes, int size) {
+            unpacked += size;
+            if (unpacked > WorkbookLimits::MaxPartBytes)
+                return false;
+            measure.feed(bytes, size);
+            return true;
+        });
+        if (!read)
             return false;
-        measure.feed(bytes, size);
-        return true;
-    });
+    }
+    // Its entities would read as more than was counted; spreadsheet
+    // programs write none.
+    if (measure.hasDocumentType()) {
+        qCInfo(lcXlsx) << part << "refused: it declares a document type";
+        return false;
+    }
+    if (!accept(part, WorkbookLimits::pieceRefusal(measure.longestPiece()))
+        || !accept(part, WorkbookLimits::cellRefusal(measure.longestItem())))
+        return false;
+    m_measured.insert(part);
+    return true;
 }
 
 XlsxWorkbook::WholePart XlsxWorkbook::readWhole(const QString &part, QByteArray &data) const

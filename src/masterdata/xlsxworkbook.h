@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QList>
+#include <QSet>
 #include <QVector>
 
 #include "common/ziparchive.h"
@@ -37,12 +38,15 @@ private:
     // False, with the reason in m_refusal, when the part's declared sizes
     // are beyond what a part may unpack to.
     bool mayUnpack(const QString &part) const;
+    // False, with 'why' in m_refusal, when 'why' is a refusal.
+    bool accept(const QString &part, const QString &why) const;
     bool parse(const QString &part, const std::function<void(QXmlStreamReader &)> &reader) const;
     // A part inflated whole, unless it is larger than the quick scanner takes.
     enum class WholePart { Read, TooLarge, Failed };
     WholePart readWhole(const QString &part, QByteArray &data) const;
     // Counts a part's rows and cells (or strings) into 'measure': from
-    // 'data' when it was read whole, else in a pass over the archive.
+    // 'data' when it was read whole, else in a pass over the archive. False
+    // when the part is damaged, or holds a piece or a cell beyond the caps.
     bool measure(const QString &part, const QByteArray &data, WholePart whole, XlsxParts::SheetMeasure &measure) const;
     // The rows of a sheet part: from 'data' when it was read whole, else
     // streamed from the archive.
@@ -51,6 +55,8 @@ private:
     ZipArchive m_zip;
     // Why the last part was not read, when a limit refused it.
     mutable QString m_refusal;
+    // Parts measured already: their pieces are within the cap.
+    mutable QSet<QString> m_measured;
     QList<SheetEntry> m_sheets;
     QString m_sharedStringsPart;
     QString m_stylesPart;

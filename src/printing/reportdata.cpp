@@ -51,6 +51,20 @@ ReportMasks ReportMasks::fromProgramVars()
     return m;
 }
 
+QString ReportMasks::of(ColumnKind kind) const
+{
+    switch (kind) {
+    case ColumnKind::Price:
+        return price;
+    case ColumnKind::Quantity:
+        return count;
+    case ColumnKind::Amount:
+        return money;
+    default:
+        return QString();
+    }
+}
+
 ReportVariables ReportVariables::fromProgramVars()
 {
     const ProgramVars &v = vars();
@@ -67,6 +81,11 @@ ReportVariables ReportVariables::fromProgramVars()
 
 namespace ReportValues {
 
+QString number(Money value, ColumnKind kind, const ReportMasks &masks)
+{
+    return value.formatExact(masks.of(kind));
+}
+
 QString display(const QVariant &value, const QString &column, const ReportMasks &masks)
 {
     if (!value.isValid() || value.isNull())
@@ -74,11 +93,9 @@ QString display(const QVariant &value, const QString &column, const ReportMasks 
     const ColumnKind kind = columnKind(column);
     switch (kind) {
     case ColumnKind::Price:
-        return Money::fromVariant(value).format(masks.price);
     case ColumnKind::Quantity:
-        return Money::fromVariant(value).format(masks.count);
     case ColumnKind::Amount:
-        return Money::fromVariant(value).format(masks.money);
+        return number(Money::fromVariant(value), kind, masks);
     case ColumnKind::Date:
     case ColumnKind::DateTime:
         return dateText(value, kind);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "common/money.h"
 #include "data/fieldcatalogue.h"
 #include "printing/reporttable.h"
 
@@ -23,6 +24,9 @@ struct ReportMasks
     QString price = QStringLiteral("0.00");
     QString count = QStringLiteral("0.00");
     QString money = QStringLiteral("0.00");
+
+    // The mask of a kind of number; empty for a column that is no number.
+    QString of(ColumnKind kind) const;
 
     static ReportMasks fromProgramVars();
 };
@@ -59,6 +63,10 @@ struct ReportData
 };
 
 namespace ReportValues {
+
+// A price, quantity or amount as printed: with the mask's decimals when they
+// show it exactly, otherwise with its own (see Money::formatExact).
+QString number(Money value, ColumnKind kind, const ReportMasks &masks);
 
 // The text a template shows for a value of the given column.
 QString display(const QVariant &value, const QString &column, const ReportMasks &masks);

@@ -1,5 +1,7 @@
 #include "printing/reportdesigner.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -17,6 +19,7 @@
 
 #include "common/messages.h"
 #include "printing/reportdocument.h"
+#include "printing/reportresources.h"
 #include "printing/reporttemplate.h"
 
 ReportDesignerDialog::ReportDesignerDialog(const QString &templatePath, const ReportData &data,
@@ -110,11 +113,20 @@ bool ReportDesignerDialog::isModified() const
 void ReportDesignerDialog::refreshNow()
 {
     m_refreshTimer->stop();
-    const ReportTemplate tpl = ReportTemplate::fromText(m_editor->toPlainText());
+    const ReportTemplate tpl = ReportTemplate::fromText(m_editor->toPlainText(), QFileInfo(m_path).absolutePath());
     m_problems = checkTemplate(tpl, m_masterColumns, m_detailColumns);
     try {
         m_document = std::make_unique<ReportDocument>(fillReport(tpl, m_data));
         m_printer->setPageLayout(m_document->pageLayout());
+        // What only the filled report shows: an address put together from
+        // data, a picture too large in pixels or not a picture at all.
+        for (const ReportDocument::Refusal &r : m_document->refusedResources()) {
+            const QString named = u'“' + ReportResources::shown(r.source) + u'”';
+            const bool known = std::any_of(m_problems.cbegin(), m_problems.cend(),
+                                           [&named](const QString &p) { return p.contains(named); });
+            if (!known)
+                m_problems << ReportResources::refusal(r.source, r.problem);
+        }
     } catch (const ReportError &e) {
         m_document.reset();
         if (!m_problems.contains(e.message()))

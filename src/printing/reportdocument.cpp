@@ -1,14 +1,21 @@
 #include "printing/reportdocument.h"
 
+#include <functional>
+
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextDocument>
 #include <QTextFrame>
+
+#include "printing/reportresources.h"
 
 namespace {
 
@@ -24,10 +31,100 @@ QString withExtension(const QString &path, const QString &extension)
     return path.endsWith(extension, Qt::CaseInsensitive) ? path : path + extension;
 }
 
+// A text document that loads nothing by itself: every picture and style
+// sheet is asked of the report's resources.
+class ReportTextDocument final : public QTextDocument
+{
+public:
+    using Loader = std::function<QVariant(int type, const QUrl &name)>;
+    explicit ReportTextDocument(Loader loader)
+        : m_loader(std::move(loader))
+    {
+    }
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override { return m_loader(type, name); }
+
+private:
+    Loader m_loader;
+};
+
+QImage decodePicture(const QByteArray &bytes, QString *problem)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // A small file may unpack to a huge picture; its size is in the header.
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > ReportResources::MaxPixels) {
+        *problem = QStringLiteral("图片有 %1×%2 像素，超过 %3 万像素")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(ReportResources::MaxPixels / 10000);
+        return {};
+    }
+    reader.setAllocationLimit(int(ReportResources::MaxPixels * 4 / (1024 * 1024)) + 1);
+    QImage image = reader.read();
+    if (image.isNull())
+        *problem = QStringLiteral("不是可识别的图片（%1）").arg(reader.errorString());
+    return image;
+}
+
 } // namespace
+
+// Each address is loaded once per report, however many rows and pages show it.
+class ReportDocument::Resources
+{
+public:
+    explicit Resources(QString folder)
+        : m_folder(std::move(folder))
+    {
+    }
+
+    QVariant load(int type, const QUrl &url)
+    {
+        const QString key = QString::number(type) + u' ' + url.toString();
+        if (const auto it = m_loaded.constFind(key); it != m_loaded.constEnd())
+            return *it;
+        const QVariant value = fetch(type, url);
+        m_loaded.insert(key, value);
+        return value;
+    }
+
+    QList<Refusal> refused;
+
+private:
+    QVariant fetch(int type, const QUrl &url)
+    {
+        QString problem = QStringLiteral("只载入图片和样式表");
+        if (type == QTextDocument::ImageResource || type == QTextDocument::StyleSheetResource) {
+            if (const std::optional<QByteArray> bytes = ReportResources::load(url, m_folder, &problem)) {
+                if (type == QTextDocument::StyleSheetResource)
+                    return *bytes;
+                QImage image = decodePicture(*bytes, &problem);
+                if (!image.isNull())
+                    return image;
+            }
+        }
+        // An address QUrl cannot parse keeps its text in the path.
+        refused << Refusal{url.isValid() ? url.toString() : url.path(), problem};
+        if (type != QTextDocument::ImageResource)
+            return QByteArray();
+        // A picture that is not loaded leaves a blank. It must not be empty:
+        // the text layout then reads the file by its name itself.
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+
+    QString m_folder;
+    QHash<QString, QVariant> m_loaded;
+};
 
 ReportDocument::ReportDocument(FilledReport report)
     : m_report(std::move(report))
+    , m_resources(std::make_unique<Resources>(m_report.resourceFolder))
     , m_layoutDevice(8, 8, QImage::Format_RGB32)
 {
     const int dotsPerMeter = qRound(LayoutDpi / 0.0254);
@@ -69,7 +166,9 @@ void ReportDocument::setPageLayout(const QPageLayout &layout)
 
 std::unique_ptr<QTextDocument> ReportDocument::blockDocument(const QString &html) const
 {
-    auto doc = std::make_unique<QTextDocument>();
+    Resources *resources = m_resources.get();
+    auto doc = std::make_unique<ReportTextDocument>(
+        [resources](int type, const QUrl &name) { return resources->load(type, name); });
     doc->documentLayout()->setPaintDevice(const_cast<QImage *>(&m_layoutDevice));
     doc->setDefaultFont(QFont(ReportFont, 9));
     doc->setUseDesignMetrics(true);
@@ -213,6 +312,11 @@ bool ReportDocument::exportPng(const QString &path, int dpi, QStringList *writte
             *written << file;
     }
     return true;
+}
+
+QList<ReportDocument::Refusal> ReportDocument::refusedResources() const
+{
+    return m_resources->refused;
 }
 
 bool ReportDocument::exportHtml(const QString &path, QString *error) const

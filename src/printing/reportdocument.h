@@ -58,12 +58,24 @@ public:
     // The filled body as a standalone HTML file (UTF-8).
     bool exportHtml(const QString &path, QString *error = nullptr) const;
 
+    // The pictures and style sheets the report asked for and did not get,
+    // each with the reason (see ReportResources); in the order first asked.
+    struct Refusal
+    {
+        QString source;
+        QString problem;
+    };
+    QList<Refusal> refusedResources() const;
+
 private:
+    class Resources;
+
     void layout();
     std::unique_ptr<QTextDocument> blockDocument(const QString &html) const;
     void paintPages(QPagedPaintDevice *device, int resolution, int from, int to);
 
     FilledReport m_report;
+    std::unique_ptr<Resources> m_resources; // shared by the body and the page blocks
     QPageLayout m_layout;
     QImage m_layoutDevice; // fixes the resolution the text is measured at
     std::unique_ptr<QTextDocument> m_body;

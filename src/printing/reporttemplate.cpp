@@ -4,6 +4,7 @@
 #include <map>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <kainjow/mustache.hpp>
@@ -11,6 +12,7 @@
 #include "common/dates.h"
 #include "common/money.h"
 #include "common/smalltobig.h"
+#include "printing/reportresources.h"
 
 namespace mustache = kainjow::mustache;
 
@@ -147,10 +149,11 @@ int lineOf(const QString &text, qsizetype offset)
 
 } // namespace
 
-ReportTemplate ReportTemplate::fromText(const QString &text)
+ReportTemplate ReportTemplate::fromText(const QString &text, const QString &folder)
 {
     ReportTemplate t;
     t.m_text = text;
+    t.m_folder = folder;
 
     static const QRegularExpression pageComment(QStringLiteral("<!--\\s*page\\s*:(.*?)-->"),
                                                 QRegularExpression::DotMatchesEverythingOption
@@ -211,7 +214,7 @@ std::optional<ReportTemplate> ReportTemplate::load(const QString &path, QString 
             *error = file.errorString();
         return std::nullopt;
     }
-    return fromText(QString::fromUtf8(file.readAll()));
+    return fromText(QString::fromUtf8(file.readAll()), QFileInfo(path).absolutePath());
 }
 
 QString ReportTemplate::blockText(const Block &block) const
@@ -454,6 +457,16 @@ QStringList checkTemplate(const ReportTemplate &tpl, const QStringList &masterCo
             }
         }
     }
+
+    for (const ReportResources::Reference &ref : ReportResources::references(text)) {
+        QString problem;
+        if (ref.source.contains(QLatin1String("{{")))
+            problem = QStringLiteral("地址不能由数据标签组成，数据可能指向任何文件");
+        else if (const auto located = ReportResources::locate(ref.source, tpl.folder()); !located.allowed())
+            problem = located.problem;
+        if (!problem.isEmpty())
+            problems << QStringLiteral("第 %1 行：%2").arg(lineOf(text, ref.offset)).arg(ReportResources::refusal(ref.source, problem));
+    }
     return problems;
 }
 
@@ -518,7 +531,7 @@ mustache::data totalsData(const ReportTable &detail, const ReportMasks &masks)
         for (const QVariantList &row : detail.rows)
             if (c < row.size())
                 sum += Money::fromVariant(row[c]);
-        obj.set(utf8(column), utf8(sum.format(kind == ColumnKind::Quantity ? masks.count : masks.money)));
+        obj.set(utf8(column), utf8(ReportValues::number(sum, kind, masks)));
         raw.set(utf8(column), utf8(sum.toExactString()));
     }
     obj.set(utf8(ReportNames::Raw), raw);
@@ -642,6 +655,7 @@ FilledReport fillReport(const ReportTemplate &tpl, const ReportData &data)
 
     FilledReport filled;
     filled.page = tpl.page();
+    filled.resourceFolder = tpl.folder();
     filled.bodyHtml = render(tpl.body(), root, nullptr);
     // The page blocks are laid out on their own; they share the style sheets
     // of the template's head.

@@ -69,11 +69,13 @@ private:
 class ReportTemplate
 {
 public:
-    static ReportTemplate fromText(const QString &text);
+    // 'folder' is where the template's pictures are found; empty: nowhere.
+    static ReportTemplate fromText(const QString &text, const QString &folder = QString());
     // Reads a UTF-8 file; nothing (and 'error' set) when it cannot be read.
     static std::optional<ReportTemplate> load(const QString &path, QString *error = nullptr);
 
     QString text() const { return m_text; }
+    QString folder() const { return m_folder; }
     PageSetup page() const { return m_page; }
     QString headerBlock() const { return blockText(m_header); }
     QString footerBlock() const { return blockText(m_footer); }
@@ -95,6 +97,7 @@ private:
     friend QStringList checkTemplate(const ReportTemplate &, const QStringList &, const QStringList &);
 
     QString m_text;
+    QString m_folder;
     PageSetup m_page;
     Block m_header;
     Block m_footer;
@@ -103,7 +106,8 @@ private:
 
 // Everything wrong with a template for the given columns: syntax errors,
 // tags that name no field or variable, unescaped output of data ({{{x}}} or
-// {{&x}}), partials, delimiter changes, and page tags outside the page blocks.
+// {{&x}}), partials, delimiter changes, page tags outside the page blocks,
+// and pictures or style sheets a report will not load (see ReportResources).
 // Each problem names its line.
 QStringList checkTemplate(const ReportTemplate &tpl, const QStringList &masterColumns,
                           const QStringList &detailColumns);
@@ -115,6 +119,7 @@ struct FilledReport
     QString headerHtml; // with page placeholders, see pageBlock()
     QString footerHtml;
     QString bodyHtml;
+    QString resourceFolder; // the template's folder, where its pictures are
     ReportTable detail; // the detail rows, for the spreadsheet export
 
     // A header or footer with the page number and count put in.

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 
+#include "common/money.h"
 #include "common/xlsxexport.h"
 
 namespace {
@@ -35,6 +36,17 @@ private:
     const ReportTable &m_table;
 };
 
+// The number format of a column shows each of its values as the printout
+// does: the mask's decimals, or more where a value has more.
+QString exactMask(const ReportTable &table, int column, const QString &mask)
+{
+    int decimals = Money::decimalsOfMask(mask);
+    for (const QVariantList &row : table.rows)
+        if (column < row.size() && !row[column].isNull())
+            decimals = std::max(decimals, Money::fromVariant(row[column]).significantDecimals());
+    return QStringLiteral("0.") + QString(decimals, u'0');
+}
+
 } // namespace
 
 bool writeReportXlsx(const ReportTable &table, const ReportMasks &masks, const QString &path, QString *error)
@@ -44,18 +56,12 @@ bool writeReportXlsx(const ReportTable &table, const ReportMasks &masks, const Q
         XlsxExport::Column column;
         column.modelColumn = c;
         column.title = table.columns[c];
-        switch (columnKind(table.columns[c])) {
+        switch (const ColumnKind kind = columnKind(table.columns[c])) {
         case ColumnKind::Price:
-            column.kind = CellKind::Number;
-            column.mask = masks.price;
-            break;
         case ColumnKind::Quantity:
-            column.kind = CellKind::Number;
-            column.mask = masks.count;
-            break;
         case ColumnKind::Amount:
             column.kind = CellKind::Number;
-            column.mask = masks.money;
+            column.mask = exactMask(table, c, masks.of(kind));
             break;
         case ColumnKind::Date:
             column.kind = CellKind::Date;

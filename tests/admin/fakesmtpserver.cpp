@@ -28,6 +28,7 @@ void FakeSmtpServer::serve(QTcpSocket *socket)
         bool inData = false;
         Mail mail;
     };
+    ++connections;
     auto session = std::make_shared<Session>();
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, session] {
@@ -36,6 +37,8 @@ void FakeSmtpServer::serve(QTcpSocket *socket)
             if (session->inData) {
                 if (line == ".\r\n") {
                     session->inData = false;
+                    if (!answersMessage)
+                        continue;
                     mails << session->mail;
                     socket->write("250 2.0.0 queued\r\n");
                     emit mailReceived();
@@ -45,6 +48,7 @@ void FakeSmtpServer::serve(QTcpSocket *socket)
                 continue;
             }
             const QByteArray command = line.trimmed().toUpper();
+            commands << command;
             if (command.startsWith("EHLO")) {
                 socket->write("250-fake.local\r\n250 8BITMIME\r\n");
             } else if (command.startsWith("HELO") || command.startsWith("RSET") || command.startsWith("NOOP")) {
@@ -60,8 +64,10 @@ void FakeSmtpServer::serve(QTcpSocket *socket)
                 session->inData = true;
                 socket->write("354 go ahead\r\n");
             } else if (command == "QUIT") {
-                socket->write("221 bye\r\n");
-                socket->disconnectFromHost();
+                if (answersQuit) {
+                    socket->write("221 bye\r\n");
+                    socket->disconnectFromHost();
+                }
             } else {
                 socket->write("502 not here\r\n");
             }

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -68,6 +69,7 @@ private slots:
     void mailIsSentInBackground();
     void failedMailKeepsReport();
     void unconfiguredMailSaysSo();
+    void unreadableMailPasswordIsRefused();
     void enterMovesOnExceptInMemos();
 
     void settingsPagesSaveOnlyThemselves();
@@ -518,6 +520,44 @@ void TestAdminWindows::unconfiguredMailSaysSo()
     QVERIFY(!dialog.isSending());
     QCOMPARE(dialog.Label2->text(), QString("就绪："));
     QVERIFY(dialog.isVisible());
+}
+
+// Settings copied from another user: the stored password cannot be read
+// there, and the window says so instead of sending without it.
+void TestAdminWindows::unreadableMailPasswordIsRefused()
+{
+    FakeSmtpServer server;
+    {
+        MailSettings s;
+        s.Host = "127.0.0.1";
+        s.Port = server.port();
+        s.User = "feedback";
+        s.Password = "s3cret!";
+        s.Sender = "feedback@example.com";
+        s.Recipient = "support@example.com";
+        IniFile ini(SysSettings::settingsFile(vars().AppPath));
+        QVERIFY(s.write(ini));
+        QVERIFY(ini.save());
+    }
+    const QByteArray ownKey = qgetenv("VANTREL_KEY_FILE");
+    const auto restoreKey = qScopeGuard([&] { qputenv("VANTREL_KEY_FILE", ownKey); });
+    qputenv("VANTREL_KEY_FILE", m_dir.filePath("another-user.key").toUtf8());
+
+    TfrmSendMail dialog;
+    dialog.show();
+    dialog.edtEmail->setText("user@example.com");
+    dialog.mmText->setPlainText("问题");
+    dialog.BitBtn1->click();
+    QVERIFY(!dialog.isSending());
+    QVERIFY(!m_prompter->shown.isEmpty());
+    QCOMPARE(m_prompter->shown.last().kind, Prompter::Kind::Warning);
+    QVERIFY2(m_prompter->lastText().startsWith("邮件设置中保存的发信密码无法解密，不能发送。"),
+             qPrintable(m_prompter->lastText()));
+    QVERIFY(m_prompter->lastText().contains("重新输入 Password"));
+    QCOMPARE(dialog.Label2->text(), QString("就绪："));
+    QVERIFY(dialog.isVisible());
+    QTest::qWait(100);
+    QCOMPARE(server.connections, 0);
 }
 
 void TestAdminWindows::enterMovesOnExceptInMemos()

@@ -1,5 +1,6 @@
 // The feedback mail: its settings, the message and its delivery to a small
 // SMTP server inside the test.
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,10 @@ private slots:
     void handTypedPasswordIsSealed();
     void deliveredToServer();
     void unreachableServerReportsError();
+    void silentServerEndsWithinTheLimit_data();
+    void silentServerEndsWithinTheLimit();
+    void unreadablePasswordIsRefused_data();
+    void unreadablePasswordIsRefused();
     void badSettingsAreRefused_data();
     void badSettingsAreRefused();
 
@@ -201,6 +206,97 @@ void TestFeedbackMail::unreachableServerReportsError()
     QVERIFY(delivery.start(s, FeedbackMail::buildMessage(s, FeedbackForm())));
     QVERIFY(finished.wait(30000));
     QVERIFY(!finished.first().first().toString().isEmpty());
+}
+
+// Whatever the server leaves unanswered, the send ends within its limit;
+// a message the server accepted counts as sent even when the closing QUIT
+// gets no answer.
+void TestFeedbackMail::silentServerEndsWithinTheLimit_data()
+{
+    QTest::addColumn<bool>("answersMessage");
+    QTest::addColumn<bool>("answersQuit");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("QUIT never answered") << true << false << true;
+    QTest::newRow("the message never answered") << false << true << false;
+    QTest::newRow("nothing answered after the message") << false << false << false;
+}
+
+void TestFeedbackMail::silentServerEndsWithinTheLimit()
+{
+    QFETCH(bool, answersMessage);
+    QFETCH(bool, answersQuit);
+    QFETCH(bool, sent);
+    FakeSmtpServer server;
+    server.answersMessage = answersMessage;
+    server.answersQuit = answersQuit;
+    const MailSettings s = settingsFor(server.port());
+    const std::chrono::milliseconds limit(4000);
+
+    MailDelivery delivery;
+    QSignalSpy finished(&delivery, &MailDelivery::finished);
+    QVERIFY(delivery.start(s, FeedbackMail::buildMessage(s, FeedbackForm()), limit));
+    // A second's leeway for the threads, no more.
+    QVERIFY(finished.wait(int(limit.count()) + 1000));
+    const QString error = finished.first().first().toString();
+    QVERIFY2(error.isEmpty() == sent, qPrintable(error));
+    QCOMPARE(server.mails.size(), sent ? 1 : 0);
+    if (sent) // closed politely all the same
+        QTRY_VERIFY(server.commands.contains("QUIT"));
+}
+
+// A stored password that cannot be decrypted is never replaced by an empty
+// one: the send is refused before connecting and says what to do.
+void TestFeedbackMail::unreadablePasswordIsRefused_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("settings copied to a user without a key") << "none";
+    QTest::newRow("settings copied to a user with a key of his own") << "other";
+    QTest::newRow("damaged key file") << "damaged";
+}
+
+void TestFeedbackMail::unreadablePasswordIsRefused()
+{
+    QFETCH(QString, key);
+    const QByteArray ownKey = qgetenv("VANTREL_KEY_FILE");
+    const auto restoreKey = qScopeGuard([&] { qputenv("VANTREL_KEY_FILE", ownKey); });
+    FakeSmtpServer server;
+    MailSettings stored = settingsFor(server.port());
+    stored.User = "feedback";
+    stored.Password = "s3cret!";
+    {
+        IniFile ini(SysSettings::settingsFile(vars().AppPath));
+        QVERIFY(stored.write(ini));
+        QVERIFY(ini.save());
+    }
+    const QString otherKey = m_dir.filePath(key + ".key");
+    QFile::remove(otherKey);
+    if (key == "damaged") {
+        QVERIFY(QFile::copy(QFile::decodeName(ownKey), otherKey));
+        QFile f(otherKey);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("broken\n");
+    }
+    qputenv("VANTREL_KEY_FILE", QFile::encodeName(otherKey));
+    if (key == "other")
+        QVERIFY(SecretBox::protect("makes a key").has_value());
+
+    const MailSettings read = MailSettings::load();
+    QVERIFY(read.Password.isEmpty());
+    QVERIFY2(read.passwordProblem.contains("发信密码无法解密"), qPrintable(read.passwordProblem));
+    if (key == "damaged")
+        QVERIFY2(read.passwordProblem.contains(otherKey), qPrintable(read.passwordProblem));
+    else
+        QVERIFY2(read.passwordProblem.contains("重新输入 Password"), qPrintable(read.passwordProblem));
+
+    MailDelivery delivery;
+    QSignalSpy finished(&delivery, &MailDelivery::finished);
+    QVERIFY(delivery.start(read, FeedbackMail::buildMessage(read, FeedbackForm()), std::chrono::seconds(5)));
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.first().first().toString(), read.passwordProblem);
+    QCOMPARE(server.connections, 0);
+    // Still stored as it was, for the user whose key can read it.
+    qputenv("VANTREL_KEY_FILE", ownKey);
+    QCOMPARE(MailSettings::load().Password, QString("s3cret!"));
 }
 
 void TestFeedbackMail::badSettingsAreRefused_data()

@@ -151,6 +151,8 @@ void TestMainWindow::init()
 {
     m_folder = std::make_unique<TestDb::ProgramFolder>();
     m_folder->addAccountSet(m_setName);
+    // A restore measures the chosen file against the template set.
+    m_folder->addAccountSet(AppPaths::TemplateSetName);
     vars() = ProgramVars();
     vars().AppPath = m_folder->path();
     vars().HelpFileName = m_folder->path() + "Help/index.html";
@@ -562,6 +564,10 @@ void TestMainWindow::restoreRefusals_data()
     QTest::newRow("a text file") << "text" << true << "所选文件不是本软件的账套文件，不能用来恢复数据。";
     QTest::newRow("a database of another kind") << "otherdb" << true << "所选文件不是本软件的账套文件，不能用来恢复数据。";
     QTest::newRow("a missing file") << "missing" << true << "源文件不存在。";
+    QTest::newRow("a copy without a table")
+        << "incomplete" << true << "所选文件缺少本版本账套的表或列，不能用来恢复数据：ZlCustom。当前账套没有改变。";
+    QTest::newRow("the program's template is gone")
+        << "notemplate" << true << "无法检查所选文件：程序的账套模板“%T”不存在或已损坏，请重新安装本软件。当前账套没有改变。";
     QTest::newRow("declined") << "backup" << false << "";
 }
 
@@ -592,6 +598,19 @@ void TestMainWindow::restoreRefusals()
         Connections::remove("other");
     } else if (kind == "missing") {
         chosen = folder + "gone.db";
+    } else if (kind == "incomplete") {
+        chosen = folder + "copy.db";
+        QVERIFY(QFile::copy(liveFile(), chosen));
+        {
+            QSqlDatabase db = Connections::openSqlite("incomplete", chosen);
+            Sql::exec(db, "DROP TABLE ZlCustom");
+        }
+        Connections::remove("incomplete");
+    } else if (kind == "notemplate") {
+        chosen = folder + "copy.db";
+        QVERIFY(QFile::copy(liveFile(), chosen));
+        QVERIFY(QFile::remove(AppPaths::templateSetFile()));
+        message.replace("%T", AppPaths::templateSetFile());
     } else {
         chosen = folder + "copy.db";
         QVERIFY(QFile::copy(liveFile(), chosen));
@@ -1014,7 +1033,10 @@ void TestMainWindow::aboutBox()
     QCOMPARE(about.windowTitle(), QString("关于"));
     QCOMPARE(about.lbName->text(), QString("产品名称：Vantrel库存管理软件简易版"));
     QVERIFY(about.lbVersion->text().startsWith("产品版本："));
-    QCOMPARE(about.lbSetup->text(), "安装目录：" + m_folder->path());
+    // The program file's folder, also when the books live elsewhere.
+    QVERIFY(qEnvironmentVariableIsSet("VANTREL_HOME"));
+    QVERIFY(m_folder->path() != QCoreApplication::applicationDirPath() + "/");
+    QCOMPARE(about.lbSetup->text(), "安装目录：" + QCoreApplication::applicationDirPath() + "/");
     QCOMPARE(about.lbData->text(), "账套目录：" + m_folder->path() + "data");
     QCOMPARE(about.lbReg->text(), QString("注册用户：测试商行"));
     QVERIFY(about.btn1->isDefault());

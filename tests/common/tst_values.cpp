@@ -12,6 +12,8 @@ private slots:
     void parse();
     void format_data();
     void format();
+    void formatExact_data();
+    void formatExact();
     void exactSums();
     void multiplyAndDivide_data();
     void multiplyAndDivide();
@@ -83,6 +85,39 @@ void TestValues::format()
     QFETCH(QString, mask);
     QFETCH(QString, expected);
     QCOMPARE(Money::parse(value)->format(mask), expected);
+}
+
+// Paper shows the mask's decimals when they hold the value, else the value's own.
+void TestValues::formatExact_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("whole count, no decimals") << "1" << "0." << "1";
+    QTest::newRow("count 1.5 keeps its half") << "1.5" << "0." << "1.5";
+    QTest::newRow("count 2.6") << "2.6" << "0." << "2.6";
+    QTest::newRow("count total 5.1") << "5.1" << "0." << "5.1";
+    QTest::newRow("negative count") << "-0.4" << "0." << "-0.4";
+    QTest::newRow("zero") << "0" << "0." << "0";
+    QTest::newRow("money stays at two") << "6.5" << "0.00" << "6.50";
+    QTest::newRow("money exact at two") << "9.75" << "0.00" << "9.75";
+    QTest::newRow("price of three decimals") << "6.125" << "0.00" << "6.125";
+    QTest::newRow("amount of four decimals") << "9.1875" << "0.00" << "9.1875";
+    QTest::newRow("wider mask kept") << "2.5" << "0.000" << "2.500";
+    QTest::newRow("one-decimal mask") << "12.34" << "0.0" << "12.34";
+    QTest::newRow("odd mask falls back to two") << "3" << "abc" << "3.00";
+}
+
+void TestValues::formatExact()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, mask);
+    QFETCH(QString, expected);
+    const Money m = *Money::parse(value);
+    QCOMPARE(m.formatExact(mask), expected);
+    // Always the stored value.
+    QCOMPARE(*Money::parse(expected), m);
 }
 
 void TestValues::exactSums()

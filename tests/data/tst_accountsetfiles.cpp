@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +11,27 @@
 #include "support/testdb.h"
 
 using namespace AccountSetFiles;
+
+// Runs statements on an SQLite file of its own connection.
+static bool alter(const QString &file, const QStringList &statements)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "alter");
+        db.setDatabaseName(file);
+        ok = db.open();
+        for (const QString &sql : statements) {
+            QSqlQuery q(db);
+            if (ok && !q.exec(sql)) {
+                qWarning() << sql << q.lastError().text();
+                ok = false;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("alter");
+    return ok;
+}
 
 static QByteArray fileHash(const QString &path)
 {
@@ -32,6 +54,9 @@ private slots:
     void exitBackup();
     void restoreRefusals_data();
     void restoreRefusals();
+    void restoreComparesWithTheTemplate_data();
+    void restoreComparesWithTheTemplate();
+    void restoreNeedsTheTemplate();
     void restoreReplacesTheFile();
     void failedRestoreLeavesDataIntact();
 };
@@ -96,7 +121,6 @@ void TestAccountSetFiles::restoreRefusals_data()
     QTest::newRow("live file itself") << "live" << int(Outcome::SameFile);
     QTest::newRow("text file") << "text" << int(Outcome::NotAnAccountSet);
     QTest::newRow("other database") << "otherdb" << int(Outcome::NotAnAccountSet);
-    QTest::newRow("key column missing") << "nocolumn" << int(Outcome::NotAnAccountSet);
     QTest::newRow("empty file") << "empty" << int(Outcome::NotAnAccountSet);
     QTest::newRow("damaged pages") << "damaged" << int(Outcome::Damaged);
     QTest::newRow("cut short") << "truncated" << int(Outcome::Damaged);
@@ -119,23 +143,8 @@ void TestAccountSetFiles::restoreRefusals()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("hello");
     } else if (kind == "otherdb") {
-        QVERIFY(QFile::copy(TestDb::templateDb(), chosen));
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other");
-        db.setDatabaseName(chosen);
-        QVERIFY(db.open());
-        QSqlQuery(db).exec("DROP TABLE SXCH");
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase("other");
-    } else if (kind == "nocolumn") {
-        QVERIFY(QFile::copy(TestDb::templateDb(), chosen));
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other");
-        db.setDatabaseName(chosen);
-        QVERIFY(db.open());
-        QVERIFY(QSqlQuery(db).exec("ALTER TABLE ZlUserInfo DROP COLUMN UserPassWord"));
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase("other");
+        // Another program's database: none of the tables of ours.
+        QVERIFY(alter(chosen, {"CREATE TABLE Notes (ID INTEGER PRIMARY KEY, Body TEXT)"}));
     } else if (kind == "empty") {
         QFile f(chosen);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -154,9 +163,82 @@ void TestAccountSetFiles::restoreRefusals()
             }
         }
     }
-    QCOMPARE(int(restore(chosen, live)), outcome);
+    QCOMPARE(int(restore(chosen, live, TestDb::templateDb())), outcome);
     QCOMPARE(fileHash(live), before);
     QVERIFY(!QFile::exists(live + ".restoring"));
+}
+
+// Copies of the template changed as a damaged or older set would be: all
+// that the template has must be there, as tables; more does no harm.
+void TestAccountSetFiles::restoreComparesWithTheTemplate_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QStringList>("missing");
+    const auto refused = int(Outcome::Incomplete);
+    QTest::newRow("a table dropped") << QStringList{"DROP TABLE ZlCustom"} << refused << QStringList{"ZlCustom"};
+    QTest::newRow("a column dropped") << QStringList{"ALTER TABLE SXCH DROP COLUMN TheUnit"} << refused
+                                      << QStringList{"SXCH.TheUnit"};
+    QTest::newRow("a key column dropped") << QStringList{"ALTER TABLE ZlUserInfo DROP COLUMN UserPassWord"} << refused
+                                          << QStringList{"ZlUserInfo.UserPassWord"};
+    QTest::newRow("two columns dropped")
+        << QStringList{"ALTER TABLE SXCH_2 DROP COLUMN SpMoney", "ALTER TABLE SXCH_2 DROP COLUMN JKPrice"} << refused
+        << QStringList{"SXCH_2.SpMoney", "SXCH_2.JKPrice"};
+    QTest::newRow("a table turned into a view")
+        << QStringList{"ALTER TABLE ZlSpInfo RENAME TO ZlSpInfoOld", "CREATE VIEW ZlSpInfo AS SELECT * FROM ZlSpInfoOld"}
+        << refused << QStringList{"ZlSpInfo（视图，不是表）"};
+    QTest::newRow("tables and columns missing together")
+        << QStringList{"DROP TABLE SXSK", "DROP TABLE ZlReport", "ALTER TABLE ZlCompany DROP COLUMN CompanyFax"}
+        << refused << QStringList{"ZlCompany.CompanyFax", "ZlReport", "SXSK"};
+    QTest::newRow("an extra table") << QStringList{"CREATE TABLE MyNotes (ID INTEGER PRIMARY KEY, Body TEXT)"}
+                                    << int(Outcome::Done) << QStringList();
+    QTest::newRow("an extra column") << QStringList{"ALTER TABLE ZlSpInfo ADD COLUMN MyShelf TEXT"}
+                                     << int(Outcome::Done) << QStringList();
+    QTest::newRow("names in another letter case")
+        << QStringList{"ALTER TABLE SXCH_2 RENAME COLUMN SpMoney TO SPMONEY", "ALTER TABLE ZlCustom RENAME TO tmp",
+                       "ALTER TABLE tmp RENAME TO zlcustom"}
+        << int(Outcome::Done) << QStringList();
+}
+
+void TestAccountSetFiles::restoreComparesWithTheTemplate()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(int, outcome);
+    QFETCH(QStringList, missing);
+    QTemporaryDir dir;
+    const QString live = dir.filePath("live.db");
+    QVERIFY(QFile::copy(TestDb::templateDb(), live));
+    QVERIFY(alter(live, {"INSERT INTO ZlSpInfo (SpCode, SpName) VALUES ('LIVE', 'live')"}));
+    const QByteArray before = fileHash(live);
+    const QString chosen = dir.filePath("chosen.db");
+    QVERIFY(QFile::copy(TestDb::templateDb(), chosen));
+    QVERIFY(alter(chosen, statements));
+
+    QStringList found;
+    QCOMPARE(int(restore(chosen, live, TestDb::templateDb(), &found)), outcome);
+    QCOMPARE(found, missing);
+    QCOMPARE(fileHash(live), outcome == int(Outcome::Done) ? fileHash(chosen) : before);
+    QVERIFY(!QFile::exists(live + ".restoring"));
+}
+
+// Without the template nothing can be measured, so nothing is replaced.
+void TestAccountSetFiles::restoreNeedsTheTemplate()
+{
+    QTemporaryDir dir;
+    const QString live = dir.filePath("live.db");
+    QVERIFY(QFile::copy(TestDb::templateDb(), live));
+    const QByteArray before = fileHash(live);
+    const QString chosen = dir.filePath("chosen.db");
+    QVERIFY(QFile::copy(TestDb::templateDb(), chosen));
+    const QString notes = dir.filePath("notes.txt");
+    QFile f(notes);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a template");
+    f.close();
+    for (const QString &templateFile : {dir.filePath("gone.db"), notes}) {
+        QCOMPARE(restore(chosen, live, templateFile), Outcome::TemplateMissing);
+        QCOMPARE(fileHash(live), before);
+    }
 }
 
 void TestAccountSetFiles::restoreReplacesTheFile()
@@ -169,7 +251,7 @@ void TestAccountSetFiles::restoreReplacesTheFile()
     junk.close();
     const QString chosen = dir.filePath("backup.db");
     QVERIFY(QFile::copy(TestDb::templateDb(), chosen));
-    QCOMPARE(restore(chosen, live), Outcome::Done);
+    QCOMPARE(restore(chosen, live, TestDb::templateDb()), Outcome::Done);
     QVERIFY(isAccountSet(live));
     QVERIFY(!QFile::exists(live + ".restoring"));
 }
@@ -187,7 +269,7 @@ void TestAccountSetFiles::failedRestoreLeavesDataIntact()
     QVERIFY(QFile::copy(TestDb::templateDb(), chosen));
     // Something in the way of the temporary copy makes the copy fail.
     QVERIFY(QDir(dir.path()).mkpath("live.db.restoring/blocker"));
-    QCOMPARE(restore(chosen, live), Outcome::CopyFailed);
+    QCOMPARE(restore(chosen, live, TestDb::templateDb()), Outcome::CopyFailed);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
 }

@@ -18,6 +18,7 @@
 #include "data/dberror.h"
 #include "data/roworder.h"
 #include "data/shareddataset.h"
+#include "data/sqliterowreader.h"
 #include "support/datasetcheck.h"
 #include "support/twobackends.h"
 
@@ -30,7 +31,10 @@ private slots:
     void initTestCase();
     void init() { VANTREL_USE_BACKEND(m_sets); }
 
+    void valuesAsTheDriverGivesThem_data();
     void valuesAsTheDriverGivesThem();
+    void textsOfEverySize_data();
+    void textsOfEverySize();
     void postgresTypesInEveryZone_data();
     void postgresTypesInEveryZone();
     void sumsAreExact_data();
@@ -63,6 +67,60 @@ void addProducts(const QSqlDatabase &db)
     Sql::exec(db, insert,
               {"S3", QString::fromUtf8("Ω"), QString::fromUtf8("ÿ"), "O'Neil", 0, "12345678.9999", "0",
                "2024-12-31 23:59:59"});
+    QSqlQuery create(db); // PostgreSQL prepares no DDL
+    if (!create.exec(QStringLiteral("CREATE TABLE LongTexts (n INTEGER PRIMARY KEY, note TEXT)")))
+        throw DbError(QString(), create.lastError());
+}
+
+// The SQLite rows read through QSqlQuery, as when the driver runs on
+// another SQLite library than the program, while it lives.
+class DriverReading
+{
+public:
+    explicit DriverReading(bool on)
+    {
+        if (on)
+            SqliteRowReader::imposeDriverCheck(false);
+    }
+    ~DriverReading() { SqliteRowReader::imposeDriverCheck(std::nullopt); }
+    DriverReading(const DriverReading &) = delete;
+    DriverReading &operator=(const DriverReading &) = delete;
+};
+
+// 'bytes' bytes of text of a kind, different for each 'seed'.
+QByteArray sampleText(const QString &kind, int bytes, int seed)
+{
+    QByteArray text;
+    text.reserve(bytes);
+    if (kind == QLatin1String("ASCII")) {
+        for (int i = 0; i < bytes; ++i)
+            text += char(' ' + (i * 7 + seed) % 95);
+    } else if (kind == QLatin1String("CJK")) {
+        QString wide;
+        for (int i = 0; i < bytes / 3; ++i)
+            wide += QChar(char16_t(0x4E00 + (i * 31 + seed) % 20000));
+        text = wide.toUtf8() + QByteArray(bytes % 3, 'x');
+    } else if (kind == QLatin1String("BOM and CJK")) {
+        text = QByteArray("\xEF\xBB\xBF") + sampleText(QStringLiteral("CJK"), bytes - 3, seed);
+    } else {
+        // A BOM, U+FFFE, a stray continuation byte, a cut-off sequence, an
+        // overlong form, an encoded surrogate, a code point past U+10FFFF,
+        // a byte never in UTF-8, and valid text between them.
+        const QByteArray unit("\xEF\xBB\xBF\xEF\xBF\xBE\x80\xE4\xB8" "a\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xFF\xE4\xB8\xAD" "b");
+        while (text.size() < bytes)
+            text += unit;
+        text.truncate(bytes);
+        text[0] = char('A' + seed % 26);
+    }
+    return text;
+}
+
+// The characters of valid UTF-8, a byte-order mark at the start kept.
+QString unicodeOf(const QByteArray &utf8)
+{
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        return QChar(0xFEFF) + QString::fromUtf8(utf8.mid(3));
+    return QString::fromUtf8(utf8);
 }
 
 // Values for the title-click sort: texts of every width (characters beyond
@@ -125,9 +183,20 @@ void TestSharedDataset::initTestCase()
     });
 }
 
-// Each cell equals what a plain query of the same statement delivers.
+void TestSharedDataset::valuesAsTheDriverGivesThem_data()
+{
+    QTest::addColumn<bool>("throughDriver");
+    QTest::newRow("from the handle") << false;
+    QTest::newRow("through the driver") << true;
+}
+
+// Each cell equals what a plain query of the same statement delivers, read
+// from the engine's handle or, on a driver that runs on another SQLite
+// library, through QSqlQuery.
 void TestSharedDataset::valuesAsTheDriverGivesThem()
 {
+    QFETCH(bool, throughDriver);
+    const DriverReading reading(throughDriver);
     const bool pg = m_sets.isPostgres();
     // Long texts (a block of their own), a flag, a date and numeric results;
     // on PostgreSQL also times with a zone and of a day, which the driver reads.
@@ -160,6 +229,68 @@ void TestSharedDataset::valuesAsTheDriverGivesThem()
         QCOMPARE(ds.value(0, QStringLiteral("SpPrice")), QVariant(QString("123456789012.3456")));
     QVERIFY(!ds.value(0, QStringLiteral("SpNote")).isNull());
     QVERIFY(ds.value(1, QStringLiteral("spnote")).isNull());
+}
+
+void TestSharedDataset::textsOfEverySize_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("later");
+    // Around the first block, a growth step, the longest text the blocks
+    // keep, and beyond it.
+    const int sizes[] = {4095, 4096, 4097, 8 * 1024, 20 * 1024, 64 * 1024 - 1, 64 * 1024, 64 * 1024 + 1, 100000};
+    for (const char *kind : {"ASCII", "CJK", "BOM and CJK", "invalid UTF-8"}) {
+        for (const int bytes : sizes) {
+            QTest::addRow("%s %d first", kind, bytes) << QString::fromLatin1(kind) << bytes << false;
+            QTest::addRow("%s %d later", kind, bytes) << QString::fromLatin1(kind) << bytes << true;
+        }
+    }
+}
+
+// A text of any length comes back whole and as the driver reads it (one
+// that starts with a byte-order mark or is no valid UTF-8 too): first
+// in a result, and after five texts of 1,000 bytes have filled the first
+// block and part of the second; a short text follows it. Read from the
+// engine's handle and, on SQLite, through the driver as well.
+void TestSharedDataset::textsOfEverySize()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, bytes);
+    QFETCH(bool, later);
+    const bool pg = m_sets.isPostgres();
+    if (pg && kind == QLatin1String("invalid UTF-8"))
+        QSKIP("PostgreSQL holds no invalid UTF-8");
+    QSqlDatabase db = m_sets.db();
+    Sql::exec(db, QStringLiteral("DELETE FROM LongTexts"));
+    QList<QByteArray> texts;
+    if (later) {
+        for (int i = 0; i < 5; ++i)
+            texts << sampleText(QStringLiteral("ASCII"), 1000, i);
+    }
+    texts << sampleText(kind, bytes, 7) << QByteArray("after");
+    for (int n = 0; n < texts.size(); ++n) {
+        // SQLite keeps the bytes as they are, valid UTF-8 or not.
+        Sql::exec(db,
+                  pg ? QStringLiteral("INSERT INTO LongTexts (n, note) VALUES (?, ?)")
+                     : QStringLiteral("INSERT INTO LongTexts (n, note) VALUES (?, CAST(? AS TEXT))"),
+                  {n, pg ? QVariant(unicodeOf(texts[n])) : QVariant(texts[n])});
+    }
+    for (const bool throughDriver : {false, true}) {
+        if (throughDriver && pg)
+            break;
+        const DriverReading reading(throughDriver);
+        SharedDataset ds(QStringLiteral("dsLongTexts"));
+        ds.setDatabase(db);
+        ds.query().select(QStringLiteral("n, note")).from(QStringLiteral("LongTexts")).orderBy(QStringLiteral("n"));
+        ds.open();
+        int rows = 0;
+        const QString difference = TestDb::differenceFromDriver(ds, db, &rows);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QCOMPARE(rows, texts.size());
+        if (kind == QLatin1String("ASCII") || kind == QLatin1String("CJK"))
+            QCOMPARE(ds.value(texts.size() - 2, 1).toString(), QString::fromUtf8(texts[texts.size() - 2]));
+        QCOMPARE(ds.value(texts.size() - 1, 1).toString(), QString("after"));
+    }
 }
 
 void TestSharedDataset::postgresTypesInEveryZone_data()

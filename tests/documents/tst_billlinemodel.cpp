@@ -92,12 +92,14 @@ void TestBillLineModel::valuesAsShown_data()
     QTest::newRow("typed with a trailing zero") << out << "type" << qty << "2.60" << "0." << "2.60" << "2.60" << "2.6";
     QTest::newRow("typed whole, two decimals shown") << out << "type" << qty << " 3 " << "0.00" << "3" << "3.00" << "3";
     QTest::newRow("typed price") << out << "type" << int(Col::ColPrice) << "1.005" << "0." << "1.005" << "1.01" << "1.005";
-    QTest::newRow("typed count") << BillKind::StockCount << "type" << qty << "2.6" << "0." << "2.6" << "-7" << "2.6";
+    QTest::newRow("typed count") << BillKind::StockCount << "type" << qty << "2.6" << "0." << "2.6" << "-7.4" << "2.6";
     QTest::newRow("typed, not a number") << out << "type" << qty << "2.6.1" << "0." << "2.6.1" << "" << "";
     QTest::newRow("typed, then scanned") << out << "type, scan" << qty << "2.6" << "0." << "3.6" << "3.60" << "3.6";
     QTest::newRow("filled, then scanned") << out << "scan" << qty << "" << "0.00" << "2.00" << "2.00" << "2";
     QTest::newRow("loaded, no decimals shown") << out << "load" << qty << "2.6" << "0." << "3" << "2.60" << "2.6";
-    QTest::newRow("loaded count") << BillKind::StockCount << "load" << qty << "2.6" << "0." << "3" << "-7" << "2.6";
+    // A count's difference shows exactly: the mask would round it.
+    QTest::newRow("loaded count") << BillKind::StockCount << "load" << qty << "2.6" << "0." << "3" << "-7.4" << "2.6";
+    QTest::newRow("loaded whole count") << BillKind::StockCount << "load" << qty << "2" << "0.00" << "2.00" << "-8.00" << "2";
 }
 
 void TestBillLineModel::valuesAsShown()

@@ -98,10 +98,14 @@ private slots:
     void retypedCode();
     void keyboardEntry_data() { kinds_data(); }
     void keyboardEntry();
+    void billFromTheKeyboardAlone_data() { kinds_data(); }
+    void billFromTheKeyboardAlone();
     void tabFromTheHeaderLandsOnTheFirstEmptyCode_data() { kinds_data(); }
     void tabFromTheHeaderLandsOnTheFirstEmptyCode();
     void enterInTheHeader_data();
     void enterInTheHeader();
+    void tabLeavesTheGridAtItsEnds_data();
+    void tabLeavesTheGridAtItsEnds();
     void lineNumberNeverCurrent_data();
     void lineNumberNeverCurrent();
     void doubleClickOpensThePicker_data();
@@ -112,11 +116,17 @@ private slots:
     void partnerAndPickButton();
     void priceProposals_data();
     void priceProposals();
+    void countFiguresAsStored_data();
+    void countFiguresAsStored();
     void saveFlow_data();
     void saveFlow();
     void stockQuestion();
     void editStoredBill_data() { kinds_data(); }
     void editStoredBill();
+    void editRefusedAfterChangeElsewhere_data();
+    void editRefusedAfterChangeElsewhere();
+    void auditRefusedAfterChangeElsewhere_data() { kinds_data(); }
+    void auditRefusedAfterChangeElsewhere();
     void viewMode_data() { kinds_data(); }
     void viewMode();
     void layoutFile();
@@ -142,6 +152,8 @@ private:
     void header(TfrmBaseBillInput &w);
     void pick(TfrmBaseBillInput &w, int row, const QStringList &codes);
     QString storedByService(BillKind kind, const QList<Line> &lines);
+    // Another workstation (the test's own connection) adds a line to a stored bill.
+    void addLineElsewhere(BillKind kind, const QString &code, const Line &l);
     QVariant scalar(const QString &sql, const QVariantList &values = {})
     {
         return Sql::scalar(db(), sql, values);
@@ -258,6 +270,18 @@ QString TestBillWindows::storedByService(BillKind kind, const QList<Line> &lines
     if (!r.ok())
         qFatal("storing a test bill failed: %s", qPrintable(r.message));
     return r.billCode;
+}
+
+void TestBillWindows::addLineElsewhere(BillKind kind, const QString &code, const Line &l)
+{
+    BillService there(db(), kind, QStringLiteral("王出纳"));
+    BillDocument doc;
+    QVERIFY(there.load(code, &doc).ok());
+    BillLine added = line(kind, l);
+    added.sh = doc.nextLineNumber();
+    doc.lines.append(added);
+    const BillResult r = there.saveEdit(doc);
+    QVERIFY2(r.ok(), qPrintable(r.message));
 }
 
 void TestBillWindows::fillFromPicker()
@@ -576,6 +600,70 @@ void TestBillWindows::keyboardEntry()
     QCOMPARE(scalar("SELECT SpNote FROM " + lines + " WHERE BillCode = ? AND SH = 2", {code}).toString(), QString("ok"));
 }
 
+void TestBillWindows::billFromTheKeyboardAlone()
+{
+    QFETCH(BillKind, kind);
+    const bool count = kind == BillKind::StockCount;
+    auto w = open(kind);
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, k, modifiers);
+    };
+    const auto focused = [] { return QApplication::focusWidget(); };
+
+    // Back from where the window puts the cursor to the first picker field
+    // of the header, then on with Tab, picking with F4 and Alt+Down.
+    QWidget *first = count ? static_cast<QWidget *>(w->edtEmp) : w->cbbType;
+    for (int i = 0; i < 8 && focused() != first; ++i)
+        key(Qt::Key_Backtab);
+    QCOMPARE(focused(), first);
+    if (!count) {
+        key(Qt::Key_F4);
+        QCOMPARE(w->cbbType->text(), QString("销售出库"));
+        key(Qt::Key_Tab);
+        QCOMPARE(focused(), w->edtCustomName);
+        key(Qt::Key_F4);
+        QCOMPARE(w->edtCustomName->text(), QString("C001)华联超市南山店"));
+        key(Qt::Key_Tab);
+        QCOMPARE(focused(), w->edtEmp);
+    }
+    key(Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(w->edtEmp->text(), QString("张伟"));
+
+    // Through the remaining header fields into the first line's code.
+    for (int i = 0; i < 4 && !w->strGrid->isAncestorOf(focused()); ++i)
+        key(Qt::Key_Tab);
+    QCOMPARE(w->strGrid->currentIndex(), w->lines()->index(0, Col::ColCode));
+    QTest::keyClicks(focused(), "S002");
+    key(Qt::Key_Return); // the search finds one product and takes it
+    QCOMPARE(w->strGrid->currentIndex(), w->lines()->index(0, Col::ColQty));
+    QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused(), "3");
+    key(Qt::Key_Return);
+
+    // 保存(&S); the audit question is declined.
+    key(Qt::Key_S, Qt::AltModifier);
+    // The button answers its mnemonic with an animated click.
+    QTRY_VERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+    const QString code = w->edtCode->text();
+    const BillKindInfo &info = billKindInfo(kind);
+    const QString header = QLatin1String(info.headerTable);
+    const QString lines = QLatin1String(info.lineTable);
+    QCOMPARE(scalar("SELECT " + QString(count ? "PDMan" : "SXMan") + " FROM " + header + " WHERE BillCode = ?", {code})
+                 .toString(),
+             QString("张伟"));
+    if (!count) {
+        QCOMPARE(scalar("SELECT UnitCode FROM SXCH WHERE BillCode = ?", {code}).toString(), QString("C001"));
+        QCOMPARE(scalar("SELECT InOutType FROM SXCH WHERE BillCode = ?", {code}).toString(), QString("销售出库"));
+    }
+    QCOMPARE(scalar("SELECT SpCode FROM " + lines + " WHERE BillCode = ?", {code}).toString(), QString("S002"));
+    QCOMPARE(Money::fromVariant(scalar("SELECT " + QString(count ? "SpPdQty" : "SpQty") + " FROM " + lines
+                                           + " WHERE BillCode = ?",
+                                       {code})),
+             money("3"));
+}
+
 void TestBillWindows::tabFromTheHeaderLandsOnTheFirstEmptyCode()
 {
     QFETCH(BillKind, kind);
@@ -637,6 +725,42 @@ void TestBillWindows::enterInTheHeader()
     }
     QVERIFY(w->isVisible());
     QCOMPARE(scalar("SELECT COUNT(*) FROM " + QString(billKindInfo(kind).headerTable)).toInt(), 0);
+}
+
+void TestBillWindows::tabLeavesTheGridAtItsEnds_data()
+{
+    QTest::addColumn<BillKind>("kind");
+    QTest::addColumn<bool>("forward");
+    for (BillKind k : {BillKind::StockOut, BillKind::StockCount}) {
+        const QByteArray name = k == BillKind::StockOut ? "out, " : "count, ";
+        QTest::newRow(name + "Shift+Tab on the first code") << k << false;
+        QTest::newRow(name + "Tab on the last note") << k << true;
+    }
+}
+
+void TestBillWindows::tabLeavesTheGridAtItsEnds()
+{
+    QFETCH(BillKind, kind);
+    QFETCH(bool, forward);
+    if (m_sets.isPostgres())
+        QSKIP("keys only");
+    auto w = open(kind);
+    BillLineModel *m = w->lines();
+    // The cells wrap around from the last to the first; the focus does not.
+    const QModelIndex cell = forward ? m->index(BillLineModel::RowCount - 1, Col::ColNote) : m->index(0, Col::ColCode);
+    w->strGrid->setFocus();
+    w->strGrid->setCurrentIndex(m->index(1, Col::ColNote));
+    w->strGrid->setCurrentIndex(cell);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != w->strGrid && w->strGrid->isAncestorOf(editor));
+    QTest::keyClicks(editor, "X9");
+    QTest::keyClick(editor, forward ? Qt::Key_Tab : Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), forward ? static_cast<QWidget *>(w->btnSave) : w->edtRemark);
+    // What was typed into the cell is kept.
+    QCOMPARE(m->data(cell).toString(), QString("X9"));
+    // And back into the grid.
+    QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Backtab : Qt::Key_Tab);
+    QVERIFY(w->strGrid->isAncestorOf(QApplication::focusWidget()));
 }
 
 void TestBillWindows::lineNumberNeverCurrent_data()
@@ -756,7 +880,7 @@ void TestBillWindows::typedQuantityAsTyped()
     const auto shown = [&](int column) { return w->strGrid->model()->index(0, column).data().toString(); };
     QCOMPARE(shown(Col::ColQty), QString("2.6"));
     if (count) {
-        QCOMPARE(shown(Col::ColAmount), QString("-297")); // 2.6 counted of 300
+        QCOMPARE(shown(Col::ColAmount), QString("-297.4")); // 2.6 counted of 300
     } else {
         QCOMPARE(shown(Col::ColPrice), QString("1"));
         QCOMPARE(shown(Col::ColAmount), QString("2.60"));
@@ -845,6 +969,54 @@ void TestBillWindows::priceProposals()
     QCOMPARE(w->lines()->cellText(0, Col::ColPrice), price);
     w->lines()->setMasks("0.00", "0.0000", "0.00");
     QCOMPARE(w->lines()->line(0).price, price == "25.13" ? money("25.125") : money(qPrintable(price)));
+}
+
+void TestBillWindows::countFiguresAsStored_data()
+{
+    QTest::addColumn<QString>("countSet");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("difference");
+    // The shipped pattern has no decimals: a stock of 1.1 must not read 1, nor
+    // a shortfall of 0.1 read 0.
+    QTest::newRow("shipped pattern") << "0." << "1.1" << "-0.1";
+    QTest::newRow("two decimals") << "0.00" << "1.10" << "-0.10";
+}
+
+void TestBillWindows::countFiguresAsStored()
+{
+    QFETCH(QString, countSet);
+    QFETCH(QString, system);
+    QFETCH(QString, difference);
+    vars().CountSet = countSet;
+    Sql::exec(db(), "UPDATE ZlSpInfo SET SpCount = ? WHERE SpCode = 'S004'", {m_sets.dialect().money(money("1.1"))});
+    auto w = open(BillKind::StockCount);
+    const auto shown = [](TfrmBaseBillInput &window, int column) {
+        return window.strGrid->model()->index(0, column).data().toString();
+    };
+    pick(*w, 0, {"S004"});
+    // The clerk counts 1.
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && w->strGrid->isAncestorOf(editor));
+    QCOMPARE(w->strGrid->currentIndex().column(), int(Col::ColQty));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "1");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(shown(*w, Col::ColPrice), system);
+    QCOMPARE(shown(*w, Col::ColAmount), difference);
+
+    header(*w);
+    w->btnSaveClick();
+    QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+    const QString code = w->edtCode->text();
+    QCOMPARE(Money::fromVariant(scalar("SELECT SpSysQty FROM KCPD_2 WHERE BillCode = ?", {code})), money("1.1"));
+    QCOMPARE(Money::fromVariant(scalar("SELECT SpQty FROM KCPD_2 WHERE BillCode = ?", {code})), money("-0.1"));
+    w->close();
+
+    // Opened again, the bill shows what was stored.
+    std::unique_ptr<TfrmBaseBillInput> v(BillWindows::create(BillKind::StockCount));
+    QVERIFY(v->prepareView(code));
+    QCOMPARE(shown(*v, Col::ColPrice), system);
+    QCOMPARE(shown(*v, Col::ColAmount), difference);
 }
 
 void TestBillWindows::saveFlow_data()
@@ -970,6 +1142,105 @@ void TestBillWindows::editStoredBill()
     QCOMPARE(lines[1].spCode, QString("S005"));
     QCOMPARE(stored.storedQty(lines[1]), kind == BillKind::StockCount ? money("-56") : money("4"));
     QCOMPARE(w->storedBills(), QStringList{code});
+}
+
+void TestBillWindows::editRefusedAfterChangeElsewhere_data()
+{
+    QTest::addColumn<BillKind>("kind");
+    QTest::addColumn<QString>("elsewhere");
+    QTest::addColumn<QString>("message");
+    const QList<std::pair<const char *, BillKind>> kinds{
+        {"stock-out", BillKind::StockOut}, {"stock-in", BillKind::StockIn}, {"stock count", BillKind::StockCount}};
+    for (const auto &[name, kind] : kinds) {
+        QTest::addRow("%s: line added", name) << kind << "line added"
+                                              << "提示：该单据已被其他操作员修改，请关闭后重新打开。";
+        QTest::addRow("%s: deleted", name) << kind << "deleted" << "提示：该单据已被其他操作员删除，本次修改未保存。";
+        QTest::addRow("%s: audited", name) << kind << "audited" << "提示：该单据已被其他操作员审核，本次修改未保存。";
+    }
+}
+
+// Window B edits a stored bill while workstation A changes it: B's save is
+// refused with the reason, B keeps its lines, A's bill stays as A left it,
+// and B never audits.
+void TestBillWindows::editRefusedAfterChangeElsewhere()
+{
+    QFETCH(BillKind, kind);
+    QFETCH(QString, elsewhere);
+    QFETCH(QString, message);
+    const QString code = storedByService(kind, {{"S001", "1", "2"}, {"S002", "2", "3"}});
+    std::unique_ptr<TfrmBaseBillInput> w(BillWindows::create(kind));
+    QVERIFY(w->prepareEdit(code));
+    w->show();
+
+    BillService there(db(), kind, QStringLiteral("王出纳"));
+    if (elsewhere == "line added")
+        addLineElsewhere(kind, code, {"S003", "3", "4"});
+    else if (elsewhere == "deleted")
+        QVERIFY(there.remove(code).ok());
+    else
+        QVERIFY(there.audit(code).ok());
+    BillDocument theirs(kind);
+    const bool exists = there.load(code, &theirs).ok();
+    const Figures s002 = figures(db(), "S002");
+
+    BillLineModel *m = w->lines();
+    m->setData(m->index(1, Col::ColQty), "5");
+    const QList<BillLine> typed = m->filledLines();
+    m_prompt->yesNoAnswers.enqueue(true); // 是, should the audit question come
+    w->btnSave->click();
+
+    QVERIFY(!w->isSaved());
+    QVERIFY(m_prompt->questions.isEmpty());
+    QCOMPARE(m_prompt->shown.size(), 2);
+    QCOMPARE(m_prompt->shown[0].text, message);
+    QCOMPARE(m_prompt->shown[1].text, QString("保存失败"));
+    QCOMPARE(m->filledLines(), typed);
+    QCOMPARE(m->filledLines().size(), 2);
+    QVERIFY(w->btnSave->isEnabled());
+    QVERIFY(w->strGrid->isEnabled());
+    QVERIFY(w->storedBills().isEmpty());
+
+    BillDocument after(kind);
+    QCOMPARE(there.load(code, &after).ok(), exists);
+    if (exists) {
+        QCOMPARE(after.baseline(), theirs.baseline());
+        QCOMPARE(after.lines, theirs.lines);
+    } else {
+        QCOMPARE(lineCount(db(), kind, code), 0);
+    }
+    QCOMPARE(isAudited(db(), kind, code), elsewhere == "audited");
+    QCOMPARE(figures(db(), "S002"), s002);
+}
+
+// Saved, then asked to audit later: a line added elsewhere in between stops
+// the audit of a bill the clerk has not seen.
+void TestBillWindows::auditRefusedAfterChangeElsewhere()
+{
+    QFETCH(BillKind, kind);
+    const QString code = storedByService(kind, {{"S001", "1", "2"}, {"S002", "2", "3"}});
+    std::unique_ptr<TfrmBaseBillInput> w(BillWindows::create(kind));
+    QVERIFY(w->prepareEdit(code));
+    w->show();
+    BillLineModel *m = w->lines();
+    m->setData(m->index(1, Col::ColQty), "5");
+    m_prompt->yesNoAnswers.enqueue(false); // not now
+    w->btnSave->click();
+    QVERIFY2(w->isSaved(), qPrintable(m_prompt->lastText()));
+
+    addLineElsewhere(kind, code, {"S003", "3", "4"});
+    const Figures s002 = figures(db(), "S002");
+    const Figures s003 = figures(db(), "S003");
+    m_prompt->clear();
+    w->btnSh->click();
+    QCOMPARE(m_prompt->shown.size(), 2);
+    QCOMPARE(m_prompt->shown[0].text,
+             (kind == BillKind::StockCount ? QString("错误：") : QString("提示："))
+                 + "该单据已被其他操作员修改，请关闭后重新打开。");
+    QCOMPARE(m_prompt->shown[1].text, QString("审核失败，请关闭窗口重试。"));
+    QVERIFY(!isAudited(db(), kind, code));
+    QCOMPARE(figures(db(), "S002"), s002);
+    QCOMPARE(figures(db(), "S003"), s003);
+    QCOMPARE(lineCount(db(), kind, code), 3);
 }
 
 void TestBillWindows::viewMode()

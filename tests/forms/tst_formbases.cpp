@@ -2,8 +2,12 @@
 // entries bound to their buttons, keyboard flow, the save dispatch, the
 // searches, the guards, the export, closing and the class tree.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QIcon>
 #include <QInputMethodEvent>
 #include <QGroupBox>
@@ -14,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTabWidget>
@@ -31,7 +36,9 @@
 #include "data/programvars.h"
 #include "data/shareddataset.h"
 #include "data/tdm.h"
+#include "documents/billdialogs.h"
 #include "documents/billwindows.h"
+#include "forms/base/buttonededit.h"
 #include "forms/base/classtree.h"
 #include "forms/base/datagrid.h"
 #include "forms/base/datebox.h"
@@ -44,7 +51,11 @@
 #include "forms/base/frmsetcol.h"
 #include "forms/base/gridlayout.h"
 #include "forms/base/gridservices.h"
+#include "forms/base/pickercombobox.h"
 #include "masterdata/frmeditemployee.h"
+#include "masterdata/frmeditsp.h"
+#include "masterdata/frmeditspclass.h"
+#include "masterdata/frmgroup.h"
 #include "queries/frmbilldetail.h"
 #include "queries/frmgroupsum.h"
 #include "queries/frminoutdetail.h"
@@ -224,6 +235,10 @@ private slots:
     void searchBoxesHandleEnter();
     void controlRightsDisable();
     void exportFlow();
+    void exportOpensTheFile_data();
+    void exportOpensTheFile();
+    void exportDialogStartsInTheDocuments_data();
+    void exportDialogStartsInTheDocuments();
     void closingSavesLayoutAndFreesTheTab();
     void closingDoesNotCallBackIntoTheGoneWindow();
 
@@ -237,6 +252,8 @@ private slots:
 
     void dateBoxesLeaveOnTab_data();
     void dateBoxesLeaveOnTab();
+    void pickerFieldsOpenFromTheKeyboard_data();
+    void pickerFieldsOpenFromTheKeyboard();
 
     void classTree();
     void renderFamilies();
@@ -785,6 +802,105 @@ void TestFormBases::exportFlow()
     QCOMPARE(m_prompt->shown.last().caption, Captions::Error);
 }
 
+// 是 to the question opens the written file; when nothing on the desktop
+// opens it, the clerk is told so and where the file is.
+void TestFormBases::exportOpensTheFile_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("tries");
+    QTest::newRow("opened") << true << true << QString() << 1;
+    QTest::newRow("no program opens it") << true << false << TfrmBaseManager::CannotOpenExportText << 1;
+    QTest::newRow("not now") << false << true << QString() << 0;
+}
+
+void TestFormBases::exportOpensTheFile()
+{
+    QFETCH(bool, answer);
+    QFETCH(bool, opens);
+    QFETCH(QString, message);
+    QFETCH(int, tries);
+    fillEmployees(2);
+    dm->dsQryZlEmployee->open();
+    TestMasterList w;
+    w.DBGrid->setDataModel(dm->dsQryZlEmployee);
+    QStringList opened;
+    FormSeams::openFile() = [&](const QString &path) {
+        opened << path;
+        return opens;
+    };
+    const auto reset = qScopeGuard([] { FormSeams::openFile() = {}; });
+    const QString name = m_dir.filePath(QString("open-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    const QString file = QFileInfo(name + ".xlsx").absoluteFilePath();
+    m_prompt->fileAnswers.enqueue(name);
+    m_prompt->yesNoAnswers.enqueue(answer);
+    w.btnExcel->click();
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(opened.size(), tries);
+    if (tries)
+        QCOMPARE(opened.first(), file);
+    if (message.isEmpty()) {
+        QVERIFY(m_prompt->shown.isEmpty());
+    } else {
+        QCOMPARE(m_prompt->lastText(), message.arg(QDir::toNativeSeparators(file)));
+        QCOMPARE(m_prompt->shown.last().caption, Captions::Warning);
+    }
+}
+
+// The save dialog starts in the user's documents, or where this run last
+// exported; never in the program's folder. Its title and file name stay.
+void TestFormBases::exportDialogStartsInTheDocuments_data()
+{
+    QTest::addColumn<bool>("documents"); // the home folder has one
+    QTest::addColumn<QString>("lastExport"); // under the home folder; empty: none yet
+    QTest::addColumn<QString>("expected");   // under the home folder
+    QTest::newRow("documents") << true << QString() << "Documents";
+    QTest::newRow("no documents folder") << false << QString() << "";
+    QTest::newRow("after an export") << true << "reports" << "reports";
+    QTest::newRow("last folder gone") << true << "gone" << "Documents";
+}
+
+void TestFormBases::exportDialogStartsInTheDocuments()
+{
+    QFETCH(bool, documents);
+    QFETCH(QString, lastExport);
+    QFETCH(QString, expected);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    if (documents)
+        QVERIFY(QDir(home.path()).mkpath("Documents"));
+
+    vars().LastExportDir.clear(); // as at the start of the program
+    fillEmployees(2);
+    dm->dsQryZlEmployee->open();
+    TestMasterList w;
+    w.DBGrid->setDataModel(dm->dsQryZlEmployee);
+    if (!lastExport.isEmpty()) {
+        QVERIFY(QDir(home.path()).mkpath(lastExport));
+        m_prompt->fileAnswers.enqueue(home.filePath(lastExport + "/first"));
+        w.btnExcel->click();
+        QVERIFY(QFile::exists(home.filePath(lastExport + "/first.xlsx")));
+        if (lastExport == "gone")
+            QVERIFY(QDir(home.filePath(lastExport)).removeRecursively());
+        m_prompt->clear();
+    }
+    w.btnExcel->click(); // cancelled
+    QCOMPARE(m_prompt->saveFolders, QStringList{QDir::cleanPath(home.filePath(expected))});
+    QVERIFY(m_prompt->shown.isEmpty());
+}
+
 void TestFormBases::closingSavesLayoutAndFreesTheTab()
 {
     fillEmployees(3);
@@ -1049,12 +1165,18 @@ void TestFormBases::queryLeftPage()
 
 // --- date boxes -------------------------------------------------------------------
 
-void TestFormBases::dateBoxesLeaveOnTab_data()
+// Every window of the program with the date boxes and picker fields it holds.
+struct EveryWindow
 {
-    // Every window of the program that holds a date box.
+    const char *name;
+    MakeWindow make;
+    int dateBoxes;
+    int pickerFields;
+};
+
+static QList<EveryWindow> everyWindow()
+{
     using Make = MakeWindow;
-    QTest::addColumn<Make>("make");
-    QTest::addColumn<int>("boxes");
     const auto bill = [](BillKind kind) {
         return Make([kind]() -> TfrmBase * {
             TfrmBaseBillInput *w = BillWindows::create(kind);
@@ -1062,26 +1184,43 @@ void TestFormBases::dateBoxesLeaveOnTab_data()
             return w;
         });
     };
-    QTest::newRow("employee dialog") << Make([]() -> TfrmBase * {
-        auto *w = new TfrmEditEmployee;
-        w->prepareAdd();
-        return w;
-    }) << 1;
-    QTest::newRow("stock-out bill") << bill(BillKind::StockOut) << 1;
-    QTest::newRow("stock-in bill") << bill(BillKind::StockIn) << 1;
-    QTest::newRow("stock-count bill") << bill(BillKind::StockCount) << 1;
-    QTest::newRow("in-out detail") << Make([] { return new TfrmInOutDetail; }) << 2;
-    QTest::newRow("in-out sum") << Make([] { return new TfrmInOutSum; }) << 2;
-    QTest::newRow("receivables") << Make([] { return new TfrmYsGetCount; }) << 2;
-    QTest::newRow("receivables sum") << Make([] { return new TfrmYsSum; }) << 2;
-    QTest::newRow("day sales") << Make([] { return new TfrmDaySale; }) << 2;
-    QTest::newRow("month sales") << Make([] { return new TfrmMonthSale; }) << 2;
-    QTest::newRow("year sales") << Make([] { return new TfrmYearSale; }) << 2;
-    QTest::newRow("stock-out lines") << Make([] { return new TfrmSXCHDetail; }) << 2;
-    QTest::newRow("stock-in lines") << Make([] { return new TfrmSXTHDETAIL; }) << 2;
-    QTest::newRow("by partner") << Make([] { return new TfrmKhSum; }) << 2;
-    QTest::newRow("by handler") << Make([] { return new TfrmEmpSum; }) << 2;
-    QTest::newRow("by product") << Make([] { return new TfrmSpSum; }) << 2;
+    return {
+        {"employee dialog", Make([]() -> TfrmBase * {
+             auto *w = new TfrmEditEmployee;
+             w->prepareAdd();
+             return w;
+         }), 1, 0},
+        {"product dialog", Make([]() -> TfrmBase * {
+             auto *w = new TfrmEditSp;
+             w->prepareAdd();
+             return w;
+         }), 0, 4},
+        {"stock-out bill", bill(BillKind::StockOut), 1, 3},
+        {"stock-in bill", bill(BillKind::StockIn), 1, 3},
+        {"stock-count bill", bill(BillKind::StockCount), 1, 1},
+        {"in-out detail", Make([] { return new TfrmInOutDetail; }), 2, 3},
+        {"in-out sum", Make([] { return new TfrmInOutSum; }), 2, 3},
+        {"receivables", Make([] { return new TfrmYsGetCount; }), 2, 2},
+        {"receivables sum", Make([] { return new TfrmYsSum; }), 2, 0},
+        {"day sales", Make([] { return new TfrmDaySale; }), 2, 4},
+        {"month sales", Make([] { return new TfrmMonthSale; }), 2, 4},
+        {"year sales", Make([] { return new TfrmYearSale; }), 2, 4},
+        {"stock-out lines", Make([] { return new TfrmSXCHDetail; }), 2, 6},
+        {"stock-in lines", Make([] { return new TfrmSXTHDETAIL; }), 2, 6},
+        {"by partner", Make([] { return new TfrmKhSum; }), 2, 2},
+        {"by handler", Make([] { return new TfrmEmpSum; }), 2, 2},
+        {"by product", Make([] { return new TfrmSpSum; }), 2, 3},
+    };
+}
+
+void TestFormBases::dateBoxesLeaveOnTab_data()
+{
+    QTest::addColumn<MakeWindow>("make");
+    QTest::addColumn<int>("boxes");
+    for (const EveryWindow &w : everyWindow()) {
+        if (w.dateBoxes > 0)
+            QTest::newRow(w.name) << w.make << w.dateBoxes;
+    }
 }
 
 void TestFormBases::dateBoxesLeaveOnTab()
@@ -1111,6 +1250,136 @@ void TestFormBases::dateBoxesLeaveOnTab()
             QCOMPARE(box->date(), date);
             QTest::keyClick(QApplication::focusWidget(), back);
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
+        }
+    }
+}
+
+void TestFormBases::pickerFieldsOpenFromTheKeyboard_data()
+{
+    QTest::addColumn<MakeWindow>("make");
+    QTest::addColumn<int>("fields");
+    for (const EveryWindow &w : everyWindow()) {
+        if (w.pickerFields > 0)
+            QTest::newRow(w.name) << w.make << w.pickerFields;
+    }
+}
+
+void TestFormBases::pickerFieldsOpenFromTheKeyboard()
+{
+    QFETCH(MakeWindow, make);
+    QFETCH(int, fields);
+    QSqlDatabase db = dm->ADOCon();
+    Sql::exec(db, "DELETE FROM ZlSpInfo");
+    Sql::exec(db, "DELETE FROM ZlSpClass");
+    Sql::exec(db, "INSERT INTO ZlSpInfo (SpCode, SpName, SpKg, SpDw, SpState) VALUES ('S001', '可乐', '330ml', '罐', '启用')");
+    Sql::exec(db, "INSERT INTO ZlSpClass (MainID, ParentID, ClsName) VALUES (1, 0, '饮料')");
+
+    // Every picker answers at once and is counted.
+    int picks = 0;
+    const auto answer = [&picks](const QString &text) {
+        return [&picks, text] {
+            ++picks;
+            return text;
+        };
+    };
+    const BillDialogs::TextFn billPickers[] = {BillDialogs::pickPartner(), BillDialogs::pickEmployee(),
+                                               BillDialogs::pickInOutType()};
+    BillDialogs::pickPartner() = answer("C001)华联超市");
+    BillDialogs::pickEmployee() = answer("张伟");
+    BillDialogs::pickInOutType() = answer("销售出库");
+    using Kind = FormSeams::PickerKind;
+    const QList<std::pair<Kind, QString>> queryAnswers{{Kind::Partner, "C001)华联超市"}, {Kind::Employee, "张伟"},
+                                                       {Kind::Product, "S001"},          {Kind::ProductIn, "S001"},
+                                                       {Kind::ProductClass, "1)饮料"},    {Kind::InOutType, "销售出库"}};
+    QList<FormSeams::PickFn> queryPickers;
+    for (const auto &[kind, text] : queryAnswers) {
+        queryPickers << FormSeams::picker(kind);
+        FormSeams::picker(kind) = answer(text);
+    }
+    const auto restore = qScopeGuard([&] {
+        BillDialogs::pickPartner() = billPickers[0];
+        BillDialogs::pickEmployee() = billPickers[1];
+        BillDialogs::pickInOutType() = billPickers[2];
+        for (int i = 0; i < queryAnswers.size(); ++i)
+            FormSeams::picker(queryAnswers[i].first) = queryPickers[i];
+    });
+    // The product dialog opens the list and class dialogs themselves: a
+    // choice is made in whichever of them comes up.
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&picks] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *list = qobject_cast<TfrmGroup *>(modal)) {
+            ++picks;
+            list->FClassName = "箱";
+            list->reject();
+        } else if (auto *classes = qobject_cast<TfrmEditSpClass *>(modal)) {
+            ++picks;
+            classes->FClassName = "1)饮料";
+            classes->reject();
+        }
+    });
+    chooser.start(5);
+
+    std::unique_ptr<TfrmBase> w(make());
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QList<QWidget *> found;
+    for (QWidget *field : w->findChildren<QWidget *>()) {
+        if ((qobject_cast<ButtonedEdit *>(field) || qobject_cast<PickerComboBox *>(field)) && field->isVisibleTo(w.get()))
+            found << field;
+    }
+    QCOMPARE(found.size(), fields);
+
+    const auto textOf = [](QWidget *field) {
+        if (auto *e = qobject_cast<ButtonedEdit *>(field))
+            return e->text();
+        return static_cast<PickerComboBox *>(field)->text();
+    };
+    const auto clear = [](QWidget *field) {
+        if (auto *e = qobject_cast<ButtonedEdit *>(field))
+            e->clear();
+        else
+            static_cast<PickerComboBox *>(field)->setText(QString());
+    };
+    for (QWidget *field : found) {
+        const QByteArray name = field->objectName().toUtf8();
+        // A filter box waits for its check box; this is about the box.
+        field->setEnabled(true);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        // Reached by Tab from the control before it.
+        QVERIFY2(field->focusPolicy() & Qt::TabFocus, name);
+        QWidget *before = field->previousInFocusChain();
+        while (before != field
+               && (!(before->focusPolicy() & Qt::TabFocus) || before->focusProxy() || !before->isVisible()
+                   || !before->isEnabled() || field->isAncestorOf(before)))
+            before = before->previousInFocusChain();
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY2(QApplication::focusWidget() == field || field->isAncestorOf(QApplication::focusWidget()), name);
+
+        // What the button (or the arrow) puts there...
+        clear(field);
+        int expectedPicks = picks + 1;
+        if (auto *e = qobject_cast<ButtonedEdit *>(field))
+            e->rightButton()->trigger();
+        else
+            static_cast<PickerComboBox *>(field)->showPopup();
+        QTRY_COMPARE(picks, expectedPicks);
+        const QString picked = textOf(field);
+        QVERIFY2(!picked.isEmpty(), name);
+        // ... F4 and Alt+Down put there too.
+        for (const auto &[key, modifiers] : {std::pair{Qt::Key_F4, Qt::NoModifier}, std::pair{Qt::Key_Down, Qt::AltModifier}}) {
+            clear(field);
+            // A picker dialog that closed may have taken the activation along.
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            field->setFocus(Qt::TabFocusReason);
+            expectedPicks = picks + 1;
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            QTRY_COMPARE(picks, expectedPicks);
+            QCOMPARE(textOf(field), picked);
         }
     }
 }

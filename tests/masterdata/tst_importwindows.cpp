@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QtEndian>
 
 #include "common/messages.h"
 #include "data/dberror.h"
@@ -28,6 +29,7 @@
 #include "masterdata/workbook.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
+#include "xlsfixture.h"
 #include "xlsxbombs.h"
 #include "xlsxfixture.h"
 
@@ -57,7 +59,10 @@ private slots:
     void productsCheckBoxesThenImport();
     void refusalKeepsWindowOpen();
     void badFileIsNamed();
+    void bombIsRefusedWithItsLimit_data();
     void bombIsRefusedWithItsLimit();
+    void xlsFormulasShownAndImported();
+    void xlsFormulaWithoutValueIsNamed();
     void templatesOpenAndMatchTheBoxes_data();
     void templatesOpenAndMatchTheBoxes();
     void windowStaysWhileImporting();
@@ -65,6 +70,8 @@ private slots:
 private:
     void grab(QWidget *window, const QString &name);
     void choose(TfrmExcelImport &form, const QString &box, const QString &text);
+    // Shows the window and opens 'path' with its button.
+    void openFile(TfrmExcelImport &form, const QString &path);
     int count(const QString &table) { return Sql::scalar(dm->ADOCon(), "SELECT COUNT(*) FROM " + table).toInt(); }
 
     QTemporaryDir m_dir;
@@ -123,6 +130,14 @@ void TestImportWindows::choose(TfrmExcelImport &form, const QString &box, const 
     const int index = b->findText(text);
     QVERIFY2(index >= 0, qPrintable(box + ": " + text));
     b->setCurrentIndex(index);
+}
+
+void TestImportWindows::openFile(TfrmExcelImport &form, const QString &path)
+{
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    m_prompter->fileAnswers << path;
+    QTest::mouseClick(form.btnExcel, Qt::LeftButton);
 }
 
 void TestImportWindows::employeesFromXls()
@@ -297,24 +312,149 @@ void TestImportWindows::badFileIsNamed()
     QCOMPARE(form.DBGrid->model()->columnCount(), 0);
 }
 
-// A megabyte that unpacks to a gigabyte of blanks: the operator picks it
-// as any file and is told at once which limit it passes; nothing is shown.
+// Files that would cost far more to read than any import needs: the
+// operator picks one as any file and is told at once which limit it passes;
+// nothing is shown, and the window goes on to import a sound workbook.
+void TestImportWindows::bombIsRefusedWithItsLimit_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("message");
+    const QString damaged = "不能导入。文件可能已损坏，或不是电子表格程序保存的文件。";
+    QTest::newRow("a megabyte unpacking to a gigabyte of blanks")
+        << "blanks" << "读取工作表“Sheet1”失败：文件解压后有1025 MB，超过了导入的上限256 MB，" + damaged;
+    QTest::newRow("a million and one shared texts")
+        << "strings" << QString("读取工作表“Sheet1”失败：文件中有1000001个不同的文字，超过了导入的上限1000000个，"
+                                "不能导入。请把数据分成几个文件分批导入。");
+    QTest::newRow("a cell longer than any spreadsheet program writes")
+        << "cell" << "读取工作表“Sheet1”失败：文件中有一个单元格的文字有40000个字符，超过了电子表格程序允许的上限32767个，" + damaged;
+    QTest::newRow(".xls whose chain runs in a circle") << "chain" << "打开EXCEL文件失败：" + Workbook::damagedText();
+}
+
 void TestImportWindows::bombIsRefusedWithItsLimit()
 {
-    const QString path = m_dir.filePath("blanks.xlsx");
-    QVERIFY(XlsxBombs::writeBlanks(path, qint64(1) << 30));
-    QVERIFY(QFileInfo(path).size() < 2 << 20);
-    TfrmExcelToSp form;
-    m_prompter->fileAnswers << path;
-    form.btnExcelClick();
+    QFETCH(QString, shape);
+    QFETCH(QString, message);
+    QString path = m_dir.filePath(shape + ".xlsx");
+    const QByteArray oneCell = R"(<row><c t="s"><v>0</v></c></row>)";
+    if (shape == "blanks") {
+        QVERIFY(XlsxBombs::writeBlanks(path, qint64(1) << 30));
+        QVERIFY(QFileInfo(path).size() < 2 << 20);
+    } else if (shape == "strings") {
+        QVERIFY(XlsxBombs::write(path, XlsxBombs::sheet(oneCell, 1),
+                                 XlsxBombs::strings("<si><t>a</t></si>", WorkbookLimits::MaxStrings + 1, 50)));
+    } else if (shape == "cell") {
+        QVERIFY(XlsxBombs::write(path, XlsxBombs::sheet(oneCell, 1),
+                                 XlsxBombs::strings("<si><t>" + QByteArray(40000, 'a') + "</t></si>", 1)));
+    } else {
+        // The allocation table's first sector lists the directory's as the
+        // next of itself.
+        QByteArray file = XlsFixture::compoundFile(XlsFixture::workbookStream(
+            {{QStringLiteral("职员"), {XlsFixture::text(0, 0, "工号"), XlsFixture::text(1, 0, "E001")}}}));
+        const quint32 fat = qFromLittleEndian<quint32>(file.constData() + 0x4C);
+        const quint32 directory = qFromLittleEndian<quint32>(file.constData() + 0x30);
+        qToLittleEndian(directory, file.data() + (qsizetype(fat) + 1) * 512 + 4 * directory);
+        path = m_dir.filePath("chain.xls");
+        QVERIFY(XlsFixture::writeFile(path, file));
+    }
+    TfrmExceltoEmp form;
+    openFile(form, path);
     QCOMPARE(m_prompter->shown.size(), 1);
-    QCOMPARE(m_prompter->lastText(),
-             QString("读取工作表“Sheet1”失败：文件解压后有1025 MB，超过了导入的上限256 MB，不能导入。"
-                     "文件可能已损坏，或不是电子表格程序保存的文件。"));
+    QCOMPARE(m_prompter->lastText(), message);
     QCOMPARE(m_prompter->shown.last().caption, Captions::Error);
-    QCOMPARE(form.cbbSheet->currentText(), QString("Sheet1"));
     QCOMPARE(form.DBGrid->model()->columnCount(), 0);
-    QCOMPARE(form.box("cbbSpCode")->count(), 0);
+    QCOMPARE(form.box("cbbCode")->count(), 0);
+    QCOMPARE(count("ZlEmployee"), 0);
+
+    // The same window reads and imports a sound workbook afterwards.
+    m_prompter->fileAnswers << QStringLiteral(VANTREL_FIXTURE_DIR "/master.xls");
+    QTest::mouseClick(form.btnExcel, Qt::LeftButton);
+    QCOMPARE(form.DBGrid->model()->rowCount(), 3);
+    choose(form, "cbbCode", "工号");
+    choose(form, "cbbName", "姓名");
+    QTest::mouseClick(form.btnYes, Qt::LeftButton);
+    QCOMPARE(m_prompter->lastText(), QString("导入职员信息成功。共导入3条记录。"));
+    QCOMPARE(count("ZlEmployee"), 3);
+}
+
+namespace {
+
+// A products sheet as another spreadsheet program saves it in the binary
+// format: its purchase price is a formula on the cost (=H2*1.2), its note
+// joins the name to a word (=C2&"-备注"), and one code is made by
+// =TEXT(8002,"00000"). Each formula cell holds the result cached when the
+// file was saved. 'lost' drops the cached text of the second note.
+QString productsWithFormulas(const QString &path, bool lost)
+{
+    using XlsFixture::formula;
+    using XlsFixture::number;
+    using XlsFixture::text;
+    const QStringList titles{"货品编码", "条码", "货品名称", "规格", "单位", "进价", "备注", "成本"};
+    QList<XlsFixture::Cell> cells;
+    for (int c = 0; c < titles.size(); ++c)
+        cells.append(text(0, c, titles.at(c)));
+    cells << text(1, 0, "SP001") << text(1, 1, "6901234567890") << text(1, 2, "公式价") << text(1, 3, "M6")
+          << text(1, 4, "盒") << formula(1, 5, 12.0) << formula(1, 6, QStringLiteral("公式价-备注")) << number(1, 7, 10);
+    cells << formula(2, 0, QStringLiteral("08002")) << text(2, 1, "6901234567891") << text(2, 2, "水桶")
+          << text(2, 3, "10L") << text(2, 4, "个") << formula(2, 5, 24.6)
+          << (lost ? formula(XlsFixture::Cell::Kind::FormulaLostText, 2, 6) : formula(2, 6, QStringLiteral("水桶-备注")))
+          << number(2, 7, 20.5);
+    return XlsFixture::write(path, {{QStringLiteral("商品"), cells}}) ? path : QString();
+}
+
+} // namespace
+
+// Formula cells show and import the value the file holds for them, as
+// they do from an .xlsx.
+void TestImportWindows::xlsFormulasShownAndImported()
+{
+    const QString path = productsWithFormulas(m_dir.filePath("formulas.xls"), false);
+    QVERIFY(!path.isEmpty());
+    TfrmExcelToSp form;
+    openFile(form, path);
+    QAbstractItemModel *model = form.DBGrid->model();
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->index(0, 5).data().toString(), QString("12"));
+    QCOMPARE(model->index(0, 6).data().toString(), QString("公式价-备注"));
+    QCOMPARE(model->index(1, 0).data().toString(), QString("08002"));
+    QCOMPARE(model->index(1, 5).data().toString(), QString("24.6"));
+    for (const auto &[box, column] : {std::pair{"cbbSpCode", "货品编码"}, {"cbbSpSn", "条码"}, {"cbbSpName", "货品名称"},
+                                      {"cbbSpKg", "规格"}, {"cbbSpDw", "单位"}, {"cbbSpOutPrice", "进价"}, {"cbbSpNote", "备注"}})
+        choose(form, box, column);
+    form.box("cbbSpClass")->showPopup();
+    form.box("cbbSpClass")->hidePopup();
+    form.box("cbbSpClass")->setCurrentIndex(0);
+    grab(&form, "frmExcelToSp-formulas");
+
+    QTest::mouseClick(form.btnYes, Qt::LeftButton);
+    QCOMPARE(m_prompter->lastText(), QString("导入商品资料成功。共导入2条记录。"));
+    QCOMPARE(Sql::scalar(dm->ADOCon(), "SELECT SpOutPrice FROM ZlSpInfo WHERE SpCode = 'SP001'").toDouble(), 12.0);
+    QCOMPARE(Sql::scalar(dm->ADOCon(), "SELECT SpNote FROM ZlSpInfo WHERE SpCode = 'SP001'").toString(),
+             QString("公式价-备注"));
+    QCOMPARE(Sql::scalar(dm->ADOCon(), "SELECT SpOutPrice FROM ZlSpInfo WHERE SpCode = '08002'").toDouble(), 24.6);
+    QCOMPARE(Sql::scalar(dm->ADOCon(), "SELECT SpName FROM ZlSpInfo WHERE SpCode = '08002'").toString(), QString("水桶"));
+}
+
+// A formula cell whose value the file lacks is named when the sheet is
+// opened; nothing is shown or imported, and the window stays usable.
+void TestImportWindows::xlsFormulaWithoutValueIsNamed()
+{
+    const QString path = productsWithFormulas(m_dir.filePath("lost.xls"), true);
+    QVERIFY(!path.isEmpty());
+    TfrmExcelToSp form;
+    openFile(form, path);
+    QCOMPARE(m_prompter->lastText(), "读取工作表“商品”失败：" + Workbook::unreadableCellText("商品", "G3"));
+    QCOMPARE(m_prompter->shown.last().caption, Captions::Error);
+    QCOMPARE(form.DBGrid->model()->rowCount(), 0);
+    QTest::mouseClick(form.btnYes, Qt::LeftButton);
+    QCOMPARE(m_prompter->lastText(), QString("请选择商品编码对应的EXCEL列。"));
+    form.box("cbbSpCode")->hidePopup();
+    QCOMPARE(count("ZlSpInfo"), 0);
+
+    // The sound file opens in the same window.
+    m_prompter->fileAnswers << productsWithFormulas(m_dir.filePath("sound.xls"), false);
+    QTest::mouseClick(form.btnExcel, Qt::LeftButton);
+    QCOMPARE(form.DBGrid->model()->rowCount(), 2);
+    QCOMPARE(form.DBGrid->model()->index(1, 6).data().toString(), QString("水桶-备注"));
 }
 
 void TestImportWindows::templatesOpenAndMatchTheBoxes_data()

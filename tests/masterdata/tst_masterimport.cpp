@@ -12,6 +12,7 @@
 #include "masterdata/masterimport.h"
 #include "masterdata/workbook.h"
 #include "support/testdb.h"
+#include "xlsfixture.h"
 #include "xlsxfixture.h"
 
 using Status = MasterImport::Status;
@@ -51,6 +52,8 @@ private slots:
     void tenThousandRows();
     void failedWriteNamesItsRow_data();
     void failedWriteNamesItsRow();
+    void formulasAndLongNumbersStored_data();
+    void formulasAndLongNumbersStored();
     void nulCharacterIsNamed_data();
     void nulCharacterIsNamed();
 
@@ -497,6 +500,71 @@ void TestMasterImport::failedWriteNamesItsRow()
     QCOMPARE(out.rows, 250);
     QCOMPARE(count("ZlEmployee"), 250);
     QCOMPARE(row("SELECT EmpName FROM ZlEmployee WHERE EmpCode = 'E250'").value(0).toString(), QString("职员250"));
+}
+
+void TestMasterImport::formulasAndLongNumbersStored_data()
+{
+    addBackends();
+    QTest::addColumn<bool>("xls");
+    for (const bool postgres : {false, true})
+        for (const bool xls : {false, true})
+            QTest::addRow("%s %s", postgres ? "postgres" : "sqlite", xls ? ".xls" : ".xlsx") << postgres << xls;
+}
+
+// A partner's account number typed as a number keeps all 16 digits, and
+// formula cells import their cached results, from both formats: a code
+// made by =TEXT(8002,"00000"), a price =H2*1.2 and a note =C2&"-备注".
+void TestMasterImport::formulasAndLongNumbersStored()
+{
+    OPEN_BACKEND();
+    QFETCH(bool, xls);
+    const QString path = m_dir.filePath(QStringLiteral("values%1.%2").arg(++m_files).arg(xls ? "xls" : "xlsx"));
+    using Formula = XlsxFixture::Formula;
+    if (xls) {
+        using namespace XlsFixture;
+        QVERIFY(XlsFixture::write(path, {{QStringLiteral("往来单位"),
+                                          {text(0, 0, "编码"), text(0, 1, "名称"), text(0, 2, "帐号"), text(1, 0, "K001"),
+                                           text(1, 1, "华南五金"), number(1, 2, 6222021234567891.0)}},
+                                         {QStringLiteral("商品"),
+                                          {text(0, 0, "编码"), text(0, 1, "名称"), text(0, 2, "进价"), text(0, 3, "备注"),
+                                           formula(1, 0, QStringLiteral("08002")), text(1, 1, "公式价"),
+                                           formula(1, 2, 12.0), formula(1, 3, QStringLiteral("公式价-备注"))}}}));
+    } else {
+        QVERIFY(XlsxFixture::write(
+            path, {{QStringLiteral("往来单位"), {{"编码", "名称", "帐号"}, {"K001", "华南五金", 6222021234567891.0}}},
+                   {QStringLiteral("商品"),
+                    {{"编码", "名称", "进价", "备注"},
+                     {QVariant::fromValue(Formula{"=TEXT(8002,\"00000\")", QStringLiteral("08002")}), "公式价",
+                      QVariant::fromValue(Formula{"=H2*1.2", 12.0}),
+                      QVariant::fromValue(Formula{"=B2&\"-备注\"", QStringLiteral("公式价-备注")})}}}}));
+    }
+    QString error;
+    std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+    QVERIFY2(book, qPrintable(error));
+    WorkbookSheet partners, products;
+    QVERIFY2(book->readSheet(0, partners, &error), qPrintable(error));
+    QVERIFY2(book->readSheet(1, products, &error), qPrintable(error));
+
+    MasterImport partnerImport(m_db, ImportTarget::Partners);
+    partnerImport.setBox("cbbCode", "编码");
+    partnerImport.setBox("cbbName", "名称");
+    partnerImport.setBox("cbbBankNo", "帐号");
+    QCOMPARE(run(partnerImport, partners).status, Status::Written);
+    QCOMPARE(row("SELECT CusAccNo FROM ZlCustom WHERE CusCode = 'K001'").value(0).toString(), QString("6222021234567891"));
+
+    MasterImport productImport(m_db, ImportTarget::Products);
+    const QStringList boxes{"cbbSpCode", "cbbSpName", "cbbSpOutPrice", "cbbSpNote"};
+    for (int i = 0; i < boxes.size(); ++i)
+        productImport.setBox(boxes.at(i), products.columns.at(i));
+    for (const char *box : {"cbbSpSn", "cbbSpKg", "cbbSpDw"})
+        productImport.setBox(box, "名称");
+    productImport.setBox("cbbSpClass", m_classEntry);
+    const MasterImport::Outcome out = run(productImport, products);
+    QCOMPARE(out.status, Status::Written);
+    QCOMPARE(out.message, QString("导入商品资料成功。共导入1条记录。"));
+    const QSqlRecord r = row("SELECT * FROM ZlSpInfo WHERE SpCode = '08002'");
+    QCOMPARE(Money::fromVariant(r.value("SpOutPrice")), Money::fromDouble(12));
+    QCOMPARE(r.value("SpNote").toString(), QString("公式价-备注"));
 }
 
 void TestMasterImport::nulCharacterIsNamed_data()

@@ -1,7 +1,8 @@
-// The workbook readers: typed cells of both formats, the title row and row
-// numbers, the format told by the file's first bytes, and clear refusals of
-// damaged, encrypted and foreign files and of files that would cost far
-// more to read than any import needs.
+// The workbook readers: typed cells of both formats (formula results of
+// .xls files among them), numbers with all their digits, the title row and
+// row numbers, the format told by the file's first bytes, and clear
+// refusals of damaged, encrypted and foreign files and of files that would
+// cost far more to read than any import needs, each limit held at its edge.
 #include <QDataStream>
 #include <QFile>
 #include <QRegularExpression>
@@ -13,7 +14,9 @@
 
 #include "masterdata/workbook.h"
 #include "masterdata/xlsprocessworkbook.h"
+#include "masterdata/xlsxsheetparts.h"
 #include "masterdata/xlsxworkbook.h"
+#include "xlsfixture.h"
 #include "xlsxbombs.h"
 #include "xlsxfixture.h"
 
@@ -34,6 +37,18 @@ private slots:
     void refusesWhatCostsTooMuch_data();
     void refusesWhatCostsTooMuch();
     void sheetAtTheCapsIsRead();
+    void limitsHoldAtTheirEdges_data();
+    void limitsHoldAtTheirEdges();
+    void dataRowsAndCellsAreCounted();
+    void declaredEntitiesAreRefused_data();
+    void declaredEntitiesAreRefused();
+    void xlsCellValues_data();
+    void xlsCellValues();
+    void xlsFormulaWithoutItsValueIsRefused();
+    void xlsDamagedChains_data();
+    void xlsDamagedChains();
+    void longNumbersKeepTheirDigits_data();
+    void longNumbersKeepTheirDigits();
     void helperStreamBeyondTheCapsIsDamaged();
     void dateFormats_data();
     void dateFormats();
@@ -252,13 +267,13 @@ void TestWorkbook::refusesWhatCostsTooMuch_data()
     QTest::newRow("a part that unpacks to more than it declares")
         << "blanks lying" << "^" + QRegularExpression::escape(Workbook::damagedText()) + "$";
     QTest::newRow("rows beyond the cap")
-        << "rows" << "^工作表“Sheet1”有200001行数据，超过了导入的上限200000行，不能导入。请把数据分成几个文件分批导入。$";
+        << "rows" << "^工作表“Sheet1”有200001行数据（不算标题行），超过了导入的上限200000行，不能导入。请把数据分成几个文件分批导入。$";
     QTest::newRow("cells beyond the cap")
-        << "cells" << "^工作表“Sheet1”有3300033个单元格，超过了导入的上限3200000个（200000行×16列），不能导入。";
+        << "cells" << "^工作表“Sheet1”的数据有3300000个单元格，超过了导入的上限3200000个（200000行×16列），不能导入。";
     QTest::newRow("shared strings beyond the cap")
-        << "strings" << "^文件中有3200001个不同的文字，超过了导入的上限3200000个，不能导入。";
+        << "strings" << "^文件中有3200001个不同的文字，超过了导入的上限1000000个，不能导入。";
     QTest::newRow(".xls declaring the format's whole range")
-        << "xls 65536 256" << "^工作表“职员”有16777216个单元格，超过了导入的上限3200000个（200000行×16列），不能导入。";
+        << "xls 65536 256" << "^工作表“职员”的数据有16776960个单元格，超过了导入的上限3200000个（200000行×16列），不能导入。";
     QTest::newRow(".xls declaring a million rows")
         << "xls 1048576 6" << "^" + QRegularExpression::escape(Workbook::damagedText()) + "$";
 }
@@ -277,7 +292,7 @@ void TestWorkbook::refusesWhatCostsTooMuch()
         const qint64 megabytes = words.at(1) == "lying" ? 1024 : words.at(1).toLongLong();
         QVERIFY(XlsxBombs::writeBlanks(path, megabytes << 20, words.at(1) == "lying" ? 4096 : 0));
     } else if (words.first() == "rows") {
-        QVERIFY(XlsxBombs::write(path, XlsxBombs::rowsXml(WorkbookLimits::MaxRows, 1), false));
+        QVERIFY(XlsxBombs::write(path, XlsxBombs::rowsXml(WorkbookLimits::MaxRows + 1, 1), false));
     } else if (words.first() == "cells") {
         QVERIFY(XlsxBombs::write(path, XlsxBombs::rowsXml(100000, 33), false));
     } else if (words.first() == "strings") {
@@ -307,15 +322,420 @@ void TestWorkbook::refusesWhatCostsTooMuch()
     QVERIFY2(QRegularExpression(pattern).match(error).hasMatch(), qPrintable(error));
 }
 
-// A sheet of as many rows as the cap allows is read.
+// A sheet of a title row and as many data rows as the cap allows is read.
 void TestWorkbook::sheetAtTheCapsIsRead()
 {
     const QString path = m_dir.filePath("at-the-caps.xlsx");
-    QVERIFY(XlsxBombs::write(path, XlsxBombs::rowsXml(WorkbookLimits::MaxRows - 1, 2)));
+    QVERIFY(XlsxBombs::write(path, XlsxBombs::rowsXml(WorkbookLimits::MaxRows, 2)));
     const WorkbookSheet sheet = readFirst(path);
-    QCOMPARE(sheet.rows.size(), WorkbookLimits::MaxRows - 1);
-    QCOMPARE(sheet.rows.last().number, WorkbookLimits::MaxRows);
+    QCOMPARE(sheet.rows.size(), WorkbookLimits::MaxRows);
+    QCOMPARE(sheet.rows.last().number, WorkbookLimits::MaxRows + 1);
     QCOMPARE(sheet.columns, QStringList({"C1", "C2"}));
+}
+
+namespace {
+
+const QByteArray Blanks1k(1000, ' ');
+// A row with nothing in it, a thousand blanks after it: parts of any size
+// made of these hold no piece of more than a thousand bytes.
+const QByteArray EmptyRow = "<row/>" + Blanks1k;
+
+// 'part' with more rows, and blanks before its tail, so that it unpacks to
+// exactly 'size' bytes.
+XlsxBombs::Repeated sized(XlsxBombs::Repeated part, qint64 size)
+{
+    const qint64 missing = size - part.size();
+    part.count += missing / part.unit.size();
+    part.tail.prepend(QByteArray(missing % part.unit.size(), ' '));
+    return part;
+}
+
+QByteArray sharedText(const QByteArray &text)
+{
+    return "<si><t>" + text + "</t></si>";
+}
+
+QByteArray inlineCell(const QByteArray &text)
+{
+    return R"(<row><c t="inlineStr"><is><t>)" + text + "</t></is></c></row>";
+}
+
+const QByteArray TitleAndCell = R"(<row><c t="s"><v>0</v></c></row><row><c t="s"><v>0</v></c></row>)";
+
+} // namespace
+
+// Every limit refuses a file just above it, and reads one just at it: a
+// limit set too high or too low by a little fails here.
+void TestWorkbook::limitsHoldAtTheirEdges_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("refusal"); // a pattern; empty: the sheet is read
+
+    using namespace WorkbookLimits;
+    const QString damaged = "不能导入。文件可能已损坏，或不是电子表格程序保存的文件。$";
+    const QString split = "不能导入。请把数据分成几个文件分批导入。$";
+    QTest::newRow("packed a hundredfold") << "ratio" << MaxRatio << QString();
+    QTest::newRow("packed a hundred and one fold")
+        << "ratio" << MaxRatio + 1 << "^文件解压后是原来的101倍，超过了导入的上限100倍，" + damaged;
+    QTest::newRow("at the ratio's floor") << "floor" << RatioFloorBytes << QString();
+    QTest::newRow("a byte above the ratio's floor")
+        << "floor" << RatioFloorBytes + 1 << "^文件解压后是原来的\\d{3,4}倍，超过了导入的上限100倍，" + damaged;
+    QTest::newRow("longest piece") << "piece" << MaxPieceBytes << QString();
+    QTest::newRow("a byte more in one piece")
+        << "piece" << MaxPieceBytes + 1 << "^文件中有一段连续的内容长达1025 KB，超过了导入的上限1024 KB，" + damaged;
+    // A part of 256 MB is read in the benchmark; here it would take seconds.
+    QTest::newRow("a part of a byte more than 256 MB")
+        << "part" << MaxPartBytes + 1 << "^文件解压后有257 MB，超过了导入的上限256 MB，" + damaged;
+    const QString longCell = "^文件中有一个单元格的文字有32768个字符，超过了电子表格程序允许的上限32767个，" + damaged;
+    QTest::newRow("longest shared text") << "shared cell" << MaxCellChars << QString();
+    QTest::newRow("shared text a character longer") << "shared cell" << MaxCellChars + 1 << longCell;
+    QTest::newRow("longest text in a cell") << "inline cell" << MaxCellChars << QString();
+    QTest::newRow("text in a cell a character longer") << "inline cell" << MaxCellChars + 1 << longCell;
+    QTest::newRow("longest Chinese text") << "chinese cell" << MaxCellChars << QString();
+    QTest::newRow("Chinese text a character longer") << "chinese cell" << MaxCellChars + 1 << longCell;
+    QTest::newRow("longest text with escaped line ends") << "escaped cell" << MaxCellChars << QString();
+    QTest::newRow("with escaped line ends a character longer") << "escaped cell" << MaxCellChars + 1 << longCell;
+    QTest::newRow("most shared texts") << "strings" << MaxStrings << QString();
+    QTest::newRow("a shared text more")
+        << "strings" << MaxStrings + 1 << "^文件中有1000001个不同的文字，超过了导入的上限1000000个，" + split;
+    QTest::newRow("most characters shared") << "shared text" << MaxTextChars << QString();
+    QTest::newRow("a character more shared")
+        << "shared text" << MaxTextChars + 1 << "^文件中的文字共有16777217个字符，超过了导入的上限16777216个，" + split;
+    QTest::newRow("most characters in a sheet") << "sheet text" << MaxTextChars << QString();
+    QTest::newRow("a character more in a sheet")
+        << "sheet text" << MaxTextChars + 1
+        << "^工作表“Sheet1”中的文字共有16777217个字符，超过了导入的上限16777216个，" + split;
+    QTest::newRow("longest text in an .xls cell") << "xls cell" << MaxCellChars << QString();
+    QTest::newRow("an .xls cell a character longer") << "xls cell" << MaxCellChars + 1 << longCell;
+    QTest::newRow("most characters in an .xls sheet") << "xls text" << MaxTextChars << QString();
+    QTest::newRow("a character more in an .xls sheet")
+        << "xls text" << MaxTextChars + 1 << "^工作表“表”中的文字共有16777217个字符，超过了导入的上限16777216个，" + split;
+}
+
+void TestWorkbook::limitsHoldAtTheirEdges()
+{
+    QFETCH(QString, shape);
+    QFETCH(qint64, size);
+    QFETCH(QString, refusal);
+    using XlsxBombs::Repeated;
+    QString path = m_dir.filePath(QStringLiteral("edge.xlsx"));
+    bool written = false;
+    // 'size' characters in texts of at most a cell's length each.
+    const auto texts = [&](const auto &make) {
+        const qint64 full = size / WorkbookLimits::MaxCellChars;
+        const QByteArray longest(WorkbookLimits::MaxCellChars, 'a');
+        return std::pair{make(longest), full} ;
+    };
+    if (shape == "ratio") {
+        written = XlsxBombs::write(path, XlsxBombs::sheet(EmptyRow, 2048, int(size)));
+    } else if (shape == "floor") {
+        written = XlsxBombs::write(path, sized(XlsxBombs::sheet(EmptyRow, 1000), size));
+    } else if (shape == "piece") {
+        written = XlsxBombs::write(path, XlsxBombs::sheet(" ", size, 50));
+    } else if (shape == "part") {
+        // What the file below declares, less a byte, may be unpacked.
+        QVERIFY(WorkbookLimits::partRefusal(size / WorkbookLimits::MaxRatio, size - 1).isEmpty());
+        written = XlsxBombs::write(path, sized(XlsxBombs::sheet(EmptyRow, size / EmptyRow.size() - 1, 99), size));
+    } else if (shape == "shared cell") {
+        written = XlsxBombs::write(path, XlsxBombs::sheet(TitleAndCell, 1),
+                                   XlsxBombs::strings(sharedText(QByteArray(size, 'a')), 1));
+    } else if (shape == "inline cell") {
+        written = XlsxBombs::write(path, XlsxBombs::sheet(inlineCell(QByteArray(size, 'a')), 2));
+    } else if (shape == "chinese cell") {
+        written = XlsxBombs::write(path, XlsxBombs::sheet(TitleAndCell, 1),
+                                   XlsxBombs::strings(sharedText(QString(size, QChar(0x4E2D)).toUtf8()), 1));
+    } else if (shape == "escaped cell") {
+        // Each "_x000D_" is one character once read.
+        const QByteArray line = QByteArray(93, 'a') + "_x000D_";
+        const qint64 lines = size / 94;
+        const QByteArray text = line.repeated(lines) + QByteArray(size - lines * 94, 'a');
+        written = XlsxBombs::write(path, XlsxBombs::sheet(TitleAndCell, 1), XlsxBombs::strings(sharedText(text), 1));
+    } else if (shape == "strings") {
+        written = XlsxBombs::write(path, XlsxBombs::sheet(TitleAndCell, 1), XlsxBombs::strings(sharedText("a"), size, 50));
+    } else if (shape == "shared text") {
+        const auto [unit, full] = texts(sharedText);
+        Repeated strings = XlsxBombs::strings(unit, full, 50);
+        strings.tail.prepend(sharedText(QByteArray(size - full * WorkbookLimits::MaxCellChars, 'a')));
+        written = XlsxBombs::write(path, XlsxBombs::sheet(TitleAndCell, 1), strings);
+    } else if (shape == "sheet text") {
+        const auto [unit, full] = texts(inlineCell);
+        Repeated part = XlsxBombs::sheet(unit, full, 50);
+        part.tail.prepend(inlineCell(QByteArray(size - full * WorkbookLimits::MaxCellChars, 'a')));
+        written = XlsxBombs::write(path, part);
+    } else {
+        // .xls: a title, then one formula's text, or texts down one column.
+        // (FreeXL reads texts of the shared table whole up to about 4,000
+        // characters; a formula's text is read here.)
+        QList<XlsFixture::Cell> cells{XlsFixture::text(0, 0, QStringLiteral("名称"))};
+        if (shape == "xls cell") {
+            cells.append(XlsFixture::formula(1, 0, QString(size, QChar(u'a'))));
+        } else {
+            qint64 left = size - 2;
+            for (int row = 1; left > 0; ++row) {
+                const qint64 n = std::min<qint64>(left, 4000);
+                cells.append(XlsFixture::text(row, 0, QString::number(row % 10).repeated(n)));
+                left -= n;
+            }
+        }
+        path = m_dir.filePath(QStringLiteral("edge.xls"));
+        written = XlsFixture::write(path, {{QStringLiteral("表"), cells}});
+    }
+    QVERIFY(written);
+
+    QString error;
+    WorkbookSheet sheet;
+    std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+    const bool read = book && book->readSheet(0, sheet, &error);
+    if (refusal.isEmpty()) {
+        QVERIFY2(read, qPrintable(error));
+    } else {
+        QVERIFY(!read);
+        QVERIFY2(QRegularExpression(refusal).match(error).hasMatch(), qPrintable(error));
+    }
+}
+
+// Rows and cells are counted as the import sees them: the title row is no
+// data row, and its cells are not counted against the data's cap.
+void TestWorkbook::dataRowsAndCellsAreCounted()
+{
+    using namespace WorkbookLimits;
+    const QByteArray row = "<row>" + QByteArray("<c><v>1</v></c>").repeated(ImportColumns) + "</row>";
+    XlsxParts::SheetMeasure measure;
+    const QByteArray head = R"(<worksheet><sheetData><row><c t="inlineStr"><is><t>编码</t></is></c></row>)";
+    measure.feed(head.constData(), head.size());
+    const QByteArray block = row.repeated(1000);
+    for (int i = 0; i < MaxRows / 1000; ++i)
+        measure.feed(block.constData(), block.size());
+    QCOMPARE(measure.dataRows(), qint64(MaxRows));
+    QCOMPARE(measure.dataCells(), MaxCells);
+    QVERIFY(sheetRefusal("S", measure.dataRows(), measure.dataCells()).isEmpty());
+
+    const QByteArray more = "<row><c><v>1</v></c></row></sheetData></worksheet>";
+    measure.feed(more.constData(), more.size());
+    QCOMPARE(measure.dataRows(), qint64(MaxRows) + 1);
+    QCOMPARE(sheetRefusal("S", MaxRows, measure.dataCells()),
+             QString("工作表“S”的数据有3200001个单元格，超过了导入的上限3200000个（200000行×16列），不能导入。"
+                     "请删去不需要导入的行和列，或把数据分成几个文件分批导入。"));
+    // The cell's own text and the title's count; tags and the numbers' digits
+    // in <v> count as written.
+    QCOMPARE(measure.textCharacters(), qint64(2) + MaxCells + 1);
+}
+
+// A part may declare entities in a document type, each reference to which
+// a parser replaces with the entity's text: a few bytes that read as
+// megabytes. Spreadsheet programs write no document type; a sheet or the
+// shared texts with one are refused as damaged, even when its entities are
+// short (the counts take a reference for one character).
+void TestWorkbook::declaredEntitiesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("part");
+    QTest::addColumn<bool>("sheet");
+    const QByteArray doctype = R"(<!DOCTYPE x [<!ENTITY a ")" + QByteArray(4000, 'x') + R"(">]>)";
+    const QByteArray refs = QByteArray("&a;").repeated(1000);
+    QTest::newRow("in the sheet")
+        << doctype + R"(<worksheet><sheetData><row><c t="inlineStr"><is><t>)" + refs + "</t></is></c></row></sheetData></worksheet>"
+        << true;
+    QTest::newRow("in the shared texts") << doctype + "<sst><si><t>" + refs + "</t></si></sst>" << false;
+    QTest::newRow("an entity no longer than its reference")
+        << QByteArray(R"(<!DOCTYPE x [<!ENTITY a "xyz">]><worksheet><sheetData><row><c t="inlineStr"><is><t>&a;</t></is></c></row></sheetData></worksheet>)")
+        << true;
+}
+
+void TestWorkbook::declaredEntitiesAreRefused()
+{
+    QFETCH(QByteArray, part);
+    QFETCH(bool, sheet);
+    const QString path = m_dir.filePath(QStringLiteral("entities.xlsx"));
+    const QByteArray cell = R"(<worksheet><sheetData><row><c t="s"><v>0</v></c></row></sheetData></worksheet>)";
+    QVERIFY(XlsxBombs::write(path, sheet ? part : cell, true, sheet ? QByteArray() : part));
+    QString error;
+    std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+    QVERIFY2(book, qPrintable(error));
+    WorkbookSheet read;
+    QVERIFY(!book->readSheet(0, read, &error));
+    QCOMPARE(error, Workbook::damagedText());
+}
+
+// The values of an .xls cell, formulas by the result the spreadsheet
+// program cached when it saved the file, as the .xlsx reader gives them.
+void TestWorkbook::xlsCellValues_data()
+{
+    using XlsFixture::Cell;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("xf");
+    QTest::addColumn<int>("expectedKind");
+    QTest::addColumn<QString>("expected");
+
+    const int Number = int(Kind::Number), Text = int(Kind::Text), Date = int(Kind::Date), Empty = int(Kind::Empty);
+    const int general = XlsFixture::GeneralXf;
+    QTest::newRow("price by formula") << int(Cell::Kind::FormulaNumber) << 12.0 << "" << general << Number << "12";
+    QTest::newRow("note by formula") << int(Cell::Kind::FormulaText) << 0.0 << "公式价-备注" << general << Text << "公式价-备注";
+    QTest::newRow("code by formula") << int(Cell::Kind::FormulaText) << 0.0 << "08002" << general << Text << "08002";
+    QTest::newRow("long text by formula")
+        << int(Cell::Kind::FormulaText) << 0.0 << QString("长文本").repeated(4000) << general << Text << QString("长文本").repeated(4000);
+    QTest::newRow("truth by formula") << int(Cell::Kind::FormulaBoolean) << 1.0 << "" << general << Text << "TRUE";
+    QTest::newRow("falsehood by formula") << int(Cell::Kind::FormulaBoolean) << 0.0 << "" << general << Text << "FALSE";
+    QTest::newRow("error by formula") << int(Cell::Kind::FormulaError) << 42.0 << "" << general << Text << "#N/A";
+    QTest::newRow("division by zero") << int(Cell::Kind::FormulaError) << 7.0 << "" << general << Text << "#DIV/0!";
+    QTest::newRow("empty text by formula") << int(Cell::Kind::FormulaEmpty) << 0.0 << "" << general << Empty << "";
+    QTest::newRow("date by formula") << int(Cell::Kind::FormulaNumber) << 45292.0 << "" << XlsFixture::DateXf << Date
+                                     << "2024-01-01";
+    QTest::newRow("moment by formula") << int(Cell::Kind::FormulaNumber) << 45292.5 << "" << XlsFixture::MomentXf
+                                       << Date << "2024-01-01 12:00:00";
+    QTest::newRow("account number") << int(Cell::Kind::Number) << 6222021234567891.0 << "" << general << Number
+                                     << "6222021234567891";
+    QTest::newRow("truth") << int(Cell::Kind::Boolean) << 1.0 << "" << general << Text << "TRUE";
+}
+
+void TestWorkbook::xlsCellValues()
+{
+    QFETCH(int, kind);
+    QFETCH(double, number);
+    QFETCH(QString, text);
+    QFETCH(int, xf);
+    QFETCH(int, expectedKind);
+    QFETCH(QString, expected);
+    XlsFixture::Cell cell{1, 2, XlsFixture::Cell::Kind(kind), number, text, xf};
+    const QString path = m_dir.filePath(QStringLiteral("values.xls"));
+    QVERIFY(XlsFixture::write(path, {{QStringLiteral("商品"),
+                                      {XlsFixture::text(0, 0, "编码"), XlsFixture::text(0, 1, "名称"),
+                                       XlsFixture::text(0, 2, "值"), XlsFixture::text(1, 0, "SP001"),
+                                       XlsFixture::text(1, 1, "螺丝"), cell}}}));
+    const WorkbookSheet sheet = readFirst(path);
+    QCOMPARE(sheet.columns, QStringList({"编码", "名称", "值"}));
+    QCOMPARE(sheet.rows.size(), 1);
+    const WorkbookCell *read = sheet.rows.at(0).cell(2);
+    if (Kind(expectedKind) == Kind::Empty) {
+        QCOMPARE(read, nullptr);
+        return;
+    }
+    QVERIFY(read);
+    QCOMPARE(int(read->kind), expectedKind);
+    QCOMPARE(read->text, expected);
+    if (read->kind == Kind::Number)
+        QCOMPARE(read->number, number);
+}
+
+// A formula whose cached text the file lacks has no value to import: the
+// sheet is refused with the cell named, never read as empty.
+void TestWorkbook::xlsFormulaWithoutItsValueIsRefused()
+{
+    const QString path = m_dir.filePath(QStringLiteral("lost.xls"));
+    QVERIFY(XlsFixture::write(path, {{QStringLiteral("商品"),
+                                      {XlsFixture::text(0, 0, "编码"), XlsFixture::text(0, 1, "备注"),
+                                       XlsFixture::text(1, 0, "SP001"), XlsFixture::formula(1, 1, "有"),
+                                       XlsFixture::text(2, 0, "SP002"),
+                                       XlsFixture::formula(XlsFixture::Cell::Kind::FormulaLostText, 2, 1)}}}));
+    QString error;
+    std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+    QVERIFY2(book, qPrintable(error));
+    WorkbookSheet sheet;
+    QVERIFY(!book->readSheet(0, sheet, &error));
+    QCOMPARE(error, Workbook::unreadableCellText(QStringLiteral("商品"), QStringLiteral("B3")));
+    QVERIFY(error.contains("B3"));
+}
+
+// A compound file whose chains run in a circle or beyond the file is
+// refused as damaged at once; one whose allocation table is indexed through
+// chained sectors, as large files are, is read.
+void TestWorkbook::xlsDamagedChains_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("index sector pointing back to itself") << "difat self" << false;
+    QTest::newRow("index chain returning to a sector") << "difat loop" << false;
+    QTest::newRow("allocation table larger than the file") << "fat count" << false;
+    QTest::newRow("directory chain in a circle") << "directory loop" << false;
+    QTest::newRow("workbook chain in a circle") << "stream loop" << false;
+    QTest::newRow("table indexed through a chained sector") << "" << true;
+}
+
+void TestWorkbook::xlsDamagedChains()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, read);
+    const QByteArray stream = XlsFixture::workbookStream(
+        {{QStringLiteral("职员"), {XlsFixture::text(0, 0, "工号"), XlsFixture::text(1, 0, "E001")}}});
+    QByteArray file = XlsFixture::compoundFile(stream, damage.isEmpty() ? 110 : 1);
+    const auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(file.constData() + at); };
+    const auto set = [&](qsizetype at, quint32 v) { qToLittleEndian(v, file.data() + at); };
+    const auto sectorAt = [](quint32 s) { return (qsizetype(s) + 1) * 512; };
+    const quint32 firstFat = u32(0x4C);
+    const quint32 directory = u32(0x30);
+    if (damage.startsWith("difat")) {
+        // A megabyte of sectors, the last an index sector whose entries all
+        // name the real table sector and whose link names itself.
+        const bool self = damage == "difat self";
+        file.append(QByteArray((1 << 20) - file.size(), '\0'));
+        const quint32 last = quint32(file.size() / 512 - 2);
+        const quint32 hops = self ? last : 2;
+        set(0x2C, 109 + 127 * hops);
+        set(0x44, last);
+        set(0x48, hops);
+        for (int i = 0; i < 109; ++i)
+            set(0x4C + 4 * i, firstFat);
+        for (int i = 0; i < 127; ++i)
+            set(sectorAt(last) + 4 * i, firstFat);
+        set(sectorAt(last) + 4 * 127, last);
+    } else if (damage == "fat count") {
+        set(0x2C, quint32(file.size() / 512) + 1);
+    } else if (damage == "directory loop") {
+        set(sectorAt(firstFat) + 4 * directory, directory);
+    } else if (damage == "stream loop") {
+        set(sectorAt(firstFat) + 4 * (directory - 1), 0);
+    }
+    const QString path = m_dir.filePath(QStringLiteral("chain.xls"));
+    QVERIFY(XlsFixture::writeFile(path, file));
+    QString error;
+    std::unique_ptr<Workbook> book = Workbook::open(path, &error);
+    if (!read) {
+        QVERIFY(!book);
+        QCOMPARE(error, Workbook::damagedText());
+        return;
+    }
+    QVERIFY2(book, qPrintable(error));
+    const WorkbookSheet sheet = readFirst(path);
+    QCOMPARE(sheet.columns, QStringList({"工号"}));
+    QCOMPARE(sheet.rows.at(0).cell(0)->text, QString("E001"));
+}
+
+// Numbers typed in a cell, such as account numbers of 16 digits, come back
+// with every digit from both formats, never in exponent form.
+void TestWorkbook::longNumbersKeepTheirDigits_data()
+{
+    QTest::addColumn<bool>("xls");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    for (const bool xls : {false, true}) {
+        const char *format = xls ? ".xls " : ".xlsx ";
+        QTest::addRow("%saccount number", format) << xls << 6222021234567891.0 << "6222021234567891";
+        QTest::addRow("%s2^53", format) << xls << 9007199254740992.0 << "9007199254740992";
+        QTest::addRow("%snegative", format) << xls << -6222021234567891.0 << "-6222021234567891";
+        QTest::addRow("%sbeyond 2^53", format) << xls << 1e20 << "100000000000000000000";
+        QTest::addRow("%ssmall", format) << xls << 0.000001 << "0.000001";
+        QTest::addRow("%ssixteen digits", format) << xls << 1234567.891234567 << "1234567.891234567";
+    }
+}
+
+void TestWorkbook::longNumbersKeepTheirDigits()
+{
+    QFETCH(bool, xls);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    const QString path = m_dir.filePath(xls ? QStringLiteral("number.xls") : QStringLiteral("number.xlsx"));
+    if (xls)
+        QVERIFY(XlsFixture::write(path, {{QStringLiteral("往来单位"),
+                                          {XlsFixture::text(0, 0, "帐号"), XlsFixture::number(1, 0, value)}}}));
+    else
+        QVERIFY(XlsxFixture::write(path, {{QStringLiteral("往来单位"), {{"帐号"}, {value}}}}));
+    const WorkbookSheet sheet = readFirst(path);
+    QCOMPARE(sheet.rows.size(), 1);
+    QCOMPARE(sheet.rows.at(0).cell(0)->kind, Kind::Number);
+    QCOMPARE(sheet.rows.at(0).cell(0)->number, value);
+    QCOMPARE(sheet.rows.at(0).cell(0)->text, text);
 }
 
 // The .xls helper keeps to the caps; a stream that holds more rows than
@@ -396,8 +816,15 @@ void TestWorkbook::numberTexts_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("code") << 1001.0 << "1001";
     QTest::newRow("bar code") << 6901234567890.0 << "6901234567890";
-    QTest::newRow("decimal") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("decimal") << 12.5 << "12.5";
+    QTest::newRow("decimal that reads back only with 17 digits") << 0.1 + 0.2 << "0.30000000000000004";
     QTest::newRow("negative") << -12.25 << "-12.25";
+    QTest::newRow("account number") << 6222021234567891.0 << "6222021234567891";
+    QTest::newRow("largest exact integer") << 9007199254740992.0 << "9007199254740992";
+    QTest::newRow("integer beyond the exact ones") << 123456789012345678.0 << "123456789012345680";
+    QTest::newRow("large") << 1.5e22 << "15000000000000000000000";
+    QTest::newRow("small") << 1e-7 << "0.0000001";
+    QTest::newRow("negative zero") << -0.0 << "0";
 }
 
 void TestWorkbook::numberTexts()

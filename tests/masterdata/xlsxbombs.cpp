@@ -36,6 +36,8 @@ const char *const WorkbookRels =
 const QByteArray SheetHead = R"(<?xml version="1.0" encoding="UTF-8"?>)"
                              R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
 const QByteArray SheetTail = "</sheetData></worksheet>";
+const QByteArray StringsHead = R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                               R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
 
 bool add(zipFile zip, const char *name, const QByteArray &content, bool deflate)
 {
@@ -81,7 +83,80 @@ QByteArray deflated(const QByteArray &data, bool finish)
     return out;
 }
 
+uLong crcOf(const QByteArray &b)
+{
+    return crc32(0, reinterpret_cast<const Bytef *>(b.constData()), uInt(b.size()));
+}
+
+bool addRepeated(zipFile zip, const char *name, const Repeated &part)
+{
+    // Small units go in blocks of about a megabyte, which deflate packs as
+    // well as it packs anything.
+    const qint64 perBlock = std::min<qint64>(part.count, std::max<qint64>(1, (1 << 20) / std::max<qsizetype>(1, part.unit.size())));
+    const qint64 blocks = perBlock > 0 ? part.count / perBlock : 0;
+    const QByteArray block = part.unit.repeated(perBlock);
+    const QByteArray last = part.unit.repeated(part.count - blocks * perBlock) + part.tail;
+    const QByteArray head = deflated(part.head, false);
+    const QByteArray body = deflated(block, false);
+    const QByteArray rest = deflated(last, true);
+
+    // The checksum of the whole, from those of its pieces.
+    uLong crc = crcOf(part.head);
+    const uLong blockCrc = crcOf(block);
+    for (qint64 i = 0; i < blocks; ++i)
+        crc = crc32_combine(crc, blockCrc, block.size());
+    crc = crc32_combine(crc, crcOf(last), last.size());
+
+    // An empty stored block: five packed bytes that unpack to nothing.
+    static const QByteArray emptyBlock("\x00\x00\x00\xFF\xFF", 5);
+    const qint64 packed = head.size() + blocks * body.size() + rest.size();
+    qint64 padding = 0;
+    if (part.ratio > 0) {
+        const qint64 wanted = part.size() / part.ratio;
+        if (wanted < packed)
+            return false;
+        padding = (wanted - packed) / emptyBlock.size();
+    }
+
+    bool ok = zipOpenNewFileInZip2_64(zip, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_BEST_COMPRESSION, 1, 1)
+        == ZIP_OK;
+    ok = ok && zipWriteInFileInZip(zip, head.constData(), unsigned(head.size())) == ZIP_OK;
+    for (qint64 i = 0; ok && i < blocks; ++i)
+        ok = zipWriteInFileInZip(zip, body.constData(), unsigned(body.size())) == ZIP_OK;
+    const QByteArray pad = emptyBlock.repeated(4096);
+    for (qint64 left = padding; ok && left > 0; left -= 4096) {
+        const qint64 n = std::min<qint64>(left, 4096) * emptyBlock.size();
+        ok = zipWriteInFileInZip(zip, pad.constData(), unsigned(n)) == ZIP_OK;
+    }
+    ok = ok && zipWriteInFileInZip(zip, rest.constData(), unsigned(rest.size())) == ZIP_OK;
+    return zipCloseFileInZipRaw64(zip, ZPOS64_T(part.declared > 0 ? part.declared : part.size()), crc) == ZIP_OK && ok;
+}
+
 } // namespace
+
+Repeated sheet(const QByteArray &unit, qint64 count, int ratio)
+{
+    return Repeated{SheetHead, unit, count, SheetTail, ratio, 0};
+}
+
+Repeated strings(const QByteArray &unit, qint64 count, int ratio)
+{
+    return Repeated{StringsHead, unit, count, "</sst>", ratio, 0};
+}
+
+bool write(const QString &path, const Repeated &sheetPart, const Repeated &sharedStrings)
+{
+    QFile::remove(path);
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+    const bool strings = !sharedStrings.head.isEmpty();
+    bool ok = addFrame(zip, strings) && addRepeated(zip, "xl/worksheets/sheet1.xml", sheetPart);
+    if (ok && strings)
+        ok = addRepeated(zip, "xl/sharedStrings.xml", sharedStrings);
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
 
 bool write(const QString &path, const QByteArray &sheetXml, bool deflate, const QByteArray &sharedStrings)
 {
@@ -95,40 +170,12 @@ bool write(const QString &path, const QByteArray &sheetXml, bool deflate, const 
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
-bool writeBlanks(const QString &path, qint64 blanks, qint64 declared)
+bool writeBlanks(const QString &path, qint64 blanks, qint64 declared, int ratio)
 {
     constexpr qint64 Chunk = qint64(1) << 20;
-    const QByteArray chunk(Chunk, ' ');
-    const QByteArray head = deflated(SheetHead, false);
-    const QByteArray body = deflated(chunk, false);
-    const QByteArray rest = deflated(QByteArray(blanks % Chunk, ' ') + SheetTail, true);
-
-    // The checksum of the whole, from those of its runs.
-    const auto crcOf = [](const QByteArray &b) {
-        return crc32(0, reinterpret_cast<const Bytef *>(b.constData()), uInt(b.size()));
-    };
-    uLong crc = crcOf(SheetHead);
-    const uLong chunkCrc = crcOf(chunk);
-    for (qint64 i = 0; i < blanks / Chunk; ++i)
-        crc = crc32_combine(crc, chunkCrc, Chunk);
-    const QByteArray last = QByteArray(blanks % Chunk, ' ') + SheetTail;
-    crc = crc32_combine(crc, crcOf(last), last.size());
-    const qint64 size = SheetHead.size() + blanks + SheetTail.size();
-
-    QFile::remove(path);
-    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
-    if (!zip)
-        return false;
-    bool ok = addFrame(zip, false)
-        && zipOpenNewFileInZip2_64(zip, "xl/worksheets/sheet1.xml", nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                   Z_BEST_COMPRESSION, 1, 1)
-               == ZIP_OK;
-    ok = ok && zipWriteInFileInZip(zip, head.constData(), unsigned(head.size())) == ZIP_OK;
-    for (qint64 i = 0; ok && i < blanks / Chunk; ++i)
-        ok = zipWriteInFileInZip(zip, body.constData(), unsigned(body.size())) == ZIP_OK;
-    ok = ok && zipWriteInFileInZip(zip, rest.constData(), unsigned(rest.size())) == ZIP_OK;
-    ok = ok && zipCloseFileInZipRaw64(zip, ZPOS64_T(declared > 0 ? declared : size), crc) == ZIP_OK;
-    return zipClose(zip, nullptr) == ZIP_OK && ok;
+    Repeated part{SheetHead, QByteArray(Chunk, ' '), blanks / Chunk, QByteArray(blanks % Chunk, ' ') + SheetTail, ratio,
+                  declared};
+    return write(path, part);
 }
 
 QByteArray rowsXml(int rows, int columns)
@@ -155,8 +202,7 @@ QByteArray rowsXml(int rows, int columns)
 
 QByteArray stringsXml(qint64 strings)
 {
-    QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>)"
-                     R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)";
+    QByteArray xml = StringsHead;
     xml.reserve(xml.size() + strings * 17 + 8);
     const QByteArray block = QByteArray("<si><t>a</t></si>").repeated(1024);
     for (qint64 i = 0; i < strings / 1024; ++i)

@@ -27,6 +27,16 @@ bool write(const QString &path, const QList<Sheet> &sheets, bool inlineStrings)
                 const QVariant &v = row.at(c);
                 const auto rr = lxw_row_t(r);
                 const auto cc = lxw_col_t(c);
+                if (v.metaType() == QMetaType::fromType<Formula>()) {
+                    const Formula f = v.value<Formula>();
+                    const QByteArray formula = f.formula.toUtf8();
+                    if (f.cached.typeId() == QMetaType::QString)
+                        worksheet_write_formula_str(ws, rr, cc, formula.constData(), nullptr,
+                                                    f.cached.toString().toUtf8().constData());
+                    else
+                        worksheet_write_formula_num(ws, rr, cc, formula.constData(), nullptr, f.cached.toDouble());
+                    continue;
+                }
                 switch (v.typeId()) {
                 case QMetaType::UnknownType:
                     break;

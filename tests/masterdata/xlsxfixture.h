@@ -6,10 +6,19 @@
 
 // Writes small .xlsx workbooks for the import tests with libxlsxwriter:
 // texts, numbers, dates (QDate) and moments (QDateTime) in date formats,
-// and gaps (an invalid QVariant) where a cell stays empty.
+// formulas with their cached results (a Formula in the QVariant), and gaps
+// (an invalid QVariant) where a cell stays empty.
 namespace XlsxFixture {
 
 using Row = QVariantList;
+
+// A formula cell and the result a spreadsheet program cached for it: a
+// number or a text.
+struct Formula
+{
+    QString formula;
+    QVariant cached;
+};
 
 struct Sheet
 {
@@ -22,3 +31,5 @@ struct Sheet
 bool write(const QString &path, const QList<Sheet> &sheets, bool inlineStrings = false);
 
 } // namespace XlsxFixture
+
+Q_DECLARE_METATYPE(XlsxFixture::Formula)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "printing/reportdocument.h"
 #include "printing/reportpreview.h"
 #include "printing/reporttemplate.h"
+#include "support/hugepicture.h"
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 
@@ -74,6 +76,7 @@ private slots:
     void reportWindowFieldsAndPrinter();
     void printerBoxRemembersTheChoice();
     void designerChecksPreviewsAndSaves();
+    void designerNamesPicturesItLeavesOut();
     void previewExports();
 
 private:
@@ -354,6 +357,36 @@ void TestReportDialogs::designerChecksPreviewsAndSaves()
     QCOMPARE(m_prompter->questions.last(), QStringLiteral("模板已修改，是否保存？"));
     QCOMPARE(readFile(path), QStringLiteral("<p>改过</p>"));
     QVERIFY(!designer.isVisible());
+}
+
+// The designer lists the pictures a print leaves out: those the check finds
+// in the text and those only the filled report shows (too many pixels).
+void TestReportDialogs::designerNamesPicturesItLeavesOut()
+{
+    const QString path = reports() + QStringLiteral("图片测试.html");
+    writeFile(path, "<!-- page: size=A5 -->\n<p>{{主表.BillCode}}</p>\n<img src=\"/dev/zero\">\n"
+                    "<img src=\"huge.bmp\">\n<img src=\"logo.png\">");
+    QVERIFY(QFile::copy(QStringLiteral(":/test/logo.png"), reports() + QStringLiteral("logo.png")));
+    QVERIFY(writeHugePicture(reports() + QStringLiteral("huge.bmp")));
+    auto cleanup = qScopeGuard([this, path] {
+        for (const QString &file : {path, reports() + QStringLiteral("logo.png"), reports() + QStringLiteral("huge.bmp")})
+            QFile::remove(file);
+    });
+    TfrmBillReport bills;
+    bills.setBillCode(Bill);
+    const ReportKindInfo &kind = ReportKinds::info(btSXCH);
+    ReportDesignerDialog designer(path, bills.billData(), kind.masterColumns, kind.detailColumns);
+    QCOMPARE(designer.previewPageCount(), 1);
+    QCOMPARE(designer.problems(),
+             (QStringList{QStringLiteral("第 3 行：不会载入“/dev/zero”：只能使用报表文件夹中的文件，请写相对路径（如 logo.png）"),
+                          QStringLiteral("不会载入“huge.bmp”：图片有 8000×8000 像素，超过 3600 万像素")}));
+    designer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    auto *list = designer.findChild<QListWidget *>(QStringLiteral("lstProblems"));
+    QVERIFY(list);
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), designer.problems().first());
+    keepScreenshot(designer, QStringLiteral("dlg-设计单据-图片"));
 }
 
 void TestReportDialogs::previewExports()

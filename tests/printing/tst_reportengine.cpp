@@ -1,17 +1,23 @@
 // Template filling, the template check, page setup and the values a
 // template receives; no window, no layout.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "common/money.h"
 #include "printing/reportdata.h"
+#include "printing/reportresources.h"
 #include "printing/reportkinds.h"
 #include "printing/reportsource.h"
 #include "printing/reporttemplate.h"
 #include "printing/reportxlsx.h"
+#include "support/xlsxreader.h"
 
 namespace {
 
@@ -78,6 +84,13 @@ private slots:
     void brokenTemplateThrows();
     void modelRowsAndColumnSpelling();
     void xlsxOfDetailRows();
+    void xlsxShowsEveryDecimal();
+    void pictureSources_data();
+    void pictureSources();
+
+private:
+    QString reportsFolder() const { return m_pictures.filePath(QStringLiteral("Reports")); }
+    QTemporaryDir m_pictures;
 };
 
 void TestReportEngine::pageSetup_data()
@@ -165,6 +178,24 @@ void TestReportEngine::check_data()
     QTest::newRow("list as a variable") << "{{从表}}" << "一组数据";
     QTest::newRow("bad page comment") << "<!-- page: size=Q7 -->" << "页面设置";
     QTest::newRow("tag without end") << "{{主表.BillCode" << "缺少结尾";
+
+    // Pictures and style sheets a report will not load are named with their line.
+    QTest::newRow("picture from a device") << "<img src=\"/dev/zero\">" << "不会载入“/dev/zero”：只能使用报表文件夹中的文件";
+    QTest::newRow("unquoted, upper case") << "<IMG SRC=/dev/zero>" << "不会载入“/dev/zero”";
+    QTest::newRow("address in entities") << "<img src=\"&#47;dev&#x2F;zero\">" << "不会载入“/dev/zero”";
+    QTest::newRow("file address") << "<img src='file:///dev/zero'>" << "不会载入“file:///dev/zero”";
+    QTest::newRow("address from data") << "<img src=\"{{主表.BillCode}}.png\">" << "数据标签";
+    QTest::newRow("cell background") << "<table><tr><td background=\"/etc/passwd\">x</td></tr></table>"
+                                     << "不会载入“/etc/passwd”";
+    QTest::newRow("style attribute") << "<p style=\"background-image: url('http://example.com/a.png')\">x</p>"
+                                     << "网络地址";
+    QTest::newRow("style sheet") << "<style>td { background-image: url(/dev/zero) }</style>" << "不会载入“/dev/zero”";
+    QTest::newRow("style sheet import") << "<style>@import \"/dev/zero\";</style>" << "不会载入“/dev/zero”";
+    QTest::newRow("linked style sheet") << "<link rel=\"stylesheet\" href=\"/dev/zero\">" << "不会载入“/dev/zero”";
+    QTest::newRow("embedded page") << "<img src=\"data:text/html,x\">" << "只能嵌入图片";
+    QTest::newRow("embedded picture") << "<img src=\"data:image/png;base64,iVBORw0KGgo=\">" << "";
+    QTest::newRow("commented out") << "<!-- <img src=\"/dev/zero\"> -->" << "";
+    QTest::newRow("a hyperlink loads nothing") << "<a href=\"/dev/zero\">x</a>" << "";
 }
 
 void TestReportEngine::check()
@@ -296,10 +327,16 @@ void TestReportEngine::displayMasks_data()
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("raw");
 
+    // Numbers show the mask's decimals where these hold the value, and the
+    // value's own where they would hide digits.
     QTest::newRow("price") << "SpPrice" << QVariant(2.345) << "2.345" << "2.3450";
-    QTest::newRow("quantity") << "数量" << QVariant(QStringLiteral("7.5")) << "8" << "7.5000";
-    QTest::newRow("amount") << "BillMoney" << QVariant(1.005) << "1.01" << "1.0050";
-    QTest::newRow("amount from exact text") << "金额" << QVariant(QStringLiteral("-0.125")) << "-0.13" << "-0.1250";
+    QTest::newRow("price, mask exact") << "单价" << QVariant(6.5) << "6.500" << "6.5000";
+    QTest::newRow("price of four decimals") << "单价" << QVariant(6.1234) << "6.1234" << "6.1234";
+    QTest::newRow("quantity") << "数量" << QVariant(QStringLiteral("7.5")) << "7.5" << "7.5000";
+    QTest::newRow("whole quantity") << "数量" << QVariant(QStringLiteral("8.0000")) << "8" << "8.0000";
+    QTest::newRow("amount") << "BillMoney" << QVariant(1.005) << "1.005" << "1.0050";
+    QTest::newRow("amount, mask exact") << "金额" << QVariant(23.5) << "23.50" << "23.5000";
+    QTest::newRow("amount from exact text") << "金额" << QVariant(QStringLiteral("-0.125")) << "-0.125" << "-0.1250";
     QTest::newRow("null amount") << "SpMoney" << QVariant() << "" << "";
     QTest::newRow("date text") << "dDate" << QVariant(QStringLiteral("2024-05-01")) << "2024-05-01" << "2024-05-01";
     QTest::newRow("date from timestamp") << "业务日期" << QVariant(QDateTime(QDate(2024, 5, 1), QTime(13, 5)))
@@ -406,6 +443,125 @@ void TestReportEngine::xlsxOfDetailRows()
 
     QVERIFY(!writeReportXlsx(lineData(1).detail, ReportMasks(), dir.filePath(QStringLiteral("no/such/dir/x.xlsx")), &error));
     QVERIFY(!error.isEmpty());
+}
+
+// The number format of each column shows every value as printed: a count
+// mask without decimals does not turn 1.5 into 2 in the sheet.
+void TestReportEngine::xlsxShowsEveryDecimal()
+{
+    ReportData data;
+    data.detail = table({QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("BillMoney")},
+                        {{1.5, 6.125, 9.1875, 10}, {2.6, 6.5, 16.9, 20}, {1, 6.5, 6.5, 30}});
+    ReportMasks masks;
+    masks.count = QStringLiteral("0.");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("明细.xlsx"));
+    QString error;
+    QVERIFY2(writeReportXlsx(data.detail, masks, path, &error), qPrintable(error));
+    const QString styles = QString::fromUtf8(readZipMember(path, "xl/styles.xml"));
+    for (const char *format : {"0.0", "0.000", "0.0000", "0.00"})
+        QVERIFY2(styles.contains(QStringLiteral("formatCode=\"%1\"").arg(QLatin1String(format))), qPrintable(styles));
+    QVERIFY2(!styles.contains(QStringLiteral("formatCode=\"0\"")), qPrintable(styles));
+    // Still numbers.
+    const QString sheet = QString::fromUtf8(readZipMember(path, "xl/worksheets/sheet1.xml"));
+    QVERIFY(QRegularExpression(QStringLiteral("<c r=\"A2\"[^>]*><v>1.5</v>")).match(sheet).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("<c r=\"C2\"[^>]*><v>9.1875</v>")).match(sheet).hasMatch());
+}
+
+void TestReportEngine::pictureSources_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("problem"); // a part of it, when not loaded
+
+    QTest::newRow("picture in the folder") << "logo.png" << true << "";
+    QTest::newRow("in a subfolder") << "pics/seal.png" << true << "";
+    QTest::newRow("dot segment inside") << "./pics/../logo.png" << true << "";
+    QTest::newRow("link inside the folder") << "inside.png" << true << "";
+    QTest::newRow("one byte under the cap") << "under.png" << true << "";
+    QTest::newRow("largest allowed") << "edge.png" << true << "";
+    QTest::newRow("program resource") << ":/test/logo.png" << true << "";
+    QTest::newRow("program resource as qrc:") << "qrc:/test/logo.png" << true << "";
+    QTest::newRow("embedded picture") << "data:image/png;base64,iVBORw0KGgo=" << true << "";
+
+    QTest::newRow("device") << "/dev/zero" << false << "相对路径";
+    QTest::newRow("device as file:") << "file:///dev/zero" << false << "相对路径";
+    QTest::newRow("system file") << "/etc/passwd" << false << "相对路径";
+    QTest::newRow("parent folder") << "../outside.png" << false << "不在报表文件夹中";
+    QTest::newRow("parent folder, encoded") << "%2e%2e/outside.png" << false << "不在报表文件夹中";
+    QTest::newRow("out through a subfolder") << "pics/../../outside.png" << false << "不在报表文件夹中";
+    QTest::newRow("link out of the folder") << "out.png" << false << "报表文件夹以外";
+    QTest::newRow("link to a device") << "zero.png" << false << "报表文件夹以外";
+    QTest::newRow("link to a system file") << "passwd.png" << false << "报表文件夹以外";
+    QTest::newRow("pipe") << "fifo.png" << false << "不是普通文件";
+    QTest::newRow("folder") << "dir.png" << false << "不是普通文件";
+    QTest::newRow("one byte too large") << "big.png" << false << "超过 4 MB";
+    QTest::newRow("missing") << "missing.png" << false << "文件不存在";
+    QTest::newRow("web") << "http://example.com/logo.png" << false << "网络地址";
+    QTest::newRow("secure web") << "https://example.com/logo.png" << false << "网络地址";
+    QTest::newRow("host without scheme") << "//example.com/logo.png" << false << "网络地址";
+    QTest::newRow("file on another host") << "file://example.com/logo.png" << false << "网络地址";
+    QTest::newRow("other scheme") << "smb://example.com/logo.png" << false << "不支持";
+    QTest::newRow("missing program resource") << ":/test/none.png" << false << "程序中没有";
+    QTest::newRow("embedded page") << "data:text/html,x" << false << "只能嵌入图片";
+    QTest::newRow("broken embedded data") << "data:image/png;base64,@@@" << false << "Base64";
+}
+
+void TestReportEngine::pictureSources()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, loaded);
+    QFETCH(QString, problem);
+    const QString folder = reportsFolder();
+    if (!QFileInfo(folder).isDir()) {
+        // Built once: files, links, a pipe and a folder beside the templates.
+        const QDir root(m_pictures.path());
+        QVERIFY(root.mkpath(QStringLiteral("Reports/pics")) && root.mkpath(QStringLiteral("Reports/dir.png")));
+        QFile picture(QStringLiteral(":/test/logo.png"));
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        const QByteArray logo = picture.readAll();
+        for (const QString &name : {QStringLiteral("Reports/logo.png"), QStringLiteral("Reports/pics/seal.png"),
+                                    QStringLiteral("outside.png")}) {
+            QFile f(root.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(logo);
+        }
+        for (const auto &[name, size] : {std::pair{"under.png", ReportResources::MaxBytes - 1},
+                                         std::pair{"edge.png", ReportResources::MaxBytes},
+                                         std::pair{"big.png", ReportResources::MaxBytes + 1}}) {
+            QFile f(root.filePath(QStringLiteral("Reports/") + QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(size)); // sparse
+        }
+        QVERIFY(QFile::link(QStringLiteral("logo.png"), root.filePath(QStringLiteral("Reports/inside.png"))));
+        QVERIFY(QFile::link(QStringLiteral("../outside.png"), root.filePath(QStringLiteral("Reports/out.png"))));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), root.filePath(QStringLiteral("Reports/zero.png"))));
+        QVERIFY(QFile::link(QStringLiteral("/etc/passwd"), root.filePath(QStringLiteral("Reports/passwd.png"))));
+        QVERIFY(::mkfifo(QFile::encodeName(root.filePath(QStringLiteral("Reports/fifo.png"))).constData(), 0600) == 0);
+    }
+
+    // Decided by the address and the file's metadata, before anything is opened.
+    const ReportResources::Located located = ReportResources::locate(source, folder);
+    QCOMPARE(located.allowed(), loaded);
+    QString why;
+    const std::optional<QByteArray> bytes = ReportResources::load(QUrl(source), folder, &why);
+    QCOMPARE(bytes.has_value(), loaded);
+    if (loaded) {
+        QVERIFY(!bytes->isEmpty());
+        QVERIFY(bytes->size() <= ReportResources::MaxBytes);
+    } else {
+        QVERIFY2(why.contains(problem), qPrintable(why));
+        QCOMPARE(located.problem, why);
+    }
+
+    // The template check names it on its line.
+    const QStringList problems = checkTemplate(
+        ReportTemplate::fromText(QStringLiteral("<p>\n<img src=\"%1\">").arg(source), folder), {}, {});
+    if (loaded) {
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    } else {
+        QCOMPARE(problems.size(), 1);
+        QCOMPARE(problems.first(), QStringLiteral("第 2 行：") + ReportResources::refusal(source, why));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestReportEngine)

@@ -1,7 +1,10 @@
 // Every report kind laid out from fixture rows through its shipped template,
 // checked on the text of the PDF as a reader would copy it out.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -14,9 +17,11 @@
 #include "common/money.h"
 #include "common/smalltobig.h"
 #include "printing/reportdocument.h"
+#include "printing/reportresources.h"
 #include "printing/reportkinds.h"
 #include "printing/reportsource.h"
 #include "printing/reporttemplate.h"
+#include "support/hugepicture.h"
 
 namespace {
 
@@ -137,8 +142,15 @@ private slots:
     void pngPages();
     void blankRowsAfterDeletedLine_data();
     void blankRowsAfterDeletedLine();
+    void picturesOnlyFromAllowedPlaces_data();
+    void picturesOnlyFromAllowedPlaces();
+    void hostileTemplatePrints();
 
 private:
+    // A template folder with a red picture, links out of it, a pipe and
+    // pictures that are too large.
+    QString pictureFolder();
+
     // The PDF's pages as pdftotext reads them, blanks removed.
     QStringList pdfPages(ReportDocument &document, const QString &name);
 
@@ -342,6 +354,104 @@ void TestReportKinds::blankRowsAfterDeletedLine()
     QCOMPARE(numbers, (QStringList{"1", "3", "4", "5", "6", "7", "8", "9", "10", "11"}));
     if (!m_pdftotext.isEmpty())
         pdfPages(*document, templateName + QStringLiteral("-删行"));
+}
+
+QString TestReportKinds::pictureFolder()
+{
+    const QDir root(m_dir.path());
+    const QString folder = root.filePath(QStringLiteral("Reports"));
+    if (QFileInfo(folder).isDir())
+        return folder;
+    root.mkpath(QStringLiteral("Reports"));
+    QFile::copy(QStringLiteral(":/test/logo.png"), root.filePath(QStringLiteral("Reports/logo.png")));
+    QFile::copy(QStringLiteral(":/test/logo.png"), root.filePath(QStringLiteral("outside.png")));
+    QFile::link(QStringLiteral("/dev/zero"), root.filePath(QStringLiteral("Reports/zero.png")));
+    ::mkfifo(QFile::encodeName(root.filePath(QStringLiteral("Reports/fifo.png"))).constData(), 0600);
+    writeHugePicture(root.filePath(QStringLiteral("Reports/huge.bmp")));
+    return folder;
+}
+
+void TestReportKinds::picturesOnlyFromAllowedPlaces_data()
+{
+    QTest::addColumn<QString>("markup");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("loaded");
+
+    const QList<std::pair<const char *, QString>> forms{
+        {"picture", QStringLiteral("<img src=\"%1\" width=\"96\" height=\"96\">")},
+        {"cell background", QStringLiteral("<table cellspacing=\"0\"><tr><td background=\"%1\" width=\"96\" "
+                                           "height=\"96\">&nbsp;</td></tr></table>")},
+        {"style attribute", QStringLiteral("<table cellspacing=\"0\"><tr><td style=\"background-image: url(%1)\" "
+                                           "width=\"96\" height=\"96\">&nbsp;</td></tr></table>")},
+        {"style sheet", QStringLiteral("<style>td.pic { background-image: url('%1') }</style><table cellspacing=\"0\">"
+                                       "<tr><td class=\"pic\" width=\"96\" height=\"96\">&nbsp;</td></tr></table>")},
+    };
+    const QList<std::pair<QString, bool>> sources{
+        {QStringLiteral("logo.png"), true},        {QStringLiteral(":/test/logo.png"), true},
+        {QStringLiteral("/dev/zero"), false},      {QStringLiteral("zero.png"), false},
+        {QStringLiteral("../outside.png"), false}, {QStringLiteral("fifo.png"), false},
+        {QStringLiteral("huge.bmp"), false},       {QStringLiteral("http://127.0.0.1:9/logo.png"), false},
+    };
+    for (const auto &[form, markup] : forms)
+        for (const auto &[source, loaded] : sources)
+            QTest::addRow("%s %s", form, qPrintable(source)) << markup << source << loaded;
+}
+
+// Whatever form the address takes, a picture shows only when it comes from
+// the template's folder or the program, and a refused one is named.
+void TestReportKinds::picturesOnlyFromAllowedPlaces()
+{
+    QFETCH(QString, markup);
+    QFETCH(QString, source);
+    QFETCH(bool, loaded);
+    const QString folder = pictureFolder();
+    const ReportTemplate tpl = ReportTemplate::fromText(markup.arg(source), folder);
+    ReportDocument document(fillReport(tpl, fixture(btViewStock, 1)));
+
+    const QImage page = document.pageImage(0, 96);
+    int red = 0;
+    for (int y = 0; y < page.height() / 3; ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb p = page.pixel(x, y);
+            red += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+        }
+    const QList<ReportDocument::Refusal> refused = document.refusedResources();
+    if (loaded) {
+        QVERIFY2(red > 1000, qPrintable(QString::number(red))); // at least a band of it
+        QVERIFY(refused.isEmpty());
+    } else {
+        QCOMPARE(red, 0);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().source, source);
+        QVERIFY(!refused.first().problem.isEmpty());
+    }
+}
+
+// A template that names devices, a pipe and an address made from data is
+// filled, laid out and printed, with each of them left out and named.
+void TestReportKinds::hostileTemplatePrints()
+{
+    const QString folder = pictureFolder();
+    ReportData data = fixture(btSXCH, 2);
+    const int note = data.master.columnIndex(QStringLiteral("SxNote"));
+    QVERIFY(note >= 0);
+    data.master.rows[0][note] = QStringLiteral("/dev/urandom");
+    const QString text = QStringLiteral(
+        "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"/dev/zero\">"
+        "<style>@import \"fifo.png\"; p { background-image: url(/dev/random) }</style></head><body>"
+        "<!-- page-header --><img src=\"/dev/zero\"><!-- /page-header -->"
+        "<table><tr><td background=\"zero.png\">{{主表.BillCode}}</td></tr></table>"
+        "<p><img src=\"{{主表.SxNote}}\"><img src=\"fifo.png\"><img src=\"/proc/self/mem\"></p></body></html>");
+    ReportDocument document(fillReport(ReportTemplate::fromText(text, folder), data));
+    QCOMPARE(document.pageCount(), 1);
+    QVERIFY(document.exportPdf(m_dir.filePath(QStringLiteral("hostile.pdf"))));
+
+    QStringList refused;
+    for (const ReportDocument::Refusal &r : document.refusedResources())
+        refused << r.source;
+    refused.sort();
+    QCOMPARE(refused, (QStringList{"/dev/random", "/dev/urandom", "/dev/zero", "/dev/zero", "/proc/self/mem",
+                                   "fifo.png", "fifo.png", "zero.png"}));
 }
 
 QTEST_MAIN(TestReportKinds)

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -16,14 +18,17 @@
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/dialect.h"
+#include "data/shareddataset.h"
 #include "data/transaction.h"
 #include "queries/inoutdetail.h"
 #include "queries/inoutsum.h"
+#include "queries/statquery.h"
 #include "queries/stockrecount.h"
 #include "queries/viewstock.h"
 #include "queries/ysgetcount.h"
 #include "queries/yssum.h"
 #include "queryfixture.h"
+#include "support/datasetcheck.h"
 #include "support/testdb.h"
 #include "support/twobackends.h"
 
@@ -43,6 +48,8 @@ private slots:
 
     void viewStock_data();
     void viewStock();
+    void longNotesReadWhole_data();
+    void longNotesReadWhole();
     void movementDetail_data();
     void movementDetail();
     void periodSummary_data();
@@ -213,6 +220,65 @@ void TestQueries::viewStock()
     q = ViewStock::query(d);
     ViewStock::filterSearch(q, d, "SpCode", "%", false);
     QVERIFY(rows(db, q, {"货品编码"}).isEmpty());
+}
+
+void TestQueries::longNotesReadWhole_data()
+{
+    TestDb::TwoBackends::addRows();
+}
+
+// A product note of 10,000 characters (the SQL window, or a book another
+// program wrote, stores what it is given) and a stock-out line's note of
+// 3,000 Chinese characters come back whole in the stock view and the
+// stock-out line detail, each cell as the driver reads it. A server book
+// holds them once its note columns were widened; the change is undone.
+void TestQueries::longNotesReadWhole()
+{
+    FIXTURE(db);
+    QSqlDatabase rw = db;
+    QVERIFY(rw.transaction());
+    const auto undo = qScopeGuard([&] { rw.rollback(); });
+    if (m_sets.isPostgres()) {
+        QSqlQuery widen(db); // PostgreSQL prepares no DDL
+        for (const char *ddl : {"DROP INDEX ix_sxch_2_billcode_lines", "ALTER TABLE ZlSpInfo ALTER COLUMN SpNote TYPE TEXT",
+                                "ALTER TABLE SXCH_2 ALTER COLUMN SpNote TYPE TEXT"})
+            QVERIFY2(widen.exec(QString::fromLatin1(ddl)), qPrintable(widen.lastError().text()));
+    }
+    QString productNote;
+    for (int i = 0; i < 10000; ++i)
+        productNote += QChar(char16_t('a' + i % 26));
+    QString lineNote;
+    for (int i = 0; i < 3000; ++i)
+        lineNote += QChar(char16_t(0x4E00 + i % 5000));
+    Sql::exec(db, QStringLiteral("UPDATE ZlSpInfo SET SpNote = ? WHERE SpCode = 'S00002'"), {productNote});
+    Sql::exec(db, QStringLiteral("UPDATE SXCH_2 SET SpNote = ? WHERE BillCode = 'CK.20240331-00001'"), {lineNote});
+    const SqlDialect &d = SqlDialect::forDriver(db.driverName());
+
+    SharedDataset stock(QStringLiteral("dsQryViewStock"));
+    stock.setDatabase(db);
+    stock.setQuery(ViewStock::query(d));
+    stock.open();
+    QString difference = TestDb::differenceFromDriver(stock, db);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(stock.value(2, QStringLiteral("货品编码")).toString(), QString("S00002"));
+    QCOMPARE(stock.value(2, QStringLiteral("备注")).toString(), productNote);
+
+    StatQueries::Filter f;
+    f.range = {March1, March31};
+    SharedDataset lines(QStringLiteral("dsQrySXCHDetail"));
+    lines.setDatabase(db);
+    lines.setQuery(StatQueries::lineDetail(d, f));
+    lines.open();
+    difference = TestDb::differenceFromDriver(lines, db);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    int withNote = 0;
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        if (lines.value(r, QStringLiteral("BillCode")).toString() == QLatin1String("CK.20240331-00001")) {
+            QCOMPARE(lines.value(r, QStringLiteral("SpNote")).toString(), lineNote);
+            ++withNote;
+        }
+    }
+    QCOMPARE(withNote, 2);
 }
 
 void TestQueries::movementDetail_data()

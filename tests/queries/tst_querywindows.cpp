@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHeaderView>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +22,8 @@
 #include <QTreeWidget>
 
 #include "app/windowregistry.h"
+#include "common/money.h"
+#include "documents/frmbilllist.h"
 #include "data/connection.h"
 #include "data/dberror.h"
 #include "data/programvars.h"
@@ -27,8 +31,11 @@
 #include "forms/base/datagrid.h"
 #include "forms/base/formseams.h"
 #include "forms/base/pickercombobox.h"
+#include "masterdata/frmzlemployee.h"
 #include "masterdata/pickerform.h"
+#include "masterdata/workbook.h"
 #include "printing/frmreport.h"
+#include "queries/frmbilldetail.h"
 #include "queries/frminoutdetail.h"
 #include "queries/frminoutsum.h"
 #include "queries/frmviewstock.h"
@@ -40,6 +47,9 @@
 #include "support/scriptedprompter.h"
 #include "support/testdb.h"
 #include "support/twobackends.h"
+
+using MakeListWindow = std::function<TfrmBaseManager *()>;
+Q_DECLARE_METATYPE(MakeListWindow)
 
 class TestQueryWindows : public QObject
 {
@@ -63,6 +73,8 @@ private slots:
     void movementPrintsTheLastRun_data();
     void movementPrintsTheLastRun();
     void receivablesWindows();
+    void exportHoldsTheGridTexts_data();
+    void exportHoldsTheGridTexts();
     void menuEntries();
     void renderWindows();
 
@@ -548,6 +560,128 @@ void TestQueryWindows::receivablesWindows()
     QVERIFY(!ledger.btnView->isVisibleTo(&ledger));
     QCOMPARE(column(dm->dsQryYsSum, "UnitCODE"), (QStringList{"K001", "K002"}));
     QCOMPARE(ledger.DBGrid->footerText(ledger.DBGrid->indexOfField("NoGetMoney")), QString("140.00"));
+}
+
+// Every window with a yes/no column exports what its grid shows: the words
+// of a flag, every other text as shown, numbers as numbers.
+void TestQueryWindows::exportHoldsTheGridTexts_data()
+{
+    using Make = MakeListWindow;
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<Make>("make");
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QStringList>("words");
+    const struct
+    {
+        const char *name;
+        Make make;
+        const char *flag;
+        QStringList words;
+    } windows[] = {
+        {"stock-out lines", [] { return new TfrmSXCHDetail; }, "ISSH", {"已审核", "未审核"}},
+        {"stock-in lines", [] { return new TfrmSXTHDETAIL; }, "ISSH", {"已审核"}},
+        {"receivables: settled", [] { return new TfrmYsGetCount; }, "IsOver", {"已结算", "未结算"}},
+        {"receivables: audited", [] { return new TfrmYsGetCount; }, "IsSH", {"已审核"}},
+        {"stock-out bills", [] { return new TfrmSXCH; }, "IsSH", {"已审核", "未审核"}},
+        {"stock-in bills", [] { return new TfrmSXTH; }, "IsSH", {"已审核"}},
+        {"stock counts", [] { return new TfrmKCPD; }, "IsSH", {"已审核", "未审核"}},
+        {"employees", [] { return new TfrmZlEmployee; }, "IfDefault", {"是", "否"}},
+    };
+    for (const char *backend : {"sqlite", "postgresql"})
+        for (const auto &w : windows)
+            QTest::newRow(qPrintable(QString("%1, %2").arg(backend, w.name)))
+                << QString(backend) << w.make << QString(w.flag) << w.words;
+}
+
+void TestQueryWindows::exportHoldsTheGridTexts()
+{
+    using Make = MakeListWindow;
+    QFETCH(QString, backend);
+    QFETCH(Make, make);
+    QFETCH(QString, flag);
+    QFETCH(QStringList, words);
+    USE_FIXTURE(backend);
+    // Every bill of this month, a settled bill and a default employee, so
+    // that every list shows rows and both words of each flag; undone at the end.
+    QSqlDatabase db = dm->ADOCon();
+    const SqlDialect &d = dm->dialect();
+    QVERIFY(db.transaction());
+    const auto undo = qScopeGuard([&] { db.rollback(); });
+    const QDate today = QDate::currentDate();
+    dm->setClock([today] { return today; });
+    for (const char *table : {"SXCH", "KCPD"})
+        Sql::exec(db, QString("UPDATE %1 SET dDate = ?").arg(table), {d.date(today)});
+    Sql::exec(db, "UPDATE SXCH SET IsOver = ? WHERE BillCode = 'CK.20240331-00001'", {d.boolean(true)});
+    Sql::exec(db, "UPDATE ZlEmployee SET IfDefault = ? WHERE EmpCode = 'E002'", {d.boolean(true)});
+
+    std::unique_ptr<TfrmBaseManager> w(make());
+    w->show();
+    if (auto *lines = qobject_cast<BillLineDetailWindow *>(w.get())) {
+        // Audited and unaudited bills alike.
+        lines->RadioButton3->setChecked(true);
+        lines->RefreshRecord();
+    }
+    DataGrid *grid = nullptr;
+    for (DataGrid *g : w->findChildren<DataGrid *>())
+        if (!grid && g->indexOfField(flag) >= 0)
+            grid = g;
+    QVERIFY(grid);
+    QAbstractItemModel *model = grid->model();
+    QVERIFY(model->rowCount() > 0);
+
+    const QString file = m_dir.filePath(QString("export-%1.xlsx").arg(QTest::currentDataTag()).replace(' ', '_'));
+    QFile::remove(file);
+    m_prompt->fileAnswers << file;
+    m_prompt->yesNoAnswers << false;
+    w->findChild<QToolButton *>("btnExcel")->click();
+    QCOMPARE(m_prompt->questions, QStringList{"文件已经成功导出，是否现在打开该文件？"});
+
+    QString error;
+    const std::unique_ptr<Workbook> book = Workbook::open(file, &error);
+    QVERIFY2(book, qPrintable(error));
+    WorkbookSheet sheet;
+    QVERIFY2(book->readSheet(0, sheet, &error), qPrintable(error));
+    QHeaderView *header = grid->horizontalHeader();
+    QList<int> shownColumns; // model columns in the grid's order
+    for (int v = 0; v < header->count(); ++v)
+        if (!header->isSectionHidden(header->logicalIndex(v)))
+            shownColumns << header->logicalIndex(v);
+    QCOMPARE(sheet.columns.size(), shownColumns.size());
+    QCOMPARE(sheet.rows.size(), model->rowCount());
+
+    int flagColumn = -1;
+    for (int section = 0; section < model->columnCount(); ++section)
+        if (grid->columnOfSection(section) == grid->indexOfField(flag))
+            flagColumn = section;
+    const int flagSection = int(shownColumns.indexOf(flagColumn));
+    QVERIFY(flagSection >= 0);
+    QStringList flagTexts;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        for (int c = 0; c < shownColumns.size(); ++c) {
+            const QModelIndex index = model->index(r, shownColumns[c]);
+            const ShownValue shown = grid->shownValue(index);
+            const WorkbookCell *cell = sheet.rows[r].cell(c);
+            const QString where = QString("row %1, %2").arg(r).arg(sheet.columns[c]);
+            if (shown.text.isEmpty()) {
+                QVERIFY2(!cell, qPrintable(where));
+                continue;
+            }
+            QVERIFY2(cell, qPrintable(where));
+            if (shown.number) {
+                QCOMPARE(cell->kind, WorkbookCell::Kind::Number);
+                QCOMPARE(Money::fromDouble(cell->number), Money::fromVariant(index.data(Qt::EditRole)));
+            } else {
+                QVERIFY2(cell->kind == WorkbookCell::Kind::Text, qPrintable(where));
+                QCOMPARE(cell->text, shown.text);
+            }
+            if (c == flagSection)
+                flagTexts << cell->text;
+        }
+    }
+    flagTexts.removeDuplicates();
+    flagTexts.sort();
+    words.sort();
+    QCOMPARE(flagTexts, words);
 }
 
 void TestQueryWindows::menuEntries()

@@ -15,6 +15,7 @@ void ScriptedPrompter::clear()
     shown.clear();
     questions.clear();
     inputs.clear();
+    saveFolders.clear();
 }
 
 void ScriptedPrompter::message(Kind kind, const QString &text, const QString &caption)
@@ -40,8 +41,9 @@ QString ScriptedPrompter::openFileName(const QString &, const QString &, const Q
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
-QString ScriptedPrompter::saveFileName(const QString &, const QString &, const QString &)
+QString ScriptedPrompter::saveFileName(const QString &, const QString &suggested, const QString &)
 {
+    saveFolders << suggested;
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 

@@ -30,6 +30,7 @@ public:
     QList<Shown> shown;      // messages
     QStringList questions;   // texts of askYesNo
     QStringList inputs;      // labels of inputText
+    QStringList saveFolders; // where each save dialog started (folder or suggested name)
 
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
     void clear();

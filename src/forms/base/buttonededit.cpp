@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -24,6 +25,13 @@ QIcon dotsIcon()
     return QIcon(pixmap);
 }
 
+bool opensPicker(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_F4 && modifiers == Qt::NoModifier)
+        || (event->key() == Qt::Key_Down && modifiers == Qt::AltModifier);
+}
+
 } // namespace
 
 ButtonedEdit::ButtonedEdit(QWidget *parent)
@@ -33,4 +41,24 @@ ButtonedEdit::ButtonedEdit(QWidget *parent)
     m_button = addAction(dotsIcon(), QLineEdit::TrailingPosition);
     m_button->setToolTip(QStringLiteral("选择"));
     connect(m_button, &QAction::triggered, this, &ButtonedEdit::rightButtonClicked);
+}
+
+bool ButtonedEdit::event(QEvent *event)
+{
+    // The keys are the field's, before any shortcut of the window.
+    if (event->type() == QEvent::ShortcutOverride && opensPicker(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void ButtonedEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (opensPicker(event)) {
+        m_button->trigger(); // nothing while the button is disabled
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }

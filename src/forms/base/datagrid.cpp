@@ -232,15 +232,12 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         const int c = m_grid->columnOfSection(index.column());
-        const QVariant raw = index.data(Qt::EditRole);
-        const CellKind kind = c >= 0 ? m_grid->m_resolved.at(c).kind : CellValues::kindOfMetaType(raw.typeId());
-        option->text = CellValues::displayText(raw, kind, c >= 0 ? m_grid->columnMask(c) : QString());
-        // Flags read as words, as on the printed lists, not as 0/1 or true/false.
-        const QString field = m_grid->fieldNameOfModelColumn(index.column());
-        const bool flag = FieldCatalogue::displayKind(field) == DisplayKind::Flag;
-        if (flag)
-            option->text = FieldCatalogue::flagText(field, raw);
-        option->displayAlignment = (kind == CellKind::Number && !flag ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+        const ShownValue shown = m_grid->shownValue(index);
+        option->text = shown.text;
+        const CellKind kind =
+            c >= 0 ? m_grid->m_resolved.at(c).kind : CellValues::kindOfMetaType(index.data(Qt::EditRole).typeId());
+        option->displayAlignment =
+            (kind == CellKind::Number && shown.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         if (c < 0)
             return;
         const GridColumn &col = m_grid->m_columns.at(c);
@@ -618,6 +615,16 @@ int DataGrid::columnOfSection(int section) const
         if (m_resolved[i].modelColumn == section)
             return i;
     return -1;
+}
+
+ShownValue DataGrid::shownValue(const QModelIndex &index) const
+{
+    const int c = columnOfSection(index.column());
+    const QVariant raw = index.data(Qt::EditRole);
+    const CellKind kind = c >= 0 ? m_resolved.at(c).kind : CellValues::kindOfMetaType(raw.typeId());
+    // Flags read as words, as on the printed lists, not as 0/1 or true/false.
+    return FieldCatalogue::shownValue(fieldNameOfModelColumn(index.column()), raw, kind,
+                                      c >= 0 ? columnMask(c) : QString());
 }
 
 void DataGrid::setColumns(const QList<GridColumn> &columns)

@@ -164,6 +164,9 @@ public:
     int viewRowOf(int sourceRow) const;
     // The grid column shown in a model column section, -1 for none.
     int columnOfSection(int section) const;
+    // What the cell at 'index' (of the view's model) shows: its text, and
+    // whether it stands as a number.
+    ShownValue shownValue(const QModelIndex &index) const;
 
 signals:
     // A title was clicked, before the sort changes.

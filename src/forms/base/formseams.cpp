@@ -21,6 +21,12 @@ OpenBillFn &openBill()
     return fn;
 }
 
+OpenFileFn &openFile()
+{
+    static OpenFileFn fn;
+    return fn;
+}
+
 PickFn &picker(PickerKind kind)
 {
     static PickFn partner, employee, product, productIn, productClass, inOutType;

@@ -22,6 +22,12 @@ AutoCodeFn &autoCode();
 using OpenBillFn = std::function<void(const QString &billCode, int billType)>;
 OpenBillFn &openBill();
 
+// Opens a file with the program the desktop has for its type; false when
+// nothing opened it. Empty means the desktop's own opener; tests put their
+// own answer here.
+using OpenFileFn = std::function<bool(const QString &path)>;
+OpenFileFn &openFile();
+
 // The pickers that the filter boxes of the query windows open, by what they
 // pick. Each is modal, owns its window and returns the result as the box
 // keeps it: a partner as its code, ")" and name; an employee's name; a

@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -19,11 +21,39 @@
 #include "data/rightsui.h"
 #include "data/shareddataset.h"
 #include "forms/base/datagrid.h"
+#include "forms/base/formseams.h"
 #include "forms/base/formtools.h"
 #include "forms/base/frmsetcol.h"
 #include "forms/base/gridservices.h"
 
 const QString TfrmBaseManager::ExportDialogTitle = QStringLiteral("导出到Excel文件");
+const QString TfrmBaseManager::CannotOpenExportText =
+    QStringLiteral("文件已经导出，但系统中没有可以打开它的程序，无法打开。\n文件保存在：%1");
+
+namespace {
+
+// Where the export's save dialog starts: the folder of this run's last
+// export, else the user's documents, else the home folder. Never the
+// program's folder: a sheet saved there under a bare name would go with it.
+QString exportFolder()
+{
+    const QString last = vars().LastExportDir;
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return QDir::cleanPath(documents);
+    return QDir::cleanPath(QDir::homePath());
+}
+
+bool openWithDesktop(const QString &path)
+{
+    if (const FormSeams::OpenFileFn &open = FormSeams::openFile())
+        return open(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace
 
 TfrmBaseManager::TfrmBaseManager(QWidget *parent)
     : TfrmBase(parent)
@@ -67,7 +97,7 @@ void TfrmBaseManager::ToExcel(DataGrid *Grid, QAbstractItemModel *DataSet, const
         return;
     }
     const QString name =
-        prompter().saveFileName(ExportDialogTitle, QString(), QStringLiteral("Excel文件类型 (*.xlsx)")).trimmed();
+        prompter().saveFileName(ExportDialogTitle, exportFolder(), QStringLiteral("Excel文件类型 (*.xlsx)")).trimmed();
     if (name.isEmpty())
         return;
     const QString target = XlsxExport::fileNameFor(name);
@@ -79,8 +109,10 @@ void TfrmBaseManager::ToExcel(DataGrid *Grid, QAbstractItemModel *DataSet, const
         ShowError(QStringLiteral("导出文件失败，请您重新试一下次。"));
         return;
     }
-    if (AskYesNo(QStringLiteral("文件已经成功导出，是否现在打开该文件？")))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath()));
+    const QString written = QFileInfo(target).absoluteFilePath();
+    vars().LastExportDir = QFileInfo(written).absolutePath();
+    if (AskYesNo(QStringLiteral("文件已经成功导出，是否现在打开该文件？")) && !openWithDesktop(written))
+        ShowWarning(CannotOpenExportText.arg(QDir::toNativeSeparators(written)));
 }
 
 QFrame *TfrmBaseManager::createToolBar()

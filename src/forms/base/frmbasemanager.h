@@ -32,6 +32,8 @@ public:
 
     // The title of the export's save dialog.
     static const QString ExportDialogTitle;
+    // Shown when nothing on the desktop opens the exported file; %1 is where it was saved.
+    static const QString CannotOpenExportText;
 
 signals:
     // The window is closing: the main window removes its tab. The window

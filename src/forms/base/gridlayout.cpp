@@ -30,7 +30,9 @@ static SortMarker markerOf(const QString &text)
     return SortMarker::None;
 }
 
-QString pathFor(const QString &name)
+// GridDB/<name><suffix>; empty when the name could leave that folder
+// (separators, "..", control characters).
+static QString layoutPath(const QString &name, const QString &suffix)
 {
     const QString n = name.trimmed();
     if (n.isEmpty() || n.contains(u'/') || n.contains(u'\\') || n.contains(QLatin1String("..")))
@@ -38,7 +40,12 @@ QString pathFor(const QString &name)
     for (const QChar c : n)
         if (c.unicode() < 0x20)
             return QString();
-    return AppPaths::programFolder() + AppPaths::GridDir + u'/' + n + QStringLiteral(".db");
+    return AppPaths::programFolder() + AppPaths::GridDir + u'/' + n + suffix;
+}
+
+QString pathFor(const QString &name)
+{
+    return layoutPath(name, QStringLiteral(".db"));
 }
 
 bool save(const QString &path, const QList<ColumnLayout> &columns)
@@ -89,3 +96,53 @@ std::optional<QList<ColumnLayout>> load(const QString &path)
 }
 
 } // namespace GridLayoutFile
+
+namespace WindowLayoutFile {
+
+namespace {
+const QString SizeSection = QStringLiteral("FormXY");
+const QString WidthSection = QStringLiteral("FormGrid");
+} // namespace
+
+QString pathFor(const QString &name)
+{
+    return GridLayoutFile::layoutPath(name, QStringLiteral(".ini"));
+}
+
+bool save(const QString &path, QSize size, const QList<Column> &columns)
+{
+    if (path.isEmpty())
+        return false;
+    IniFile ini;
+    ini.load(path);
+    ini.writeInteger(SizeSection, QStringLiteral("x"), size.width());
+    ini.writeInteger(SizeSection, QStringLiteral("Y"), size.height());
+    for (const Column &c : columns)
+        ini.writeInteger(WidthSection, c.title, c.width);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return ini.save();
+}
+
+std::optional<Layout> load(const QString &path, const QStringList &titles)
+{
+    IniFile ini;
+    if (path.isEmpty() || !QFileInfo::exists(path) || !ini.load(path))
+        return std::nullopt;
+    Layout layout;
+    layout.size = QSize(ini.readInteger(SizeSection, QStringLiteral("X"), 862),
+                        ini.readInteger(SizeSection, QStringLiteral("Y"), 530));
+    const QStringList keys = ini.keys(WidthSection);
+    for (const QString &title : titles) {
+        std::optional<int> width;
+        for (const QString &key : keys) {
+            if (key.trimmed() == title.trimmed()) {
+                width = ini.readInteger(WidthSection, key, 80);
+                break;
+            }
+        }
+        layout.widths << width;
+    }
+    return layout;
+}
+
+} // namespace WindowLayoutFile

@@ -3,7 +3,9 @@
 #include <optional>
 
 #include <QList>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 // The sort marker shown on a column title.
 enum class SortMarker { None, Up, Down };
@@ -35,3 +37,37 @@ bool save(const QString &path, const QList<ColumnLayout> &columns);
 std::optional<QList<ColumnLayout>> load(const QString &path);
 
 } // namespace GridLayoutFile
+
+// The layout file of a bill window: GridDB/<window>.ini, an ordinary profile
+// file with the window's size in section "FormXY" (width written under "x",
+// height under "Y") and, in "FormGrid", each column's width under the
+// column's title. Widths go by title, so a column renamed by another kind of
+// bill does not take over a width meant for another column.
+namespace WindowLayoutFile {
+
+// GridDB/<name>.ini under the program folder; empty when the name could
+// leave that folder.
+QString pathFor(const QString &name);
+
+// The columns as the file holds them: a title and its width.
+struct Column
+{
+    QString title;
+    int width = 80;
+};
+
+// Writes the size and the widths into the file, keeping its other keys;
+// false when the file cannot be written.
+bool save(const QString &path, QSize size, const QList<Column> &columns);
+
+struct Layout
+{
+    QSize size;                    // missing keys give 862 x 530
+    QList<std::optional<int>> widths; // by the titles asked for; unset where no key matches
+};
+
+// The saved size and the width saved for each title (the first key equal to
+// it, both trimmed); nullopt when the file does not exist or cannot be read.
+std::optional<Layout> load(const QString &path, const QStringList &titles);
+
+} // namespace WindowLayoutFile
