@@ -47,6 +47,7 @@ private slots:
     void equalValuesKeepTheShownOrder_data();
     void equalValuesKeepTheShownOrder();
     void sortKeepsTheSelectionOverEitherModel();
+    void fieldsWithoutAColumnStayHidden();
     void currentRowIsShared();
     void displayText_data();
     void displayText();
@@ -422,6 +423,33 @@ void TestDataGrid::sortKeepsTheSelectionOverEitherModel()
         grid.clearSort();
         grid.selectionModel()->clear();
     }
+}
+
+// A field the grid has no column for stays out of view through every way
+// the data comes again: a refresh, a close and open (as the query windows
+// run), a sort.
+void TestDataGrid::fieldsWithoutAColumnStayHidden()
+{
+    DataGrid grid;
+    grid.setDataModel(m_ds.get());
+    grid.setColumns({{"SpName", "货品名称"}, {"SpCode", "货品编码"}, {"SpCount", "库存数量"}});
+    QHeaderView *h = grid.horizontalHeader();
+    const auto shownFields = [&] {
+        QStringList fields;
+        for (int v = 0; v < h->count(); ++v)
+            if (!h->isSectionHidden(h->logicalIndex(v)))
+                fields << m_ds->record().fieldName(h->logicalIndex(v));
+        return fields;
+    };
+    const QStringList expected = {"SpName", "SpCode", "SpCount"};
+    QCOMPARE(shownFields(), expected);
+    m_ds->refresh();
+    QCOMPARE(shownFields(), expected);
+    m_ds->close();
+    m_ds->open();
+    QCOMPARE(shownFields(), expected);
+    grid.titleClick(0);
+    QCOMPARE(shownFields(), expected);
 }
 
 void TestDataGrid::currentRowIsShared()

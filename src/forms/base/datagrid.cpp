@@ -379,24 +379,21 @@ DataGrid::DataGrid(QWidget *parent)
     connect(h, &QHeaderView::sectionResized, this, &DataGrid::onSectionResized);
     connect(h, &QHeaderView::sectionMoved, this, &DataGrid::onSectionMoved);
     connect(h, &QHeaderView::sectionClicked, this, &DataGrid::onSectionClicked);
-    for (QAbstractProxyModel *proxy : {static_cast<QAbstractProxyModel *>(m_sorter),
-                                       static_cast<QAbstractProxyModel *>(m_ordered)}) {
-        // Only the layer in use speaks for the data.
-        connect(proxy, &QAbstractItemModel::modelReset, this, [this, proxy] {
-            if (proxy == m_proxy)
-                onModelReset();
-        });
-        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-            connect(proxy, signal, this, [this, proxy] {
-                if (proxy == m_proxy)
-                    onRowsChanged();
-            });
-        }
-        connect(proxy, &QAbstractItemModel::dataChanged, this, [this, proxy] {
-            if (proxy == m_proxy)
-                onRowsChanged();
-        });
-    }
+    connectLayer();
+}
+
+// The grid hears of changes of the data from the sorting layer in use, after
+// the view and its header have taken them in.
+void DataGrid::connectLayer()
+{
+    for (const auto &c : std::as_const(m_layerConnections))
+        disconnect(c);
+    m_layerConnections = {
+        connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::onModelReset),
+        connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::onRowsChanged),
+        connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::onRowsChanged),
+        connect(m_proxy, &QAbstractItemModel::dataChanged, this, &DataGrid::onRowsChanged),
+    };
 }
 
 DataGrid::~DataGrid()
@@ -423,12 +420,15 @@ void DataGrid::setDataModel(QAbstractItemModel *model)
     QAbstractProxyModel *layer = m_dataset ? static_cast<QAbstractProxyModel *>(m_ordered)
                                            : static_cast<QAbstractProxyModel *>(m_sorter);
     if (layer != m_proxy) {
+        for (const auto &c : std::as_const(m_layerConnections))
+            disconnect(c);
         m_proxy->setSourceModel(nullptr);
         QItemSelectionModel *selection = selectionModel();
         m_proxy = layer;
         QTableView::setModel(m_proxy);
         if (selection && selection->parent() == this)
             selection->deleteLater();
+        connectLayer();
     }
     m_proxy->setSourceModel(model); // resets, which resolves the columns
     onModelReset();

@@ -192,6 +192,7 @@ private:
         Money sum;
     };
 
+    void connectLayer();
     void onModelReset();
     void onRowsChanged();
     void onSectionResized(int section, int oldSize, int newSize);
@@ -214,6 +215,7 @@ private:
     QList<GridColumn> m_columns;
     mutable QList<Resolved> m_resolved; // parallel to m_columns; sums filled when read
     QList<QMetaObject::Connection> m_sourceConnections;
+    QList<QMetaObject::Connection> m_layerConnections;
     bool m_autoColumns = true;
     bool m_syncing = false;
     bool m_movingRow = false;
