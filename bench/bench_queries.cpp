@@ -5,8 +5,8 @@
 // side is what a window does: the shared dataset opened and every row fetched.
 // The "Window" side is the real window offscreen, from the click on its
 // refresh button to the window painted with the rows and their footers;
-// "WindowMemory" (large set) is one such refresh in a fresh process, with its
-// peak RSS (see windowbench.h).
+// "WindowFirst" (large set) is the first such refresh of a window just
+// opened in a fresh process, with its peak RSS (see windowbench.h).
 //
 // The bare side is written by hand for each engine (below); its plans on
 // the large set (1,000,000 lines; June 2026: 26,517 audited lines of 5,323

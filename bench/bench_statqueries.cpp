@@ -5,9 +5,13 @@
 // window's opening choices, the shared dataset opened and every row fetched.
 // The "Window" side is the real window offscreen with those choices, from the
 // click on its refresh button to the window painted with the rows and their
-// footers; "WindowMemory" (large set) is one such refresh in a fresh process,
-// with its peak RSS (see windowbench.h); "Sort..." is a title click on the
-// year's stock-out lines, every row sorted and the grid painted again.
+// footers; "WindowFirst" (large set) is the first such refresh of a window
+// just opened in a fresh process, with its peak RSS (see windowbench.h);
+// "Sort..." is a first title click on the year's stock-out lines just
+// refreshed, every row sorted, beside a plain stable sort of the column's
+// values ("Sort...Bare"); "SortNameAgain" is the click on the same title
+// that turns the order round, and "SortNamePaint" the grid's paint after a
+// click.
 //
 // Before the benchmarks run, the plans of the windows' statements on the
 // large set are checked: the bills are found through the date
@@ -438,7 +442,7 @@ int main(int argc, char *argv[])
         const WindowBench::WindowCase lines = windowCase(w, "Year", Year);
         WindowBench::registerSort(lines, QStringLiteral("SpMoney"), QStringLiteral("Amount"));
         WindowBench::registerSort(lines, QStringLiteral("dDate"), QStringLiteral("Day"));
-        WindowBench::registerSort(lines, QStringLiteral("SpName"), QStringLiteral("Name"));
+        WindowBench::registerSort(lines, QStringLiteral("SpName"), QStringLiteral("Name"), true);
     }
     int status = 0;
     if (WindowBench::runChild(argc, argv, &status))

@@ -369,14 +369,16 @@ qint64 peakKiB()
     return statusKiB("VmHWM");
 }
 
-void registerSized(const QString &name, const std::function<void(benchmark::State &, Size)> &fn)
+void registerSized(const QString &name, const std::function<void(benchmark::State &, Size)> &fn, int iterations)
 {
     for (const Size size : sizes()) {
         const std::string full = (name + QLatin1Char('/') + sizeName(size)).toStdString();
-        benchmark::RegisterBenchmark(full.c_str(),
-                                     [fn, size](benchmark::State &state) { fn(state, size); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        benchmark::internal::Benchmark *b =
+            benchmark::RegisterBenchmark(full.c_str(), [fn, size](benchmark::State &state) { fn(state, size); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        if (iterations > 0)
+            b->Iterations(iterations);
     }
 }
 
@@ -403,12 +405,20 @@ QString engineName(Engine engine)
     return engine == Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
 }
 
-namespace {
-
 QString caseKey(const QString &name, Engine engine, Size size)
 {
     return name + u'/' + engineName(engine) + u'/' + sizeName(size);
 }
+
+void openSet(const QString &name, Engine engine, Size size)
+{
+    if (engine == Engine::SQLite)
+        Connections::openSqlite(name, sqliteFile(size));
+    else
+        Connections::openPostgres(name, pgLogin(), pgDatabase(size));
+}
+
+namespace {
 
 void registerProgram(const QString &name, const QString &label, Engine engine, const ProgramFn &program)
 {
@@ -417,10 +427,7 @@ void registerProgram(const QString &name, const QString &label, Engine engine, c
             return;
         const QString connection = QStringLiteral("bench-program");
         try {
-            if (engine == Engine::SQLite)
-                Connections::openSqlite(connection, sqliteFile(size));
-            else
-                Connections::openPostgres(connection, pgLogin(), pgDatabase(size));
+            openSet(connection, engine, size);
             // The body (and whatever window or module it holds) goes before
             // the connection does.
             std::function<int()> body = program(connection, engine, size);

@@ -71,8 +71,9 @@ qint64 residentKiB();
 qint64 peakKiB();
 
 // Registers 'fn' as "<name>/<size>" for every chosen size, in milliseconds
-// of real time.
-void registerSized(const QString &name, const std::function<void(benchmark::State &, Size)> &fn);
+// of real time; with 'iterations', that many runs per repetition (for cases
+// whose untimed preparation of each run costs far more than the run).
+void registerSized(const QString &name, const std::function<void(benchmark::State &, Size)> &fn, int iterations = 0);
 
 // Runs 'body' once per iteration (it returns the rows it read: counter
 // "rows"). A bare case keeps its mean time (over all its repetitions) under
@@ -91,6 +92,10 @@ enum class Engine { SQLite, PostgreSQL };
 // SQLite always; PostgreSQL when postgresWanted().
 QList<Engine> engines();
 QString engineName(Engine engine); // "SQLite", "PostgreSQL"
+// The key that pairs a case's program and bare sides ("<name>/<engine>/<size>").
+QString caseKey(const QString &name, Engine engine, Size size);
+// Opens the set of 'size' on 'engine' as the connection 'name'.
+void openSet(const QString &name, Engine engine, Size size);
 
 // A hand-written statement and its "?" values.
 struct Statement

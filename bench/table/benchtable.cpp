@@ -59,15 +59,17 @@ const Label Labels[] = {
     {"InLines", "stock-in lines"},
     {"YsGetCount", "receivables statement"},
     {"YsSum", "receivables ledger"},
-    {"OutLinesYearSortAmount", "stock-out lines, a year: a title click on the amount, sorted and painted"},
-    {"OutLinesYearSortDay", "stock-out lines, a year: a title click on the day"},
-    {"OutLinesYearSortName", "stock-out lines, a year: a title click on the product name"},
+    {"OutLinesYearSortAmount", "stock-out lines, a year: a first click on the amount's title (against a plain sort)"},
+    {"OutLinesYearSortDay", "stock-out lines, a year: a first click on the day's title"},
+    {"OutLinesYearSortName", "stock-out lines, a year: a first click on the product name's title"},
+    {"OutLinesYearSortNameAgain", "stock-out lines, a year: a further click on the product name's title, turning the order round"},
+    {"OutLinesYearSortNamePaint", "stock-out lines, a year: the grid painted after a click"},
 };
 
 const QStringList Engines = {QStringLiteral("SQLite"), QStringLiteral("PostgreSQL")};
 const QStringList Sizes = {QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large")};
 const QString WindowVariant = QStringLiteral("Window");
-const QString MemoryVariant = QStringLiteral("WindowMemory");
+const QString FirstVariant = QStringLiteral("WindowFirst");
 const QString Month = QStringLiteral("Month");
 const QString Year = QStringLiteral("Year");
 
@@ -114,7 +116,7 @@ struct Case
     bool bare = false;
     QString key;    // pairs a program case with its bare case
     QList<double> ms;
-    QList<double> peakMB; // WindowMemory cases: peak RSS, RSS before the click, data shown
+    QList<double> peakMB; // WindowFirst cases: peak RSS, RSS before the click, data shown
     QList<double> beforeMB;
     QList<double> dataMB;
 };
@@ -188,9 +190,8 @@ QString memoryCell(const Case *c)
     const double data = median(c->dataMB);
     const double peak = median(c->peakMB);
     const double grown = peak - median(c->beforeMB);
-    return QStringLiteral("%1 / %2 / %3")
-        .arg(l.toString(data, 'f', 1), l.toString(peak, 'f', 0),
-             data > 0 ? u'×' + l.toString(grown / data, 'f', 1) : QStringLiteral("—"));
+    const auto over = [&](double mb) { return data > 0 ? u'×' + l.toString(mb / data, 'f', 1) : QStringLiteral("—"); };
+    return QStringLiteral("%1 / %2 / %3 / %4").arg(l.toString(data, 'f', 1), l.toString(peak, 'f', 0), over(peak), over(grown));
 }
 
 // How many times the smallest set's median the largest set's is.
@@ -348,10 +349,10 @@ QString markdown(const Results &results)
     };
     QList<PeriodRow> periodWindows;
     QStringList plain;
-    QStringList memory;
+    QStringList first;
     for (const QString &stem : std::as_const(stems)) {
-        if (stem.endsWith(MemoryVariant)) {
-            memory.append(stem);
+        if (stem.endsWith(FirstVariant)) {
+            first.append(stem);
             continue;
         }
         const bool window = stem.endsWith(WindowVariant);
@@ -435,26 +436,38 @@ QString markdown(const Results &results)
         }
     }
 
-    if (!memory.isEmpty()) {
-        out += QStringLiteral("\nMemory of one window refresh at the %1 set, in a fresh process: the data shown "
-                              "(texts as UTF-8, other values 8 bytes), the peak RSS, and the RSS's growth from before "
-                              "the click to the peak as a multiple of that data (medians):\n\n")
+    if (!first.isEmpty()) {
+        out += QStringLiteral("\nThe first refresh of a window just opened, at the %1 set, each in a fresh process of "
+                              "its own: the time from the click to the painted rows beside the repeated refresh of "
+                              "the tables above, each with its x_bare against the same bare statement; and the "
+                              "memory of that first refresh: the data shown (texts as UTF-8, other values 8 bytes), "
+                              "the process's peak RSS, the peak over the data, and the RSS's growth from before the "
+                              "click to the peak over the data (medians):\n\n")
                    .arg(largest);
         QStringList header{QStringLiteral("window")};
-        for (const QString &engine : std::as_const(engines))
-            header << QStringLiteral("%1: data MB, peak MB, growth over data").arg(engine);
+        for (const QString &engine : std::as_const(engines)) {
+            header << QStringLiteral("%1: first refresh ms, x_bare").arg(engine)
+                   << QStringLiteral("%1: repeated refresh ms, x_bare").arg(engine)
+                   << QStringLiteral("%1: data MB / peak MB / peak ÷ data / growth ÷ data").arg(engine);
+        }
         out += joinCells(header);
         out += joinCells(QStringList(header.size(), QStringLiteral("---")));
-        for (const QString &stem : std::as_const(memory)) {
-            const QString base = stem.chopped(MemoryVariant.size());
+        const auto timeAndRatio = [&t](const Case *c) {
+            return c && !c->ms.isEmpty() ? timeCell(c) + QStringLiteral(", ") + t.ratioCell(c) : QStringLiteral("—");
+        };
+        for (const QString &stem : std::as_const(first)) {
+            const QString base = stem.chopped(FirstVariant.size());
             QString label = labelOf(base);
             if (label == base && base.endsWith(Month) && labelIndex(base.chopped(Month.size())) >= 0)
                 label = labelOf(base.chopped(Month.size())) + QStringLiteral(", a month");
             else if (label == base && base.endsWith(Year) && labelIndex(base.chopped(Year.size())) >= 0)
                 label = labelOf(base.chopped(Year.size())) + QStringLiteral(", a year");
             QStringList row{label};
-            for (const QString &engine : std::as_const(engines))
-                row << memoryCell(t.find(stem, engine, largest));
+            for (const QString &engine : std::as_const(engines)) {
+                const Case *fresh = t.find(stem, engine, largest);
+                row << timeAndRatio(fresh) << timeAndRatio(t.find(base + WindowVariant, engine, largest))
+                    << memoryCell(fresh);
+            }
             out += joinCells(row);
         }
     }

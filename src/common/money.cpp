@@ -52,29 +52,32 @@ Money Money::fromDouble(double value)
 
 namespace {
 
-// Parses decimal text; with 'roundExtra' decimals beyond four round half to
-// even instead of refusing the text.
-std::optional<Money> parseDecimal(const QString &text, bool roundExtra)
+// Parses decimal text (already trimmed); with 'roundExtra' decimals beyond
+// four round half to even instead of refusing the text. 'Text' is a view of
+// UTF-16 or of Latin-1 characters.
+template<typename Text>
+std::optional<Money> parseDecimal(Text t, bool roundExtra)
 {
     using Scale = std::integral_constant<qint64, Money::Scale>;
     constexpr int Decimals = Money::Decimals;
-    const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
+    const auto at = [&t](qsizetype i) { return char16_t(t[i].unicode()); };
+    const auto isDigit = [&at](qsizetype i) { return at(i) >= u'0' && at(i) <= u'9'; };
 
-    int pos = 0;
+    qsizetype pos = 0;
     bool negative = false;
-    if (t[0] == u'-' || t[0] == u'+') {
-        negative = t[0] == u'-';
+    if (at(0) == u'-' || at(0) == u'+') {
+        negative = at(0) == u'-';
         pos = 1;
     }
 
     qint64 whole = 0;
     int wholeDigits = 0;
-    while (pos < t.size() && t[pos].isDigit() && t[pos].unicode() < 128) {
+    while (pos < t.size() && isDigit(pos)) {
         if (whole > (std::numeric_limits<qint64>::max() / Scale::value - 9) / 10)
             return std::nullopt; // beyond what four decimals in 64 bits can hold
-        whole = whole * 10 + (t[pos].unicode() - '0');
+        whole = whole * 10 + (at(pos) - u'0');
         ++wholeDigits;
         ++pos;
     }
@@ -83,10 +86,10 @@ std::optional<Money> parseDecimal(const QString &text, bool roundExtra)
     int fractionDigits = 0;
     int firstExtra = -1;      // the fifth decimal, when there is one
     bool restNonZero = false; // any non-zero decimal after the fifth
-    if (pos < t.size() && t[pos] == u'.') {
+    if (pos < t.size() && at(pos) == u'.') {
         ++pos;
-        while (pos < t.size() && t[pos].isDigit() && t[pos].unicode() < 128) {
-            const int digit = t[pos].unicode() - '0';
+        while (pos < t.size() && isDigit(pos)) {
+            const int digit = at(pos) - u'0';
             if (fractionDigits < Decimals)
                 fraction = fraction * 10 + digit;
             else if (!roundExtra && digit != 0)
@@ -114,7 +117,12 @@ std::optional<Money> parseDecimal(const QString &text, bool roundExtra)
 
 std::optional<Money> Money::parse(const QString &text)
 {
-    return parseDecimal(text, false);
+    return parseDecimal(QStringView(text).trimmed(), false);
+}
+
+std::optional<Money> Money::fromDecimalText(QLatin1StringView text)
+{
+    return parseDecimal(text, true);
 }
 
 Money Money::fromVariant(const QVariant &value)
@@ -143,7 +151,7 @@ Money Money::fromVariant(const QVariant &value)
     if (text.isEmpty())
         return Money();
     // Exact decimal text; computed values may carry more than four decimals.
-    if (auto exact = parseDecimal(text, true))
+    if (auto exact = parseDecimal(QStringView(text), true))
         return *exact;
     bool ok = false;
     const double d = text.toDouble(&ok); // exponent notation

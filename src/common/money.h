@@ -38,6 +38,10 @@ public:
     // A database or model value: null and empty text are 0; numbers and
     // exact decimal text (as PostgreSQL delivers NUMERIC) are accepted.
     static Money fromVariant(const QVariant &value);
+    // Decimal text as a server sends NUMERIC, read as fromVariant reads it;
+    // nothing for text of another form (blanks, exponents, too large), which
+    // fromVariant then reads.
+    static std::optional<Money> fromDecimalText(QLatin1StringView text);
 
     constexpr qint64 units() const { return m_units; }
     double toDouble() const { return double(m_units) / Scale; }

@@ -1,10 +1,13 @@
 #include "data/rowstore.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 #include <QDateTime>
 #include <QSqlError>
@@ -18,7 +21,14 @@
 
 namespace {
 
+// Rows are kept in chunks of this many, each chunk column by column, so
+// that the cells of one column (a sort, a sum) lie side by side.
 constexpr int ChunkRows = 256;
+
+size_t slotOf(int row, int column)
+{
+    return size_t(column) * ChunkRows + size_t(row % ChunkRows);
+}
 
 // The length of a text cell's payload (a TextBlocks reference).
 constexpr quint64 FieldMask = TextBlocks::LengthMask;
@@ -89,7 +99,7 @@ void RowStore::addRow()
 RowStore::Cell RowStore::cell(int row, int column)
 {
     Chunk &chunk = *m_chunks[size_t(row / ChunkRows)];
-    const size_t at = size_t(row % ChunkRows) * size_t(m_columns) + size_t(column);
+    const size_t at = slotOf(row, column);
     return {&chunk.payload[at], &chunk.tags[at]};
 }
 
@@ -193,12 +203,12 @@ void RowStore::setValue(int row, int column, const QVariant &value)
 
 RowStore::Tag RowStore::tagAt(int row, int column) const
 {
-    return m_chunks[size_t(row / ChunkRows)]->tags[size_t(row % ChunkRows) * size_t(m_columns) + size_t(column)];
+    return m_chunks[size_t(row / ChunkRows)]->tags[slotOf(row, column)];
 }
 
 quint64 RowStore::payloadAt(int row, int column) const
 {
-    return m_chunks[size_t(row / ChunkRows)]->payload[size_t(row % ChunkRows) * size_t(m_columns) + size_t(column)];
+    return m_chunks[size_t(row / ChunkRows)]->payload[slotOf(row, column)];
 }
 
 const char *RowStore::textBytes(quint64 payload) const
@@ -263,8 +273,12 @@ QVariant RowStore::value(int row, int column) const
 
 Money RowStore::moneyAt(int row, int column) const
 {
-    const quint64 payload = payloadAt(row, column);
-    switch (tagAt(row, column)) {
+    return moneyOf(tagAt(row, column), payloadAt(row, column), row, column);
+}
+
+Money RowStore::moneyOf(Tag tag, quint64 payload, int row, int column) const
+{
+    switch (tag) {
     case Null:
         return Money();
     case Int:
@@ -277,9 +291,16 @@ Money RowStore::moneyAt(int row, int column) const
     }
     case Bool:
         return Money::fromInt(payload != 0 ? 1 : 0);
+    case Latin1:
+        // PostgreSQL's NUMERIC text, read without making a QString of it.
+        if (const std::optional<Money> exact = Money::fromDecimalText(
+                QLatin1StringView(textBytes(payload), qsizetype(payload & FieldMask))))
+            return *exact;
+        break;
     default:
-        return Money::fromVariant(value(row, column));
+        break;
     }
+    return Money::fromVariant(value(row, column));
 }
 
 QList<Money> RowStore::sums(const QList<int> &columns) const
@@ -414,11 +435,13 @@ namespace {
 
 constexpr qint64 DayMs = 86400000;
 
-int digits(QStringView text, qsizetype from, qsizetype count)
+// 'count' decimal digits of a text from 'from'; -1 when one is no digit.
+template<typename Text>
+int digits(Text text, qsizetype from, qsizetype count)
 {
     int n = 0;
     for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = char16_t(text[i].unicode());
         if (c < u'0' || c > u'9')
             return -1;
         n = n * 10 + (c - u'0');
@@ -426,9 +449,36 @@ int digits(QStringView text, qsizetype from, qsizetype count)
     return n;
 }
 
+// The parts of a date kept as text in its usual forms, "yyyy-MM-dd" and
+// "yyyy-MM-dd hh:mm:ss" (or with a T), read without the general parser:
+// year, month, day, hour, minute, second (-1 for a part that is not all
+// digits, 0 for the time of a date alone); false for text of another form.
+template<typename Text>
+bool usualDateParts(Text text, int *parts)
+{
+    const qsizetype n = text.size();
+    const auto at = [&text](qsizetype i) { return char16_t(text[i].unicode()); };
+    if (!((n == 10 || n == 19) && at(4) == u'-' && at(7) == u'-'
+          && (n == 10 || ((at(10) == u' ' || at(10) == u'T') && at(13) == u':' && at(16) == u':'))))
+        return false;
+    parts[0] = digits(text, 0, 4);
+    parts[1] = digits(text, 5, 2);
+    parts[2] = digits(text, 8, 2);
+    parts[3] = n == 19 ? digits(text, 11, 2) : 0;
+    parts[4] = n == 19 ? digits(text, 14, 2) : 0;
+    parts[5] = n == 19 ? digits(text, 17, 2) : 0;
+    return true;
+}
+
+std::optional<qint64> wallClockOf(QDate date, QTime time)
+{
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return date.toJulianDay() * DayMs + time.msecsSinceStartOfDay();
+}
+
 // The wall-clock time of a date or timestamp, in milliseconds from the
-// julian day count's start; nothing when the value is no date. Dates stored
-// as text in their usual forms are read without the general parser.
+// julian day count's start; nothing when the value is no date.
 std::optional<qint64> wallClock(const QVariant &value)
 {
     QDate date;
@@ -441,99 +491,357 @@ std::optional<qint64> wallClock(const QVariant &value)
         time = dt.time();
     } else {
         const QString text = value.toString();
-        const qsizetype n = text.size();
-        if ((n == 10 || n == 19) && text[4] == u'-' && text[7] == u'-'
-            && (n == 10 || ((text[10] == u' ' || text[10] == u'T') && text[13] == u':' && text[16] == u':'))) {
-            date = QDate(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2));
-            if (n == 19)
-                time = QTime(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2));
+        int parts[6];
+        if (usualDateParts(QStringView(text), parts)) {
+            date = QDate(parts[0], parts[1], parts[2]);
+            time = QTime(parts[3], parts[4], parts[5]);
         } else {
             const QDateTime dt = Dates::toDateTime(value);
             date = dt.date();
             time = dt.time();
         }
     }
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return date.toJulianDay() * DayMs + time.msecsSinceStartOfDay();
+    return wallClockOf(date, time);
 }
 
-// Dense ranks of the rows in the order 'less' gives, blank rows first.
-template<class Less>
-std::vector<int> ranksOf(int rows, const std::vector<char> &blank, Less less)
+// A row and the key it sorts by; signed keys are stored with their sign bit
+// turned, so that they order as unsigned numbers.
+struct Keyed
 {
-    std::vector<int> order(static_cast<size_t>(rows));
-    std::iota(order.begin(), order.end(), 0);
-    const auto before = [&](int a, int b) {
-        if (blank[size_t(a)] || blank[size_t(b)])
-            return blank[size_t(a)] > blank[size_t(b)];
-        return less(a, b);
-    };
-    std::stable_sort(order.begin(), order.end(), before);
-    std::vector<int> ranks(static_cast<size_t>(rows));
-    for (size_t i = 0; i < order.size(); ++i) {
-        const int row = order[i];
-        const bool same = i > 0 && !before(order[i - 1], row) && !before(row, order[i - 1]);
-        ranks[size_t(row)] = same ? ranks[size_t(order[i - 1])] : int(i);
+    quint64 key;
+    int row;
+};
+
+constexpr quint64 SignBit = quint64(1) << 63;
+
+// Sorts by key, equal keys keeping their order. Keys already in order (a
+// list read in the order of the column) are left as they are; keys within a
+// narrow span take one counting pass, others one pass for each eleven bits
+// in which they differ.
+void radixSort(std::vector<Keyed> &items)
+{
+    if (items.size() < 2)
+        return;
+    quint64 low = items.front().key;
+    quint64 high = low;
+    bool ordered = true;
+    for (size_t i = 1; i < items.size(); ++i) {
+        const quint64 key = items[i].key;
+        ordered = ordered && items[i - 1].key <= key;
+        low = std::min(low, key);
+        high = std::max(high, key);
     }
-    return ranks;
+    if (ordered)
+        return;
+    const quint64 span = high - low;
+    std::vector<Keyed> other(items.size());
+    const auto pass = [&](int shift, quint64 mask, std::vector<size_t> &start) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const Keyed &item : items)
+            ++start[((item.key - low) >> shift) & mask];
+        size_t at = 0;
+        for (size_t &n : start)
+            at += std::exchange(n, at);
+        for (const Keyed &item : items)
+            other[start[((item.key - low) >> shift) & mask]++] = item;
+        items.swap(other);
+    };
+    if (span < std::max<quint64>(items.size(), 1 << 16)) {
+        std::vector<size_t> start(size_t(span) + 1);
+        pass(0, ~quint64(0), start);
+        return;
+    }
+    constexpr int Bits = 11;
+    std::vector<size_t> start(size_t(1) << Bits);
+    for (int shift = 0; shift < 64 && (span >> shift) != 0; shift += Bits)
+        pass(shift, (quint64(1) << Bits) - 1, start);
+}
+
+// A text held as UTF-8 and its first eight bytes as one number (zeros after
+// its end), which decides most comparisons without reading the text.
+struct TextKey
+{
+    quint64 head;
+    const unsigned char *bytes;
+    int length;
+    int row;
+};
+
+quint64 bigEndian(const unsigned char *bytes, int length)
+{
+    quint64 value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = (value << 8) | (i < length ? bytes[i] : 0);
+    return value;
+}
+
+// Whether UTF-8 text holds only characters that QString::fromUtf8 reads
+// back as they are (no malformed or overlong sequence, surrogate, byte
+// order mark or noncharacter): then its bytes are its characters in order.
+bool isPlainUtf8(const unsigned char *bytes, int length)
+{
+    int i = 0;
+    while (i < length) {
+        const unsigned lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        char32_t least = 0;
+        char32_t c = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+            least = 0x80;
+            c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            least = 0x800;
+            c = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            least = 0x10000;
+            c = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (i + more >= length)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const unsigned next = bytes[i + k];
+            if ((next & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFEFF
+            || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE)
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+// Whether a byte where two UTF-8 texts first differ puts the first text
+// before the second in QString's order of UTF-16 code units: the bytes'
+// order, except that characters beyond U+FFFF (lead bytes F0 to F4) come
+// before U+E000 to U+FFFF (lead bytes EE and EF), as their surrogates do.
+bool utf16Before(unsigned a, unsigned b)
+{
+    if (a >= 0xEE && b >= 0xEE && (a >= 0xF0) != (b >= 0xF0))
+        return a >= 0xF0;
+    return a < b;
+}
+
+int compareText(const TextKey &a, const TextKey &b)
+{
+    if (a.head != b.head) {
+        const int shift = 56 - (std::countl_zero(a.head ^ b.head) & ~7);
+        return utf16Before(unsigned(a.head >> shift) & 0xFF, unsigned(b.head >> shift) & 0xFF) ? -1 : 1;
+    }
+    const int common = std::min(a.length, b.length);
+    for (int i = 8; i < common; ++i) {
+        if (a.bytes[i] != b.bytes[i])
+            return utf16Before(a.bytes[i], b.bytes[i]) ? -1 : 1;
+    }
+    return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
+}
+
+// Appends the rows of 'sorted' (in that order) to the order, each row's
+// place being that of the first row of its value; 'same' tells equal
+// neighbours.
+template<class Item, class Same>
+void appendSorted(const std::vector<Item> &sorted, Same same, RowStore::Order &order)
+{
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const int row = sorted[i].row;
+        const bool equal = i > 0 && same(sorted[i - 1], sorted[i]);
+        order.ranks[size_t(row)] = equal ? order.ranks[size_t(sorted[i - 1].row)] : int(order.rows.size());
+        order.rows.push_back(row);
+    }
+}
+
+// Appends rows that share one place.
+void appendEqual(const std::vector<int> &rows, RowStore::Order &order)
+{
+    const int place = int(order.rows.size());
+    for (const int row : rows)
+        order.ranks[size_t(row)] = place;
+    order.rows.insert(order.rows.end(), rows.begin(), rows.end());
 }
 
 } // namespace
 
-std::vector<int> RowStore::sortRanks(int column, int cellKind) const
+RowStore::Order RowStore::sortOrder(int column, int cellKind) const
 {
     if (column < 0 || column >= m_columns)
-        return {};
-    std::vector<char> blank(static_cast<size_t>(m_rows));
-    for (int r = 0; r < m_rows; ++r)
-        blank[size_t(r)] = isBlank(r, column) ? 1 : 0;
+        return Order();
+    // Every cell of the column in row order, read chunk by chunk.
+    const auto eachCell = [this, column](auto fn) {
+        for (size_t c = 0; c < m_chunks.size(); ++c) {
+            const Chunk &chunk = *m_chunks[c];
+            const int first = int(c) * ChunkRows;
+            const int count = std::min(ChunkRows, m_rows - first);
+            const size_t at = slotOf(first, column);
+            for (int i = 0; i < count; ++i)
+                fn(first + i, chunk.tags[at + size_t(i)], chunk.payload[at + size_t(i)]);
+        }
+    };
+    const auto blank = [this](Tag tag, quint64 payload) {
+        if (tag != Other)
+            return tag == Null;
+        const QVariant &v = m_others.at(qsizetype(payload));
+        return !v.isValid() || v.isNull();
+    };
+    // Blank cells come first and share the first place.
+    Order order;
+    order.rows.reserve(size_t(m_rows));
+    order.ranks.resize(size_t(m_rows));
+    std::vector<int> blanks;
+    const auto sameKey = [](const Keyed &a, const Keyed &b) { return a.key == b.key; };
+
     switch (CellKind(cellKind)) {
     case CellKind::Number:
     case CellKind::Bool: {
-        std::vector<qint64> units(static_cast<size_t>(m_rows));
-        for (int r = 0; r < m_rows; ++r)
-            units[size_t(r)] = blank[size_t(r)] ? 0 : moneyAt(r, column).units();
-        return ranksOf(m_rows, blank, [&](int a, int b) { return units[size_t(a)] < units[size_t(b)];
+        std::vector<Keyed> keys;
+        keys.reserve(size_t(m_rows));
+        eachCell([&](int row, Tag tag, quint64 payload) {
+            if (blank(tag, payload))
+                blanks.push_back(row);
+            else
+                keys.push_back({quint64(moneyOf(tag, payload, row, column).units()) ^ SignBit, row});
         });
+        radixSort(keys);
+        appendEqual(blanks, order);
+        appendSorted(keys, sameKey, order);
+        return order;
     }
     case CellKind::Date:
     case CellKind::DateTime: {
-        std::vector<qint64> wall(static_cast<size_t>(m_rows));
-        for (int r = 0; r < m_rows; ++r) {
-            if (blank[size_t(r)])
-                continue;
-            const quint64 payload = payloadAt(r, column);
-            const Tag tag = tagAt(r, column);
-            std::optional<qint64> key;
-            if (tag == Date)
-                key = qint64(payload) * DayMs;
-            else if (tag == DateTime)
-                key = qint64(qint32(payload >> 32)) * DayMs + qint64(quint32(payload));
-            else if (tag == PgDate || tag == PgTimestamp)
-                key = wallClock(textAt(payload, Latin1)); // the wall-clock time as sent
-            else
-                key = wallClock(value(r, column));
-            if (!key) {
-                // An empty text comes before every date, as its text does;
-                // other text that is no date orders by its text.
-                const QVariant v = value(r, column);
-                if (v.typeId() != QMetaType::QString || !v.toString().isEmpty())
-                    return {};
-                key = std::numeric_limits<qint64>::min();
+        // Days (julian day numbers) while every time is midnight, else
+        // milliseconds; an empty text comes before every date, as its text
+        // does, and other text that is no date orders by its text.
+        std::vector<Keyed> keys;
+        keys.reserve(size_t(m_rows));
+        std::vector<int> times;
+        times.reserve(size_t(m_rows));
+        std::vector<int> empties;
+        bool unordered = false;
+        // The last text read and its day and time, as the lines of one
+        // bill repeat their bill's day.
+        QLatin1StringView lastText;
+        std::optional<qint64> lastDay;
+        qint64 lastTime = 0;
+        eachCell([&](int row, Tag tag, quint64 payload) {
+            if (unordered)
+                return;
+            if (blank(tag, payload)) {
+                blanks.push_back(row);
+                return;
             }
-            wall[size_t(r)] = *key;
-        }
-        return ranksOf(m_rows, blank, [&](int a, int b) { return wall[size_t(a)] < wall[size_t(b)];
+            std::optional<qint64> day;
+            qint64 time = 0;
+            const bool asText = tag == Latin1 || tag == PgDate || tag == PgTimestamp;
+            const QLatin1StringView text(asText ? textBytes(payload) : nullptr, asText ? qsizetype(payload & FieldMask) : 0);
+            int parts[6];
+            if (tag == Date) {
+                day = qint64(payload);
+            } else if (tag == DateTime) {
+                day = qint64(qint32(payload >> 32));
+                time = qint64(quint32(payload));
+            } else if (asText && !lastText.isNull() && text.size() == lastText.size()
+                       && std::memcmp(text.data(), lastText.data(), size_t(text.size())) == 0) {
+                day = lastDay;
+                time = lastTime;
+            } else if (asText && usualDateParts(text, parts)) {
+                const QDate date(parts[0], parts[1], parts[2]);
+                const QTime clock(parts[3], parts[4], parts[5]);
+                if (date.isValid() && clock.isValid()) {
+                    day = date.toJulianDay();
+                    time = clock.msecsSinceStartOfDay();
+                }
+                lastText = text;
+                lastDay = day;
+                lastTime = time;
+            } else {
+                const std::optional<qint64> wall = tag == PgDate || tag == PgTimestamp
+                    ? wallClock(textAt(payload, Latin1)) // the wall-clock time as sent
+                    : wallClock(value(row, column));
+                if (wall) {
+                    day = *wall / DayMs;
+                    time = *wall % DayMs;
+                    if (time < 0) {
+                        time += DayMs;
+                        --*day;
+                    }
+                }
+            }
+            if (!day) {
+                const QVariant v = value(row, column);
+                if (v.typeId() != QMetaType::QString || !v.toString().isEmpty())
+                    unordered = true;
+                else
+                    empties.push_back(row);
+                return;
+            }
+            keys.push_back({quint64(*day) ^ SignBit, row});
+            times.push_back(int(time));
         });
+        if (unordered)
+            return Order();
+        if (std::any_of(times.begin(), times.end(), [](qint64 t) { return t != 0; })) {
+            for (size_t i = 0; i < keys.size(); ++i)
+                keys[i].key = quint64(qint64(keys[i].key ^ SignBit) * DayMs + times[i]) ^ SignBit;
+        }
+        radixSort(keys);
+        appendEqual(blanks, order);
+        appendEqual(empties, order);
+        appendSorted(keys, sameKey, order);
+        return order;
     }
     case CellKind::Text:
         break;
     }
-    std::vector<QString> texts(static_cast<size_t>(m_rows));
-    for (int r = 0; r < m_rows; ++r)
-        if (!blank[size_t(r)])
-            texts[size_t(r)] = value(r, column).toString();
-    return ranksOf(m_rows, blank, [&](int a, int b) { return texts[size_t(a)] < texts[size_t(b)];
+
+    // Texts as their UTF-8 bytes where those order as QString orders the
+    // texts (ASCII kept one byte a character, and plain UTF-8).
+    std::vector<TextKey> texts;
+    texts.reserve(size_t(m_rows));
+    bool plain = true;
+    eachCell([&](int row, Tag tag, quint64 payload) {
+        if (blank(tag, payload)) {
+            blanks.push_back(row);
+            return;
+        }
+        const auto *bytes = reinterpret_cast<const unsigned char *>(tag == Latin1 || tag == Utf8 ? textBytes(payload) : nullptr);
+        const int length = int(payload & FieldMask);
+        plain = plain
+            && ((tag == Latin1 && isAscii(reinterpret_cast<const char *>(bytes), length))
+                || (tag == Utf8 && isPlainUtf8(bytes, length)));
+        texts.push_back({plain ? bigEndian(bytes, length) : 0, bytes, length, row});
+    });
+    if (plain) {
+        std::sort(texts.begin(), texts.end(), [](const TextKey &a, const TextKey &b) {
+            const int c = compareText(a, b);
+            return c != 0 ? c < 0 : a.row < b.row;
         });
+        appendEqual(blanks, order);
+        appendSorted(texts, [](const TextKey &a, const TextKey &b) { return compareText(a, b) == 0; }, order);
+        return order;
+    }
+    // Any other text as a QString.
+    struct Shown
+    {
+        QString text;
+        int row;
+    };
+    std::vector<Shown> shown(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        shown[i] = {value(texts[i].row, column).toString(), texts[i].row};
+    std::sort(shown.begin(), shown.end(), [](const Shown &a, const Shown &b) {
+        const int c = QString::compare(a.text, b.text);
+        return c != 0 ? c < 0 : a.row < b.row;
+    });
+    appendEqual(blanks, order);
+    appendSorted(shown, [](const Shown &a, const Shown &b) { return a.text == b.text; }, order);
+    return order;
 }

@@ -53,10 +53,17 @@ public:
     // Orders two rows by one column as CellValues::compare does for the
     // kind, without making QVariants of numbers and texts.
     int compare(int rowA, int rowB, int column, int cellKind) const;
-    // The place of every row in that order, equal values sharing one, from
-    // a key made once per row; empty when the column holds values the keys
-    // cannot order (a date column with text that is no date).
-    std::vector<int> sortRanks(int column, int cellKind) const;
+    // The rows in that order, blank cells first and equal values in row
+    // order, from a key made once per row; and each row's place in it, equal
+    // values sharing the place of the first of them. Both empty when the
+    // column holds values the keys cannot order (a date column with text
+    // that is no date).
+    struct Order
+    {
+        std::vector<int> rows;
+        std::vector<int> ranks;
+    };
+    Order sortOrder(int column, int cellKind) const;
 
 private:
     // The readers of the engines' own handles fill the store directly.
@@ -102,6 +109,7 @@ private:
     const char *textBytes(quint64 payload) const;
     QString textAt(quint64 payload, Tag tag) const;
     Money moneyAt(int row, int column) const;
+    Money moneyOf(Tag tag, quint64 payload, int row, int column) const;
     bool isBlank(int row, int column) const;
 
     QSqlRecord m_fields;

@@ -86,9 +86,10 @@ public:
     // Exact sums of columns over every row, in one pass.
     QList<Money> columnSums(const QList<int> &columns) const { return m_rows.sums(columns); }
     // Orders two rows by a column as CellValues::compare does for 'kind',
-    // and every row's place in that order (empty when there is none).
+    // and the rows in that order with each row's place (empty when the
+    // column cannot be ordered by keys).
     int compareRows(int rowA, int rowB, int column, int kind) const { return m_rows.compare(rowA, rowB, column, kind); }
-    std::vector<int> sortRanks(int column, int kind) const { return m_rows.sortRanks(column, kind); }
+    RowStore::Order sortOrder(int column, int kind) const { return m_rows.sortOrder(column, kind); }
     // Counts the loads of rows, so that what was worked out from them can
     // tell it is out of date.
     quint64 generation() const { return m_generation; }

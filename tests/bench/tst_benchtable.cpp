@@ -70,11 +70,14 @@ QString tablesOfRun()
         run("DaySaleYear_SQLite/large", "program DaySaleYear/SQLite/large", 120),
         run("DaySaleMonthWindow_SQLite/large", "program DaySaleMonth/SQLite/large", 20),
         run("DaySaleYearWindow_SQLite/large", "program DaySaleYear/SQLite/large", 150),
-        // A refresh in a fresh process, with its memory.
-        R"({"name": "OutLinesYearWindowMemory_SQLite/large/iterations:1/real_time", "run_type": "iteration",
-            "run_name": "OutLinesYearWindowMemory_SQLite/large/iterations:1/real_time", "repetitions": 3,
+        // The first refresh in a fresh process, with its memory, beside the
+        // repeated one.
+        run("OutLinesYearBare_SQLite/large", "bare OutLinesYear/SQLite/large", 400),
+        run("OutLinesYearWindow_SQLite/large", "program OutLinesYear/SQLite/large", 500),
+        R"({"name": "OutLinesYearWindowFirst_SQLite/large/iterations:1/manual_time", "run_type": "iteration",
+            "run_name": "OutLinesYearWindowFirst_SQLite/large/iterations:1/manual_time", "repetitions": 3,
             "real_time": 900, "time_unit": "ms", "rows": 174475, "rss_before_MB": 50.5, "rss_peak_MB": 104.2,
-            "data_MB": 26.7})",
+            "data_MB": 26.7, "label": "program OutLinesYear/SQLite/large"})",
     }, R"(, "note_plans": "Plan of DaySale year on SQLite differs: SCAN SXCH")");
     QString error;
     if (!BenchTable::read(lists, results, &error) || !BenchTable::read(windows, results, &error))
@@ -139,8 +142,8 @@ void TestBenchTable::tableLines_data()
         << "| day sales | 1.50 / 1.20 | — / — | 15 (0 %) / 120 (0 %) | — / — |";
     QTest::newRow("a period window refreshed through the real window")
         << "| day sales, through its window | 2.00 / 1.50 | — / — | 20 (0 %) / 150 (0 %) | — / — |";
-    QTest::newRow("memory of a refresh: data, peak, growth over the data")
-        << "| stock-out lines, a year | 26.7 / 104 / ×2.0 |";
+    QTest::newRow("first refresh beside the repeated one, with its memory")
+        << "| stock-out lines, a year | 900 (0 %), 2.25 | 500 (0 %), 1.25 | 26.7 / 104 / ×3.9 / ×2.0 |";
     QTest::newRow("a case without set or engine") << "| reading a 10,000-row `.xlsx` (no bare reader) | 45 (0 %) |";
     QTest::newRow("a time far below a millisecond") << "| BM_Format | 0.0015 (0 %) |";
     QTest::newRow("notes of the programs") << "Plan of DaySale year on SQLite differs: SCAN SXCH";

@@ -167,23 +167,38 @@ void TestValues::fromVariant_data()
 {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("decimalText"); // text that fromDecimalText reads as well
 
-    QTest::newRow("null") << QVariant() << "0.0000";
-    QTest::newRow("empty text") << QVariant(QString()) << "0.0000";
-    QTest::newRow("double with noise") << QVariant(0.1 + 0.2) << "0.3000";
-    QTest::newRow("integer") << QVariant(42) << "42.0000";
-    QTest::newRow("exact text") << QVariant(QStringLiteral("123.4500")) << "123.4500";
+    QTest::newRow("null") << QVariant() << "0.0000" << false;
+    QTest::newRow("empty text") << QVariant(QString()) << "0.0000" << false;
+    QTest::newRow("double with noise") << QVariant(0.1 + 0.2) << "0.3000" << false;
+    QTest::newRow("integer") << QVariant(42) << "42.0000" << false;
+    QTest::newRow("exact text") << QVariant(QStringLiteral("123.4500")) << "123.4500" << true;
     QTest::newRow("long text rounds half even")
-        << QVariant(QStringLiteral("33.33335000")) << "33.3334";
-    QTest::newRow("long text rounds down") << QVariant(QStringLiteral("33.3333333333")) << "33.3333";
-    QTest::newRow("negative text") << QVariant(QStringLiteral("-1.5")) << "-1.5000";
+        << QVariant(QStringLiteral("33.33335000")) << "33.3334" << true;
+    QTest::newRow("long text rounds down") << QVariant(QStringLiteral("33.3333333333")) << "33.3333" << true;
+    QTest::newRow("negative text") << QVariant(QStringLiteral("-1.5")) << "-1.5000" << true;
+    QTest::newRow("no whole digits") << QVariant(QStringLiteral(".5")) << "0.5000" << true;
+    QTest::newRow("blanks around") << QVariant(QStringLiteral(" 12.5 ")) << "12.5000" << false;
+    QTest::newRow("exponent") << QVariant(QStringLiteral("1e3")) << "1000.0000" << false;
+    QTest::newRow("no number") << QVariant(QStringLiteral("abc")) << "0.0000" << false;
 }
 
+// Decimal text read from its Latin-1 bytes gives what the variant gives, and
+// leaves any other text to fromVariant.
 void TestValues::fromVariant()
 {
     QFETCH(QVariant, value);
     QFETCH(QString, expected);
+    QFETCH(bool, decimalText);
     QCOMPARE(Money::fromVariant(value).toExactString(), expected);
+    if (value.typeId() != QMetaType::QString)
+        return;
+    const QByteArray latin1 = value.toString().toLatin1();
+    const std::optional<Money> direct = Money::fromDecimalText(QLatin1StringView(latin1));
+    QCOMPARE(direct.has_value(), decimalText);
+    if (direct)
+        QCOMPARE(direct->toExactString(), expected);
 }
 
 void TestValues::roundHalfEven_data()

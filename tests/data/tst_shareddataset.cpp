@@ -2,7 +2,9 @@
 // value must come back as the driver delivered it (type, null, exact
 // NUMERIC text, Latin-1 and wider texts, long texts), and the column sums
 // must be exact, on both back ends.
+#include <algorithm>
 #include <ctime>
+#include <numeric>
 
 #include <QDateTime>
 #include <QSqlField>
@@ -12,7 +14,9 @@
 #include <QTest>
 
 #include "common/money.h"
+#include "common/cellvalues.h"
 #include "data/dberror.h"
+#include "data/roworder.h"
 #include "data/shareddataset.h"
 #include "data/sqliterowreader.h"
 #include "support/datasetcheck.h"
@@ -36,6 +40,8 @@ private slots:
     void sumsAreExact_data();
     void sumsAreExact();
     void failedOpenKeepsTheRows();
+    void titleClickOrders_data();
+    void titleClickOrders();
 
 private:
     TestDb::TwoBackends m_sets{QStringLiteral("dataset")};
@@ -117,11 +123,64 @@ QString unicodeOf(const QByteArray &utf8)
     return QString::fromUtf8(utf8);
 }
 
+// Values for the title-click sort: texts of every width (characters beyond
+// U+FFFF, the private-use area that UTF-16 puts after them, a byte order
+// mark), numbers equal as four-decimal values, days and timestamps with
+// nulls, dates kept as text with empty texts, and a column of dates among
+// text that is no date. On SQLite the last column also holds numbers and
+// bytes that are no UTF-8, as a column without a type may.
+void addSortCases(const QSqlDatabase &db)
+{
+    const bool pg = db.driverName() == QLatin1String("QPSQL");
+    Sql::execUnprepared(db, pg ? QStringLiteral("CREATE TABLE SortCases (k INTEGER, t TEXT, n NUMERIC, d DATE, ts TIMESTAMP,"
+                                      " dt TEXT, dx TEXT, m TEXT)")
+                     : QStringLiteral("CREATE TABLE SortCases (k INTEGER, t TEXT, n REAL, d TEXT, ts TEXT,"
+                                      " dt TEXT, dx TEXT, m)"));
+    const QString null = QStringLiteral("(null)");
+    const QStringList t = {"ab", "", "Z", "中", "é中", QString::fromUcs4(U"\U00020000"), QString::fromUcs4(U"\uE000x"),
+                           QString::fromUcs4(U"\uFFFD"), "ab", null, QString::fromUcs4(U"\uFEFFa"),
+                           QString::fromUcs4(U"\U00020000a"), "ÿ", "Ω", "a", "中a", "Ā", "é"};
+    const QStringList n = {"1.5", "-2", null, "0", "1.50004", "123456789012.3456", "-0.0001", "1.5", "100",
+                           "1.5", "0", null, "-2", "7", "0.00004", "-0.00004", "99", "1.4999"};
+    const QStringList d = {"2024-03-02", null, "2023-12-31", "2024-03-01", "2024-03-02", "2024-03-01", null,
+                           "2023-12-31", "2024-03-02", "2024-03-01", "2024-02-29", "2024-03-01", null,
+                           "1999-12-31", "2024-03-02", "2024-03-01", "2023-12-31", "2024-02-29"};
+    const QStringList ts = {"2024-03-01 08:00:00", "2024-03-01 07:59:59", null, "2024-03-01 08:00:00",
+                            "2025-01-01 00:00:00", "2024-03-01 08:00:00", "2024-03-01 07:59:59", null,
+                            "2023-06-30 12:00:00", "2024-03-01 08:00:00", "2024-02-29 23:59:59", null,
+                            "2024-03-01 00:00:00", "2024-03-01 08:00:00", "1999-12-31 23:59:59",
+                            "2024-03-01 07:59:59", "2024-03-01 08:00:01", "2024-03-01 08:00:00"};
+    QStringList dt = d;
+    dt[1] = "";
+    dt[6] = "";
+    dt[3] = "2024-03-01 08:00:00";
+    QStringList dx = dt;
+    dx[2] = "soon";
+    dx[9] = "2024-13-01";
+    const QStringList m = {"12", "x", "1.5", "12", "ab", null, "Ā", "中", "", "b", "2", "10", "x", "1.50", "中a",
+                           "-1", "a", "1.5"};
+    const auto value = [&](const QString &v) { return v == null ? QVariant(QMetaType::fromType<QString>()) : QVariant(v); };
+    for (int k = 0; k < int(t.size()); ++k) {
+        QVariant mixed = value(m[k]);
+        if (!pg && k % 3 == 0)
+            mixed = m[k].toInt(); // numbers as numbers
+        if (!pg && k == 2)
+            mixed = 1.5;
+        Sql::exec(db, QStringLiteral("INSERT INTO SortCases VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {k, value(t[k]), value(n[k]), value(d[k]), value(ts[k]), value(dt[k]), value(dx[k]), mixed});
+    }
+    if (!pg)
+        Sql::exec(db, QStringLiteral("UPDATE SortCases SET m = CAST(x'61ff62' AS TEXT) WHERE k = 5"));
+}
+
 } // namespace
 
 void TestSharedDataset::initTestCase()
 {
-    m_sets.create(addProducts);
+    m_sets.create([](const QSqlDatabase &db) {
+        addProducts(db);
+        addSortCases(db);
+    });
 }
 
 void TestSharedDataset::valuesAsTheDriverGivesThem_data()
@@ -343,6 +402,59 @@ void TestSharedDataset::failedOpenKeepsTheRows()
     QVERIFY(ds.isOpen());
     QCOMPARE(ds.rowCount(), 3);
     QCOMPARE(ds.field(QStringLiteral("SpCode")).toString(), QString("S2"));
+}
+
+void TestSharedDataset::titleClickOrders_data()
+{
+    // Title clicks one after the other: column, kind and direction each.
+    QTest::addColumn<QStringList>("clicks");
+    QTest::newRow("texts") << QStringList{"t Text asc", "t Text desc"};
+    QTest::newRow("numbers") << QStringList{"n Number desc", "n Number asc"};
+    QTest::newRow("days") << QStringList{"d Date desc", "d Date asc"};
+    QTest::newRow("timestamps") << QStringList{"ts DateTime asc", "ts DateTime desc"};
+    QTest::newRow("dates kept as text") << QStringList{"dt Date asc", "dt Date desc"};
+    QTest::newRow("dates among other text") << QStringList{"dx Date asc", "dx Date desc"};
+    QTest::newRow("mixed values as text") << QStringList{"m Text asc", "m Text desc"};
+    QTest::newRow("mixed values as numbers") << QStringList{"m Number asc", "m Number desc"};
+    QTest::newRow("a title after another") << QStringList{"d Date asc", "n Number desc", "n Number asc", "t Text desc"};
+    QTest::newRow("texts after timestamps") << QStringList{"ts DateTime desc", "m Text asc", "dx Date desc"};
+}
+
+// Each click orders the rows as a stable sort of the rows shown, comparing
+// the values as CellValues::compare does: nulls first when ascending, last
+// when descending, equal values in the order they were shown.
+void TestSharedDataset::titleClickOrders()
+{
+    QFETCH(QStringList, clicks);
+    SharedDataset ds(QStringLiteral("dsSort"));
+    ds.setDatabase(m_sets.db());
+    ds.query().select(QStringLiteral("k, t, n, d, ts, dt, dx, m")).from(QStringLiteral("SortCases")).orderBy(QStringLiteral("k"));
+    ds.open();
+    const QStringList kinds = {"Text", "Number", "Date", "DateTime", "Bool"};
+    RowOrder order;
+    order.reset(ds.rowCount());
+    std::vector<int> expected(size_t(ds.rowCount()));
+    std::iota(expected.begin(), expected.end(), 0);
+    for (const QString &click : clicks) {
+        const QStringList parts = click.split(u' ');
+        const int column = ds.fieldIndex(parts[0]);
+        const CellKind kind = CellKind(kinds.indexOf(parts[1]));
+        const bool ascending = parts[2] == QLatin1String("asc");
+        QVERIFY(column >= 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            return ascending ? CellValues::compare(ds.value(a, column), ds.value(b, column), kind) < 0
+                             : CellValues::compare(ds.value(b, column), ds.value(a, column), kind) < 0;
+        });
+        order.sort(ds, column, kind, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        QStringList shown;
+        QStringList wanted;
+        for (int i = 0; i < ds.rowCount(); ++i) {
+            QCOMPARE(order.shownRow(order.sourceRow(i)), i);
+            shown << QString::number(order.sourceRow(i));
+            wanted << QString::number(expected[size_t(i)]);
+        }
+        QVERIFY2(shown == wanted, qPrintable(click + ": " + shown.join(u',') + " instead of " + wanted.join(u',')));
+    }
 }
 
 QTEST_MAIN(TestSharedDataset)

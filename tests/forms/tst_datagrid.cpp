@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QHeaderView>
+#include <QSqlQueryModel>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +44,10 @@ private slots:
     void sortsEveryKindOfValue();
     void ctrlKeepsOtherMarkers();
     void sortKeepsTheCurrentRecord();
+    void equalValuesKeepTheShownOrder_data();
+    void equalValuesKeepTheShownOrder();
+    void sortKeepsTheSelectionOverEitherModel();
+    void fieldsWithoutAColumnStayHidden();
     void currentRowIsShared();
     void displayText_data();
     void displayText();
@@ -324,6 +329,127 @@ void TestDataGrid::sortKeepsTheCurrentRecord()
     QCOMPARE(m_ds->field("SpCode").toString(), code);
     grid.first();
     QCOMPARE(grid.currentValue("SpCode").toString(), QString("S%1").arg(Rows, 5, 10, QChar('0')));
+}
+
+void TestDataGrid::equalValuesKeepTheShownOrder_data()
+{
+    QTest::addColumn<bool>("dataset"); // else Qt's query model
+    QTest::newRow("shared dataset") << true;
+    QTest::newRow("query model") << false;
+}
+
+// Rows of equal values stay in the order they were shown: after a click on
+// another title in that title's order, and when the same title turns the
+// order round. New rows start from the query's order again. The same on a
+// shared dataset as on any other model.
+void TestDataGrid::equalValuesKeepTheShownOrder()
+{
+    QFETCH(bool, dataset);
+    Sql::exec(m_db, "DROP TABLE IF EXISTS ties");
+    Sql::exec(m_db, "CREATE TEMP TABLE ties (k INTEGER, grp TEXT, num REAL)");
+    const QStringList groups = {"x", "y", "x", "y", "x", "y"};
+    const QList<double> numbers = {3, 1, 2, 3, 1, 2};
+    for (int k = 0; k < 6; ++k)
+        Sql::exec(m_db, "INSERT INTO ties VALUES (?, ?, ?)", {k, groups[k], numbers[k]});
+    SharedDataset ds("dsTies");
+    ds.setDatabase(m_db);
+    ds.query().select("k, grp, num").from("ties").orderBy("k");
+    QSqlQueryModel query;
+    const auto load = [&] {
+        if (dataset)
+            ds.refresh();
+        else
+            query.setQuery("SELECT k, grp, num FROM ties ORDER BY k", m_db);
+    };
+    ds.open();
+    load();
+    DataGrid grid;
+    grid.setDataModel(dataset ? static_cast<QAbstractItemModel *>(&ds) : &query);
+    grid.setColumns({{"k", "序号"}, {"grp", "组"}, {"num", "数"}});
+    const auto shown = [&] {
+        QList<int> keys;
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            keys << grid.model()->index(r, 0).data().toInt();
+        return keys;
+    };
+    grid.sortByField("num", Qt::AscendingOrder);
+    QCOMPARE(shown(), (QList<int>{1, 4, 2, 5, 0, 3}));
+    grid.sortByField("grp", Qt::DescendingOrder);
+    QCOMPARE(shown(), (QList<int>{1, 5, 3, 4, 2, 0}));
+    grid.sortByField("grp", Qt::AscendingOrder);
+    QCOMPARE(shown(), (QList<int>{4, 2, 0, 1, 5, 3}));
+    load();
+    QCOMPARE(grid.sortText(), QString("grp"));
+    QCOMPARE(shown(), (QList<int>{0, 2, 4, 1, 3, 5}));
+    grid.clearSort();
+    QCOMPARE(shown(), (QList<int>{0, 1, 2, 3, 4, 5}));
+}
+
+// The rows selected (as in a picker) and the current row stay on their
+// records through a sort, whichever model the grid shows; a grid can go from
+// one kind of model to the other.
+void TestDataGrid::sortKeepsTheSelectionOverEitherModel()
+{
+    QSqlQueryModel query;
+    query.setQuery("SELECT SpCode, SpName, SpCount, SpPrice, InputDate FROM ZlSpInfo ORDER BY SpCode", m_db);
+    while (query.canFetchMore())
+        query.fetchMore();
+    DataGrid grid;
+    grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    for (QAbstractItemModel *model : {static_cast<QAbstractItemModel *>(&query),
+                                      static_cast<QAbstractItemModel *>(m_ds.get()), static_cast<QAbstractItemModel *>(&query)}) {
+        grid.setDataModel(model);
+        grid.setColumns(productColumns());
+        QCOMPARE(grid.model()->rowCount(), Rows);
+        QCOMPARE(grid.selectionModel()->model(), grid.model());
+        grid.setCurrentRecord(20);
+        for (const int row : {5, 100, 300})
+            grid.selectionModel()->select(grid.model()->index(grid.viewRowOf(row), 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const auto selectedCodes = [&] {
+            QStringList codes;
+            for (const QModelIndex &index : grid.selectionModel()->selectedRows())
+                codes << model->index(grid.sourceRowOf(index.row()), 0).data().toString();
+            codes.sort();
+            return codes;
+        };
+        const QStringList before = selectedCodes();
+        QCOMPARE(before.size(), 4);
+        grid.titleClick(grid.indexOfField("SpName"));
+        grid.titleClick(grid.indexOfField("SpCount"));
+        QCOMPARE(grid.currentValue("SpCode").toString(), QString("S00021"));
+        QCOMPARE(selectedCodes(), before);
+        QVERIFY(grid.viewRowOf(20) != 20); // the rows did move
+        grid.clearSort();
+        grid.selectionModel()->clear();
+    }
+}
+
+// A field the grid has no column for stays out of view through every way
+// the data comes again: a refresh, a close and open (as the query windows
+// run), a sort.
+void TestDataGrid::fieldsWithoutAColumnStayHidden()
+{
+    DataGrid grid;
+    grid.setDataModel(m_ds.get());
+    grid.setColumns({{"SpName", "货品名称"}, {"SpCode", "货品编码"}, {"SpCount", "库存数量"}});
+    QHeaderView *h = grid.horizontalHeader();
+    const auto shownFields = [&] {
+        QStringList fields;
+        for (int v = 0; v < h->count(); ++v)
+            if (!h->isSectionHidden(h->logicalIndex(v)))
+                fields << m_ds->record().fieldName(h->logicalIndex(v));
+        return fields;
+    };
+    const QStringList expected = {"SpName", "SpCode", "SpCount"};
+    QCOMPARE(shownFields(), expected);
+    m_ds->refresh();
+    QCOMPARE(shownFields(), expected);
+    m_ds->close();
+    m_ds->open();
+    QCOMPARE(shownFields(), expected);
+    grid.titleClick(0);
+    QCOMPARE(shownFields(), expected);
 }
 
 void TestDataGrid::currentRowIsShared()

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QAbstractProxyModel>
 #include <QSortFilterProxyModel>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -13,6 +14,7 @@
 
 #include "data/fieldcatalogue.h"
 #include "data/programvars.h"
+#include "data/roworder.h"
 #include "data/shareddataset.h"
 
 // The cell kind the field catalogue knows for a field or alias; computed
@@ -36,8 +38,37 @@ static std::optional<CellKind> catalogueKind(const QString &field)
 }
 
 // ---------------------------------------------------------------------------
-// The sorting layer between the data and the view: titles and column facts
-// for the header, and the order of the title-click sort.
+// The titles and column facts that both sorting layers give the header; none
+// where the layer's own model answers.
+std::optional<QVariant> DataGrid::titleData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? std::optional<QVariant>(QVariant()) : std::nullopt;
+    const int c = columnOfSection(section);
+    if (c < 0) {
+        if (role == CellRoles::FieldNameRole)
+            return QVariant(fieldNameOfModelColumn(section));
+        return std::nullopt;
+    }
+    const GridColumn &col = m_columns.at(c);
+    switch (role) {
+    case Qt::DisplayRole:
+        return QVariant(col.title);
+    case Qt::ForegroundRole:
+        return col.titleColor.isValid() ? QVariant(col.titleColor) : QVariant();
+    case CellRoles::CellKindRole:
+        return QVariant(int(m_resolved.at(c).kind));
+    case CellRoles::DisplayMaskRole:
+        return QVariant(columnMask(c));
+    case CellRoles::FieldNameRole:
+        return QVariant(col.field);
+    default:
+        return std::nullopt;
+    }
+}
+
+// The sorting layer between a model other than a shared dataset and the
+// view: Qt's proxy, comparing values as the grid's columns order them.
 class GridProxyModel : public QSortFilterProxyModel
 {
 public:
@@ -49,51 +80,15 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Vertical)
-            return role == Qt::DisplayRole ? QVariant() : QSortFilterProxyModel::headerData(section, orientation, role);
-        const int c = m_grid->columnOfSection(section);
-        if (c < 0) {
-            if (role == CellRoles::FieldNameRole)
-                return m_grid->fieldNameOfModelColumn(section);
-            return QSortFilterProxyModel::headerData(section, orientation, role);
-        }
-        const GridColumn &col = m_grid->m_columns.at(c);
-        switch (role) {
-        case Qt::DisplayRole:
-            return col.title;
-        case Qt::ForegroundRole:
-            return col.titleColor.isValid() ? QVariant(col.titleColor) : QVariant();
-        case CellRoles::CellKindRole:
-            return int(m_grid->m_resolved.at(c).kind);
-        case CellRoles::DisplayMaskRole:
-            return m_grid->columnMask(c);
-        case CellRoles::FieldNameRole:
-            return col.field;
-        default:
-            return QSortFilterProxyModel::headerData(section, orientation, role);
-        }
+        if (const std::optional<QVariant> title = m_grid->titleData(section, orientation, role))
+            return *title;
+        return QSortFilterProxyModel::headerData(section, orientation, role);
     }
 
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
     {
         const int c = m_grid->columnOfSection(left.column());
-        // A shared dataset gives every row's place once per sort, from a key
-        // made once per row: a large result then sorts in a moment, where
-        // making and comparing values for every comparison took seconds
-        // (half a minute for dates kept as text).
-        if (const SharedDataset *ds = m_grid->dataset(); ds && c >= 0) {
-            const int kind = int(m_grid->m_resolved.at(c).kind);
-            if (m_ranksGeneration != ds->generation() || m_ranksColumn != left.column() || m_ranksKind != kind) {
-                m_ranks = ds->sortRanks(left.column(), kind);
-                m_ranksGeneration = ds->generation();
-                m_ranksColumn = left.column();
-                m_ranksKind = kind;
-            }
-            if (!m_ranks.empty())
-                return m_ranks[size_t(left.row())] < m_ranks[size_t(right.row())];
-            return ds->compareRows(left.row(), right.row(), left.column(), kind) < 0;
-        }
         const QVariant a = left.data(Qt::EditRole);
         const QVariant b = right.data(Qt::EditRole);
         const CellKind kind = c >= 0 ? m_grid->m_resolved.at(c).kind : CellValues::kindOfMetaType(a.typeId());
@@ -102,11 +97,123 @@ protected:
 
 private:
     DataGrid *m_grid;
-    // The rows' places for the last sorted column of the current data.
-    mutable std::vector<int> m_ranks;
-    mutable quint64 m_ranksGeneration = 0;
-    mutable int m_ranksColumn = -1;
-    mutable int m_ranksKind = -1;
+};
+
+// The sorting layer over a shared dataset: the rows in the order a title
+// click gave them (RowOrder), the dataset working out the order once from
+// its compact rows instead of comparing model values pair by pair.
+class DatasetOrderModel : public QAbstractProxyModel
+{
+public:
+    explicit DatasetOrderModel(DataGrid *grid)
+        : QAbstractProxyModel(grid)
+        , m_grid(grid)
+    {
+    }
+
+    void setSourceModel(QAbstractItemModel *model) override
+    {
+        beginResetModel();
+        for (const auto &c : std::as_const(m_connections))
+            disconnect(c);
+        m_connections.clear();
+        m_dataset = qobject_cast<SharedDataset *>(model);
+        QAbstractProxyModel::setSourceModel(m_dataset);
+        if (m_dataset) {
+            // The dataset changes its rows only as a whole.
+            m_connections << connect(m_dataset, &QAbstractItemModel::modelAboutToBeReset, this,
+                                     [this] { beginResetModel(); });
+            m_connections << connect(m_dataset, &QAbstractItemModel::modelReset, this, [this] {
+                m_order.reset(m_dataset->rowCount());
+                m_sortColumn = -1;
+                endResetModel();
+            });
+            m_connections << connect(m_dataset, &QAbstractItemModel::headerDataChanged, this,
+                                     &QAbstractItemModel::headerDataChanged);
+        }
+        m_order.reset(m_dataset ? m_dataset->rowCount() : 0);
+        m_sortColumn = -1;
+        endResetModel();
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override
+    {
+        if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+            return QModelIndex();
+        return createIndex(row, column);
+    }
+    QModelIndex parent(const QModelIndex &) const override { return QModelIndex(); }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_order.rowCount();
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() || !m_dataset ? 0 : m_dataset->columnCount();
+    }
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return !parent.isValid() && rowCount() > 0 && columnCount() > 0;
+    }
+
+    QModelIndex mapToSource(const QModelIndex &proxy) const override
+    {
+        if (!m_dataset || !proxy.isValid() || proxy.model() != this)
+            return QModelIndex();
+        return m_dataset->index(m_order.sourceRow(proxy.row()), proxy.column());
+    }
+    QModelIndex mapFromSource(const QModelIndex &source) const override
+    {
+        if (!m_dataset || !source.isValid() || source.row() >= m_order.rowCount())
+            return QModelIndex();
+        return index(m_order.shownRow(source.row()), source.column());
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (const std::optional<QVariant> title = m_grid->titleData(section, orientation, role))
+            return *title;
+        if (!m_dataset)
+            return QVariant();
+        if (orientation == Qt::Vertical)
+            section = section >= 0 && section < m_order.rowCount() ? m_order.sourceRow(section) : section;
+        return m_dataset->headerData(section, orientation, role);
+    }
+
+    // Sorts by a model column (a negative one: the dataset's order); the
+    // current row and the selection stay on their records.
+    void sort(int column, Qt::SortOrder order) override
+    {
+        if (!m_dataset || (column == m_sortColumn && order == m_sortOrder))
+            return;
+        if (column >= columnCount())
+            column = -1;
+        const int c = m_grid->columnOfSection(column);
+        const CellKind kind = c >= 0 ? m_grid->m_resolved.at(c).kind : CellValues::detectKind(m_dataset, column);
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        std::vector<int> sources;
+        sources.reserve(size_t(before.size()));
+        for (const QModelIndex &i : before)
+            sources.push_back(m_order.sourceRow(i.row()));
+        m_order.sort(*m_dataset, column, kind, order);
+        m_sortColumn = column;
+        m_sortOrder = order;
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (qsizetype k = 0; k < before.size(); ++k)
+            after << index(m_order.shownRow(sources[size_t(k)]), before[k].column());
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+private:
+    DataGrid *m_grid;
+    QPointer<SharedDataset> m_dataset;
+    QList<QMetaObject::Connection> m_connections;
+    RowOrder m_order;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 // ---------------------------------------------------------------------------
@@ -244,7 +351,9 @@ DataGrid::DataGrid(QWidget *parent)
 {
     m_footer = new GridFooter(this); // before the model: laying out places it
     m_footer->hide();
-    m_proxy = new GridProxyModel(this);
+    m_sorter = new GridProxyModel(this);
+    m_ordered = new DatasetOrderModel(this);
+    m_proxy = m_sorter;
     QTableView::setModel(m_proxy);
     setItemDelegate(new GridDelegate(this));
     setVerticalHeader(new RowIndicatorHeader(this));
@@ -270,10 +379,21 @@ DataGrid::DataGrid(QWidget *parent)
     connect(h, &QHeaderView::sectionResized, this, &DataGrid::onSectionResized);
     connect(h, &QHeaderView::sectionMoved, this, &DataGrid::onSectionMoved);
     connect(h, &QHeaderView::sectionClicked, this, &DataGrid::onSectionClicked);
-    connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::onModelReset);
-    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::onRowsChanged);
-    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::onRowsChanged);
-    connect(m_proxy, &QAbstractItemModel::dataChanged, this, &DataGrid::onRowsChanged);
+    connectLayer();
+}
+
+// The grid hears of changes of the data from the sorting layer in use, after
+// the view and its header have taken them in.
+void DataGrid::connectLayer()
+{
+    for (const auto &c : std::as_const(m_layerConnections))
+        disconnect(c);
+    m_layerConnections = {
+        connect(m_proxy, &QAbstractItemModel::modelReset, this, &DataGrid::onModelReset),
+        connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &DataGrid::onRowsChanged),
+        connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &DataGrid::onRowsChanged),
+        connect(m_proxy, &QAbstractItemModel::dataChanged, this, &DataGrid::onRowsChanged),
+    };
 }
 
 DataGrid::~DataGrid()
@@ -296,6 +416,20 @@ void DataGrid::setDataModel(QAbstractItemModel *model)
     m_dataset = qobject_cast<SharedDataset *>(model);
     if (auto *ds = dataset())
         m_sourceConnections << connect(ds, &SharedDataset::currentRowChanged, this, &DataGrid::onDatasetRowChanged);
+    // A shared dataset sorts its own rows; other models go through Qt's proxy.
+    QAbstractProxyModel *layer = m_dataset ? static_cast<QAbstractProxyModel *>(m_ordered)
+                                           : static_cast<QAbstractProxyModel *>(m_sorter);
+    if (layer != m_proxy) {
+        for (const auto &c : std::as_const(m_layerConnections))
+            disconnect(c);
+        m_proxy->setSourceModel(nullptr);
+        QItemSelectionModel *selection = selectionModel();
+        m_proxy = layer;
+        QTableView::setModel(m_proxy);
+        if (selection && selection->parent() == this)
+            selection->deleteLater();
+        connectLayer();
+    }
     m_proxy->setSourceModel(model); // resets, which resolves the columns
     onModelReset();
 }

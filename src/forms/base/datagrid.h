@@ -16,6 +16,8 @@
 class SharedDataset;
 class GridFooter;
 class GridProxyModel;
+class DatasetOrderModel;
+class QAbstractProxyModel;
 
 // What the footer cell of a column shows.
 enum class FooterKind { None, Sum, StaticText };
@@ -179,6 +181,7 @@ protected:
 
 private:
     friend class GridProxyModel;
+    friend class DatasetOrderModel;
     friend class GridFooter;
     friend class GridDelegate;
 
@@ -189,6 +192,7 @@ private:
         Money sum;
     };
 
+    void connectLayer();
     void onModelReset();
     void onRowsChanged();
     void onSectionResized(int section, int oldSize, int newSize);
@@ -199,15 +203,19 @@ private:
     void syncHeader();
     QString fieldNameOfModelColumn(int column) const;
     void placeFooter();
+    std::optional<QVariant> titleData(int section, Qt::Orientation orientation, int role) const;
     void ensureFooterSums() const;
 
     QPointer<QAbstractItemModel> m_source;
     QPointer<SharedDataset> m_dataset; // m_source when it is one
-    GridProxyModel *m_proxy = nullptr;
+    GridProxyModel *m_sorter = nullptr;     // over other models
+    DatasetOrderModel *m_ordered = nullptr; // over a shared dataset
+    QAbstractProxyModel *m_proxy = nullptr; // the one of the two in use
     GridFooter *m_footer = nullptr;
     QList<GridColumn> m_columns;
     mutable QList<Resolved> m_resolved; // parallel to m_columns; sums filled when read
     QList<QMetaObject::Connection> m_sourceConnections;
+    QList<QMetaObject::Connection> m_layerConnections;
     bool m_autoColumns = true;
     bool m_syncing = false;
     bool m_movingRow = false;
