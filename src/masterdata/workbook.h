@@ -2,52 +2,10 @@
 
 #include <memory>
 
-#include <QDateTime>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
-// One cell of a worksheet, typed as the workbook stores it.
-struct WorkbookCell
-{
-    enum class Kind : quint8 { Empty, Text, Number, Date };
-
-    int column = 0; // from 0
-    Kind kind = Kind::Empty;
-    bool hasTime = false; // dates
-    // The cell as text: texts as written, numbers as WorkbookText::numberText
-    // gives them (1001, not 1001.0), dates "yyyy-MM-dd" or
-    // "yyyy-MM-dd HH:mm:ss".
-    QString text;
-    double number = 0;   // numbers
-    QDateTime dateTime;  // dates; the time is 00:00:00 for a date alone
-
-    bool isBlank() const { return kind == Kind::Empty || text.trimmed().isEmpty(); }
-};
-
-// A row of a worksheet: only its cells that hold something, by column.
-struct WorkbookRow
-{
-    int number = 0; // the row number the spreadsheet program shows
-    QList<WorkbookCell> cells;
-
-    // The cell in 'column', or nullptr when that cell is empty.
-    const WorkbookCell *cell(int column) const;
-    bool isBlank() const;
-};
-
-// A worksheet read whole: its first row that holds anything names the
-// columns (an unnamed column is called "F" and its number, a repeated name
-// gets a number appended), every later row is a data row.
-struct WorkbookSheet
-{
-    QString name;
-    QStringList columns;
-    QList<WorkbookRow> rows;
-
-    // The column with this name (compared exactly), or -1.
-    int columnIndex(const QString &name) const;
-};
+#include "masterdata/workbooksheet.h"
 
 // What reading one workbook may cost. An import fills a master table from
 // a handful of columns (the widest template has 12) and rows by the ten
@@ -142,12 +100,10 @@ namespace WorkbookText {
 // any other in the shortest decimal form that reads back as the same
 // number; never in exponent form.
 QString numberText(double value);
-// Makes 'cell' a date: the moment and its text.
-void setDate(WorkbookCell &cell, const QDateTime &moment, bool hasTime);
 // The name a spreadsheet program shows for a cell: "B12" for column 1
 // (from 0) of row 12.
 QString columnLetters(int column);
 QString cellName(int column, int row);
 // The sheet built from rows read in any order: header, column names, data.
-void finishSheet(WorkbookSheet &sheet, QList<WorkbookRow> &&rows);
+void finishSheet(WorkbookSheet &sheet, WorkbookRows &&rows);
 } // namespace WorkbookText

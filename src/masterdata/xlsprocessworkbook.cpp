@@ -14,56 +14,99 @@
 namespace {
 
 constexpr quint32 StreamMagic = 0x56584c53; // "VXLS"
-constexpr qint32 StreamVersion = 1;
+constexpr qint32 StreamVersion = 2;
 // A sound .xls of the format's largest size is read in seconds; a helper
 // still busy after this is caught in a damaged file.
 constexpr int HelperTimeoutMs = 120 * 1000;
 const QString HelperName = QStringLiteral("vantrel-xlsread");
 
+// Each cell as its kind, then its text, its number, or its moment (in
+// milliseconds since 1970, UTC) and whether it has a time.
 void writeSheet(QDataStream &out, const WorkbookSheet &sheet)
 {
     out << sheet.name << sheet.columns << qint32(sheet.rows.size());
-    for (const WorkbookRow &row : sheet.rows) {
-        out << qint32(row.number) << qint32(row.cells.size());
-        for (const WorkbookCell &cell : row.cells)
-            out << qint32(cell.column) << quint8(cell.kind) << cell.text << cell.number << cell.dateTime
-                << cell.hasTime;
+    for (const WorkbookRow row : sheet.rows) {
+        out << qint32(row.number()) << qint32(row.cellCount());
+        for (qsizetype c = 0; c < row.cellCount(); ++c) {
+            const WorkbookCell cell = row.cellAt(c);
+            out << qint32(cell.column()) << quint8(cell.kind());
+            switch (cell.kind()) {
+            case WorkbookCell::Kind::Text:
+                out << cell.text();
+                break;
+            case WorkbookCell::Kind::Number:
+                out << cell.number();
+                break;
+            case WorkbookCell::Kind::Date:
+                out << cell.dateTime().toMSecsSinceEpoch() << cell.hasTime();
+                break;
+            case WorkbookCell::Kind::Empty:
+                break;
+            }
+        }
     }
 }
 
-// The helper keeps to the caps; a stream that claims more is damaged.
+// The helper keeps to the caps and writes each row's cells in order; a
+// stream that claims more, or another order, is damaged.
 bool readSheet(QDataStream &in, WorkbookSheet &sheet)
 {
     qint32 rowCount = 0;
     in >> sheet.name >> sheet.columns >> rowCount;
     if (in.status() != QDataStream::Ok || rowCount < 0 || rowCount > WorkbookLimits::MaxRows)
         return false;
-    sheet.rows.reserve(rowCount);
+    WorkbookRows rows;
+    rows.reserve(rowCount, 0);
     qint64 cells = 0;
+    qint64 characters = 0;
     for (qint32 r = 0; r < rowCount; ++r) {
-        WorkbookRow row;
         qint32 number = 0;
         qint32 cellCount = 0;
         in >> number >> cellCount;
         cells += cellCount;
         // The format holds 256 columns.
-        if (in.status() != QDataStream::Ok || cellCount < 0 || cellCount > 256 || cells > WorkbookLimits::MaxCells)
+        if (in.status() != QDataStream::Ok || cellCount < 1 || cellCount > 256 || cells > WorkbookLimits::MaxCells)
             return false;
-        row.number = number;
-        row.cells.reserve(cellCount);
+        rows.startRow(number);
+        qint32 previous = -1;
         for (qint32 c = 0; c < cellCount; ++c) {
-            WorkbookCell cell;
             qint32 column = 0;
             quint8 kind = 0;
-            in >> column >> kind >> cell.text >> cell.number >> cell.dateTime >> cell.hasTime;
-            if (in.status() != QDataStream::Ok || kind > quint8(WorkbookCell::Kind::Date))
+            in >> column >> kind;
+            if (column <= previous || column >= 256)
                 return false;
-            cell.column = column;
-            cell.kind = WorkbookCell::Kind(kind);
-            row.cells.append(std::move(cell));
+            previous = column;
+            bool added = false;
+            switch (WorkbookCell::Kind(kind)) {
+            case WorkbookCell::Kind::Text: {
+                QString text;
+                in >> text;
+                characters += text.size();
+                added = text.size() <= WorkbookLimits::MaxCellChars && characters <= WorkbookLimits::MaxTextChars
+                    && rows.addText(column, text);
+                break;
+            }
+            case WorkbookCell::Kind::Number: {
+                double number = 0;
+                in >> number;
+                added = rows.addNumber(column, number);
+                break;
+            }
+            case WorkbookCell::Kind::Date: {
+                qint64 msecs = 0;
+                bool hasTime = false;
+                in >> msecs >> hasTime;
+                added = rows.addDate(column, QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC), hasTime);
+                break;
+            }
+            case WorkbookCell::Kind::Empty:
+                break;
+            }
+            if (in.status() != QDataStream::Ok || !added)
+                return false;
         }
-        sheet.rows.append(std::move(row));
     }
+    sheet.rows = std::move(rows);
     return true;
 }
 
@@ -83,7 +126,7 @@ void XlsProcessWorkbook::serve(const QString &fileName, QIODevice *out)
         WorkbookSheet sheet;
         QString sheetError;
         if (!book->readSheet(i, sheet, &sheetError))
-            sheet = WorkbookSheet{names.at(i), {}, {}};
+            sheet = WorkbookSheet{names.at(i), {}, WorkbookRows()};
         else
             sheetError.clear();
         stream << sheetError;

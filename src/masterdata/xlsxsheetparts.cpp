@@ -15,14 +15,8 @@ namespace {
 
 // A number as QString::toDouble reads it; plain decimals ("12.5", "-3",
 // "1E-3", the form the writers use) without its locale machinery.
-// 'asWritten' tells a text that WorkbookText::numberText gives back
-// unchanged: an integer of at most 15 digits, or a decimal of at most 15
-// significant digits without trailing zeros that is not shown with an
-// exponent.
-double plainNumber(QStringView text, bool &ok, bool &asWritten)
+double plainNumber(QStringView text, bool &ok)
 {
-    bool integral = false;
-    asWritten = false;
     char buffer[64];
     const qsizetype n = text.size();
     bool plain = n > 0 && n < qsizetype(sizeof buffer);
@@ -32,26 +26,13 @@ double plainNumber(QStringView text, bool &ok, bool &asWritten)
     const qsizetype digitsFrom = i;
     while (plain && i < n && text[i] >= u'0' && text[i] <= u'9')
         ++i;
-    const qsizetype intDigits = i - digitsFrom;
-    plain = plain && intDigits > 0;
-    integral = plain && i == n && intDigits <= 15 && (text[digitsFrom] != u'0' || intDigits == 1)
-        && !(digitsFrom == 1 && intDigits == 1 && text[1] == u'0');
-    bool decimal = false;
+    plain = plain && i > digitsFrom;
     if (plain && i < n && text[i] == u'.') {
         ++i;
         const qsizetype from = i;
         while (i < n && text[i] >= u'0' && text[i] <= u'9')
             ++i;
         plain = i > from;
-        if (plain && i == n && text[i - 1] != u'0' && (text[digitsFrom] != u'0' || intDigits == 1)) {
-            qsizetype zeros = 0; // after the point, before the first other digit
-            if (intDigits == 1 && text[digitsFrom] == u'0')
-                while (text[from + zeros] == u'0')
-                    ++zeros;
-            const qsizetype significant =
-                (intDigits == 1 && text[digitsFrom] == u'0' ? 0 : intDigits) + (i - from) - zeros;
-            decimal = significant <= 15 && zeros <= 3;
-        }
     }
     if (plain && i < n && (text[i] == u'e' || text[i] == u'E')) {
         ++i;
@@ -69,7 +50,6 @@ double plainNumber(QStringView text, bool &ok, bool &asWritten)
         const auto [end, error] = std::from_chars(buffer, buffer + n, value);
         if (error == std::errc() && end == buffer + n && std::isfinite(value)) {
             ok = true;
-            asWritten = integral || decimal;
             return value;
         }
     }
@@ -132,59 +112,36 @@ bool SheetBuilder::cell(QStringView ref, QStringView type, QStringView styleText
         return true;
     const int style = styleText.toInt();
 
-    WorkbookCell cell;
-    cell.column = column;
     if (type == QLatin1String("s")) {
         bool isIndex = false;
         const int i = QStringView(value).trimmed().toInt(&isIndex);
-        if (!isIndex || i < 0 || i >= m_sharedStrings.size())
-            return false;
-        cell.kind = WorkbookCell::Kind::Text;
-        cell.text = m_sharedStrings.at(i);
-    } else if (type == QLatin1String("inlineStr") || type == QLatin1String("e")) {
-        cell.kind = WorkbookCell::Kind::Text;
-        cell.text = value;
-    } else if (type == QLatin1String("str")) {
-        cell.kind = WorkbookCell::Kind::Text;
-        cell.text = decodeEscapes(value);
-    } else if (type == QLatin1String("b")) {
-        cell.kind = WorkbookCell::Kind::Text;
-        cell.text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    } else if (type == QLatin1String("d")) {
+        return isIndex && m_rows.addSharedText(column, i);
+    }
+    if (type == QLatin1String("inlineStr") || type == QLatin1String("e"))
+        return m_rows.addText(column, value);
+    if (type == QLatin1String("str"))
+        return m_rows.addText(column, decodeEscapes(value));
+    if (type == QLatin1String("b"))
+        return m_rows.addText(column, value.trimmed() == QLatin1String("1") ? u"TRUE" : u"FALSE");
+    if (type == QLatin1String("d")) {
         QDateTime moment = QDateTime::fromString(value.trimmed(), Qt::ISODate);
         if (!moment.isValid())
             moment = QDateTime(QDate::fromString(value.trimmed(), Qt::ISODate), QTime(0, 0));
-        if (moment.isValid()) {
-            WorkbookText::setDate(cell, QDateTime(moment.date(), moment.time(), Qt::UTC), moment.time() != QTime(0, 0));
-        } else {
-            cell.kind = WorkbookCell::Kind::Text;
-            cell.text = value;
-        }
-    } else {
-        const QStringView trimmed = QStringView(value).trimmed();
-        bool isNumber = false;
-        bool asWritten = false;
-        const double number = plainNumber(trimmed, isNumber, asWritten);
-        if (!isNumber)
-            return trimmed.isEmpty();
-        std::optional<QDateTime> moment;
-        bool hasTime = false;
-        if (style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style))
-            moment = XlsxFormats::fromSerial(number, m_date1904, &hasTime);
-        if (moment) {
-            WorkbookText::setDate(cell, *moment, hasTime);
-        } else {
-            cell.kind = WorkbookCell::Kind::Number;
-            cell.number = number;
-            // Most numbers are written in their shortest form already.
-            cell.text = asWritten && trimmed.size() == value.size() ? value : WorkbookText::numberText(number);
-        }
+        if (!moment.isValid())
+            return m_rows.addText(column, value);
+        return m_rows.addDate(column, QDateTime(moment.date(), moment.time(), Qt::UTC), moment.time() != QTime(0, 0));
     }
-    m_row.cells.append(std::move(cell));
-    return true;
+    const QStringView trimmed = QStringView(value).trimmed();
+    bool isNumber = false;
+    const double number = plainNumber(trimmed, isNumber);
+    if (!isNumber)
+        return trimmed.isEmpty();
+    bool hasTime = false;
+    if (style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style))
+        if (const std::optional<QDateTime> moment = XlsxFormats::fromSerial(number, m_date1904, &hasTime))
+            return m_rows.addDate(column, *moment, hasTime);
+    return m_rows.addNumber(column, number);
 }
-
-
 
 void SheetMeasure::feed(const char *data, qsizetype size)
 {
@@ -583,7 +540,8 @@ bool SheetScanner::start(const Tag &t, int depth)
             if (t.name == "si") {
                 m_rich.clear();
                 if (t.empty) {
-                    m_strings->append(QString());
+                    if (!m_strings->append(QStringView()))
+                        return false;
                 } else {
                     m_mode = Mode::Rich;
                     m_childDepth = depth;
@@ -653,7 +611,8 @@ bool SheetScanner::end(QByteArrayView name, int depth)
     case Mode::Rich:
         if (depth == m_childDepth) {
             if (m_strings) {
-                m_strings->append(decodeEscapes(m_rich));
+                if (!m_strings->append(decodeEscapes(m_rich)))
+                    return false;
                 m_mode = Mode::Outside;
             } else {
                 m_value = decodeEscapes(m_rich);
@@ -734,8 +693,6 @@ std::optional<bool> SheetScanner::run()
     }
     if (!rootSeen || !open.isEmpty())
         return std::nullopt;
-    if (m_builder)
-        m_builder->finish();
     return true;
 }
 

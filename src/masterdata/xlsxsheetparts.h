@@ -35,10 +35,9 @@ bool parseReference(QStringView ref, int &column, int &row);
 class SheetBuilder
 {
 public:
-    SheetBuilder(const QStringList &sharedStrings, const QVector<bool> &dateStyles, bool date1904,
-                 QList<WorkbookRow> &rows)
-        : m_sharedStrings(sharedStrings)
-        , m_dateStyles(dateStyles)
+    // The cells go to 'rows', whose shared texts are the workbook's.
+    SheetBuilder(const QVector<bool> &dateStyles, bool date1904, WorkbookRows &rows)
+        : m_dateStyles(dateStyles)
         , m_date1904(date1904)
         , m_rows(rows)
     {
@@ -46,38 +45,26 @@ public:
 
     bool rowStarts(QStringView r)
     {
-        flush();
         m_rowNumber = r.isEmpty() ? m_rowNumber + 1 : r.toInt();
         if (m_rowNumber < 1 || m_rowNumber > MaxRows)
             return false;
-        m_row.number = m_rowNumber;
+        m_rows.startRow(m_rowNumber);
         m_nextColumn = 0;
         return true;
     }
-    void rowEnds() { flush(); }
+    // Cells between a row's end and the next row's start belong to no row
+    // the file numbers; they are kept under row 0.
+    void rowEnds() { m_rows.startRow(0); }
     // Cells count only inside a row.
     bool inRow() const { return m_rowNumber != 0; }
 
     // One <c> element; false when it is damaged.
     bool cell(QStringView ref, QStringView type, QStringView style, const QString &value, bool hasValue);
 
-    void finish() { flush(); }
-
 private:
-    void flush()
-    {
-        if (!m_row.cells.isEmpty()) {
-            m_row.cells.squeeze(); // a row is kept as long as the sheet
-            m_rows.append(std::move(m_row));
-        }
-        m_row = WorkbookRow();
-    }
-
-    const QStringList &m_sharedStrings;
     const QVector<bool> &m_dateStyles;
     const bool m_date1904;
-    QList<WorkbookRow> &m_rows;
-    WorkbookRow m_row;
+    WorkbookRows &m_rows;
     int m_rowNumber = 0;
     int m_nextColumn = 0;
 };
@@ -174,7 +161,7 @@ public:
         , m_builder(&builder)
     {
     }
-    SheetScanner(const QByteArray &data, QStringList &sharedStrings)
+    SheetScanner(const QByteArray &data, WorkbookTexts &sharedStrings)
         : m_p(data.constData())
         , m_end(data.constData() + data.size())
         , m_strings(&sharedStrings)
@@ -228,7 +215,7 @@ private:
     const char *m_p;
     const char *m_end;
     SheetBuilder *m_builder = nullptr;
-    QStringList *m_strings = nullptr;
+    WorkbookTexts *m_strings = nullptr;
     QVarLengthArray<QByteArrayView, 16> m_prefixes; // declared on the root
     Mode m_mode = Mode::Outside;
     int m_cellDepth = 0;

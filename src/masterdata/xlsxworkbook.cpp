@@ -286,7 +286,7 @@ bool XlsxWorkbook::loadSharedParts()
             || !accept(m_sharedStringsPart, WorkbookLimits::stringsRefusal(strings.cells()))
             || !accept(m_sharedStringsPart, WorkbookLimits::textRefusal(QString(), strings.textCharacters())))
             return false;
-        m_sharedStrings.reserve(strings.cells());
+        m_sharedStrings.reserve(strings.cells(), strings.textCharacters());
         std::optional<bool> quick;
         if (whole == WholePart::Read)
             quick = XlsxParts::SheetScanner(data, m_sharedStrings).run();
@@ -294,14 +294,16 @@ bool XlsxWorkbook::loadSharedParts()
             return false;
         if (!quick)
             m_sharedStrings.clear();
+        bool full = false;
         const bool ok = quick || parse(m_sharedStringsPart, [&](QXmlStreamReader &xml) {
-            while (!xml.atEnd()) {
+            while (!xml.atEnd() && !full) {
                 if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-                    m_sharedStrings.append(readRichText(xml));
+                    full = !m_sharedStrings.append(readRichText(xml));
             }
         });
-        if (!ok)
+        if (!ok || full)
             return false;
+        m_sharedStrings.squeeze();
     }
     if (!m_stylesPart.isEmpty() && m_zip.contains(m_stylesPart)) {
         QHash<int, QString> formats;
@@ -355,9 +357,11 @@ bool XlsxWorkbook::readSheet(int index, WorkbookSheet &sheet, QString *error)
         || !accept(entry.part, WorkbookLimits::textRefusal(entry.name, counted.textCharacters())))
         return fail(m_refusal);
 
-    QList<WorkbookRow> rows;
-    rows.reserve(counted.rows());
-    if (!loadSharedParts() || !readSheetPart(entry.part, data, whole, rows))
+    if (!loadSharedParts())
+        return fail(m_refusal);
+    WorkbookRows rows;
+    rows.reserve(counted.rows(), counted.cells());
+    if (!readSheetPart(entry.part, data, whole, rows))
         return fail(m_refusal);
     sheet.name = entry.name;
     WorkbookText::finishSheet(sheet, std::move(rows));
@@ -422,19 +426,20 @@ XlsxWorkbook::WholePart XlsxWorkbook::readWhole(const QString &part, QByteArray 
 }
 
 bool XlsxWorkbook::readSheetPart(const QString &part, const QByteArray &data, WholePart whole,
-                                 QList<WorkbookRow> &rows) const
+                                 WorkbookRows &rows) const
 {
+    rows.setSharedTexts(m_sharedStrings);
     // Most sheets are read by the quick scanner; what it does not take on
     // (other encodings, comments, prefixed elements, anything not well
     // formed, a part too large to hold) goes through the stream reader.
     if (whole == WholePart::Read) {
-        XlsxParts::SheetBuilder builder(m_sharedStrings, m_dateStyles, m_date1904, rows);
+        XlsxParts::SheetBuilder builder(m_dateStyles, m_date1904, rows);
         if (const std::optional<bool> result = XlsxParts::SheetScanner(data, builder).run())
             return *result;
         rows.clear();
     }
 
-    XlsxParts::SheetBuilder builder(m_sharedStrings, m_dateStyles, m_date1904, rows);
+    XlsxParts::SheetBuilder builder(m_dateStyles, m_date1904, rows);
     bool damaged = false;
     const bool ok = parse(part, [&](QXmlStreamReader &xml) {
         while (!xml.atEnd() && !damaged) {
@@ -477,7 +482,6 @@ bool XlsxWorkbook::readSheetPart(const QString &part, const QByteArray &data, Wh
                               attribute(attributes, QLatin1StringView("s")), value, hasValue))
                 damaged = true;
         }
-        builder.finish();
     });
     return ok && !damaged;
 }

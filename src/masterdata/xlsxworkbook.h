@@ -50,7 +50,7 @@ private:
     bool measure(const QString &part, const QByteArray &data, WholePart whole, XlsxParts::SheetMeasure &measure) const;
     // The rows of a sheet part: from 'data' when it was read whole, else
     // streamed from the archive.
-    bool readSheetPart(const QString &part, const QByteArray &data, WholePart whole, QList<WorkbookRow> &rows) const;
+    bool readSheetPart(const QString &part, const QByteArray &data, WholePart whole, WorkbookRows &rows) const;
 
     ZipArchive m_zip;
     // Why the last part was not read, when a limit refused it.
@@ -62,7 +62,7 @@ private:
     QString m_stylesPart;
     bool m_date1904 = false;
     bool m_sharedLoaded = false;
-    QStringList m_sharedStrings;
+    WorkbookTexts m_sharedStrings;
     QVector<bool> m_dateStyles; // by cell format index
 };
 

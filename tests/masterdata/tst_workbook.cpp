@@ -108,25 +108,25 @@ void TestWorkbook::xlsxTypedCells()
     QCOMPARE(sheet.columns, QStringList({"编码", "名称", "单价", "日期", "时间"}));
     QCOMPARE(sheet.rows.size(), 2);
 
-    const WorkbookRow &first = sheet.rows.at(0);
-    QCOMPARE(first.number, 2);
-    QCOMPARE(first.cell(0)->kind, Kind::Number);
-    QCOMPARE(first.cell(0)->text, QString("1001"));
-    QCOMPARE(first.cell(1)->kind, Kind::Text);
-    QCOMPARE(first.cell(1)->text, QString(" 螺丝 "));
-    QCOMPARE(first.cell(2)->number, 12.5);
-    QCOMPARE(first.cell(2)->text, QString("12.5"));
-    QCOMPARE(first.cell(3)->kind, Kind::Date);
-    QCOMPARE(first.cell(3)->dateTime.date(), QDate(2023, 5, 1));
-    QVERIFY(!first.cell(3)->hasTime);
-    QCOMPARE(first.cell(3)->text, QString("2023-05-01"));
-    QCOMPARE(first.cell(4)->kind, Kind::Date);
-    QCOMPARE(first.cell(4)->text, QString("2023-05-01 08:30:00"));
+    const WorkbookRow first = sheet.rows.at(0);
+    QCOMPARE(first.number(), 2);
+    QCOMPARE(first.cell(0)->kind(), Kind::Number);
+    QCOMPARE(first.cell(0)->text(), QString("1001"));
+    QCOMPARE(first.cell(1)->kind(), Kind::Text);
+    QCOMPARE(first.cell(1)->text(), QString(" 螺丝 "));
+    QCOMPARE(first.cell(2)->number(), 12.5);
+    QCOMPARE(first.cell(2)->text(), QString("12.5"));
+    QCOMPARE(first.cell(3)->kind(), Kind::Date);
+    QCOMPARE(first.cell(3)->dateTime().date(), QDate(2023, 5, 1));
+    QVERIFY(!first.cell(3)->hasTime());
+    QCOMPARE(first.cell(3)->text(), QString("2023-05-01"));
+    QCOMPARE(first.cell(4)->kind(), Kind::Date);
+    QCOMPARE(first.cell(4)->text(), QString("2023-05-01 08:30:00"));
 
-    const WorkbookRow &second = sheet.rows.at(1);
-    QCOMPARE(second.cell(2)->text, QString("6901234567890"));
-    QCOMPARE(second.cell(3)->kind, Kind::Text);
-    QCOMPARE(second.cell(4), nullptr);
+    const WorkbookRow second = sheet.rows.at(1);
+    QCOMPARE(second.cell(2)->text(), QString("6901234567890"));
+    QCOMPARE(second.cell(3)->kind(), Kind::Text);
+    QVERIFY(!second.cell(4));
 }
 
 void TestWorkbook::xlsxTitlesAndRowNumbers()
@@ -148,8 +148,8 @@ void TestWorkbook::xlsxTitlesAndRowNumbers()
     QVERIFY(book->readSheet(0, sheet, nullptr));
     QCOMPARE(sheet.columns, QStringList({"编码", "F2", "编码1", "编码2", "F5"}));
     QCOMPARE(sheet.rows.size(), 2);
-    QCOMPARE(sheet.rows.at(0).number, 3);
-    QCOMPARE(sheet.rows.at(1).number, 5);
+    QCOMPARE(sheet.rows.at(0).number(), 3);
+    QCOMPARE(sheet.rows.at(1).number(), 5);
     QVERIFY(!sheet.rows.at(1).isBlank());
     QCOMPARE(sheet.columnIndex("编码1"), 2);
 
@@ -168,27 +168,27 @@ void TestWorkbook::xlsReadsFixture()
     QVERIFY(book->readSheet(0, sheet, nullptr));
     QCOMPARE(sheet.columns, QStringList({"工号", "姓名", "联系电话", "联系地址", "入职日期", "备注"}));
     QCOMPARE(sheet.rows.size(), 3);
-    QCOMPARE(sheet.rows.at(0).cell(1)->text, QString("  张三 "));
-    QCOMPARE(sheet.rows.at(0).cell(4)->kind, Kind::Date);
-    QCOMPARE(sheet.rows.at(0).cell(4)->text, QString("2021-03-15"));
-    QCOMPARE(sheet.rows.at(1).cell(0)->kind, Kind::Number);
-    QCOMPARE(sheet.rows.at(1).cell(0)->text, QString("1002"));
-    QCOMPARE(sheet.rows.at(1).cell(2)->text, QString("88886666"));
-    QCOMPARE(sheet.rows.at(1).cell(4)->text, QString("2022-11-01 08:30:00"));
-    QCOMPARE(sheet.rows.at(2).number, 5);
-    QCOMPARE(sheet.rows.at(2).cell(4)->kind, Kind::Text);
+    QCOMPARE(sheet.rows.at(0).cell(1)->text(), QString("  张三 "));
+    QCOMPARE(sheet.rows.at(0).cell(4)->kind(), Kind::Date);
+    QCOMPARE(sheet.rows.at(0).cell(4)->text(), QString("2021-03-15"));
+    QCOMPARE(sheet.rows.at(1).cell(0)->kind(), Kind::Number);
+    QCOMPARE(sheet.rows.at(1).cell(0)->text(), QString("1002"));
+    QCOMPARE(sheet.rows.at(1).cell(2)->text(), QString("88886666"));
+    QCOMPARE(sheet.rows.at(1).cell(4)->text(), QString("2022-11-01 08:30:00"));
+    QCOMPARE(sheet.rows.at(2).number(), 5);
+    QCOMPARE(sheet.rows.at(2).cell(4)->kind(), Kind::Text);
 
     WorkbookSheet products;
     QVERIFY(book->readSheet(2, products, nullptr));
-    QCOMPARE(products.rows.at(0).cell(5)->text, QString("12.5"));
-    QCOMPARE(products.rows.at(1).cell(1)->text, QString("6901234567891"));
+    QCOMPARE(products.rows.at(0).cell(5)->text(), QString("12.5"));
+    QCOMPARE(products.rows.at(1).cell(1)->text(), QString("6901234567891"));
 }
 
 void TestWorkbook::formatFollowsSignature()
 {
     const QString xlsx = m_dir.filePath(QStringLiteral("named-as-xls.xls"));
     QVERIFY(XlsxFixture::write(xlsx, {{QStringLiteral("S"), {{"编码"}, {"A1"}}}}));
-    QCOMPARE(readFirst(xlsx).rows.at(0).cell(0)->text, QString("A1"));
+    QCOMPARE(readFirst(xlsx).rows.at(0).cell(0)->text(), QString("A1"));
 
     const QString xls = m_dir.filePath(QStringLiteral("named-as-xlsx.xlsx"));
     QFile::remove(xls);
@@ -329,7 +329,7 @@ void TestWorkbook::sheetAtTheCapsIsRead()
     QVERIFY(XlsxBombs::write(path, XlsxBombs::rowsXml(WorkbookLimits::MaxRows, 2)));
     const WorkbookSheet sheet = readFirst(path);
     QCOMPARE(sheet.rows.size(), WorkbookLimits::MaxRows);
-    QCOMPARE(sheet.rows.last().number, WorkbookLimits::MaxRows + 1);
+    QCOMPARE(sheet.rows.last().number(), WorkbookLimits::MaxRows + 1);
     QCOMPARE(sheet.columns, QStringList({"C1", "C2"}));
 }
 
@@ -607,16 +607,16 @@ void TestWorkbook::xlsCellValues()
     const WorkbookSheet sheet = readFirst(path);
     QCOMPARE(sheet.columns, QStringList({"编码", "名称", "值"}));
     QCOMPARE(sheet.rows.size(), 1);
-    const WorkbookCell *read = sheet.rows.at(0).cell(2);
+    const std::optional<WorkbookCell> read = sheet.rows.at(0).cell(2);
     if (Kind(expectedKind) == Kind::Empty) {
-        QCOMPARE(read, nullptr);
+        QVERIFY(!read);
         return;
     }
     QVERIFY(read);
-    QCOMPARE(int(read->kind), expectedKind);
-    QCOMPARE(read->text, expected);
-    if (read->kind == Kind::Number)
-        QCOMPARE(read->number, number);
+    QCOMPARE(int(read->kind()), expectedKind);
+    QCOMPARE(read->text(), expected);
+    if (read->kind() == Kind::Number)
+        QCOMPARE(read->number(), number);
 }
 
 // A formula whose cached text the file lacks has no value to import: the
@@ -699,7 +699,7 @@ void TestWorkbook::xlsDamagedChains()
     QVERIFY2(book, qPrintable(error));
     const WorkbookSheet sheet = readFirst(path);
     QCOMPARE(sheet.columns, QStringList({"工号"}));
-    QCOMPARE(sheet.rows.at(0).cell(0)->text, QString("E001"));
+    QCOMPARE(sheet.rows.at(0).cell(0)->text(), QString("E001"));
 }
 
 // Numbers typed in a cell, such as account numbers of 16 digits, come back
@@ -733,9 +733,9 @@ void TestWorkbook::longNumbersKeepTheirDigits()
         QVERIFY(XlsxFixture::write(path, {{QStringLiteral("往来单位"), {{"帐号"}, {value}}}}));
     const WorkbookSheet sheet = readFirst(path);
     QCOMPARE(sheet.rows.size(), 1);
-    QCOMPARE(sheet.rows.at(0).cell(0)->kind, Kind::Number);
-    QCOMPARE(sheet.rows.at(0).cell(0)->number, value);
-    QCOMPARE(sheet.rows.at(0).cell(0)->text, text);
+    QCOMPARE(sheet.rows.at(0).cell(0)->kind(), Kind::Number);
+    QCOMPARE(sheet.rows.at(0).cell(0)->number(), value);
+    QCOMPARE(sheet.rows.at(0).cell(0)->text(), text);
 }
 
 // The .xls helper keeps to the caps; a stream that holds more rows than
@@ -745,10 +745,10 @@ void TestWorkbook::helperStreamBeyondTheCapsIsDamaged()
     const auto stream = [](int rows) {
         QByteArray bytes;
         QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << quint32(0x56584c53) << qint32(1) << QString() << qint32(1) << QString() << QString("职员")
+        out << quint32(0x56584c53) << qint32(2) << QString() << qint32(1) << QString() << QString("职员")
             << QStringList{"工号"} << qint32(rows);
         for (int r = 0; r < rows; ++r)
-            out << qint32(r + 2) << qint32(0);
+            out << qint32(r + 2) << qint32(1) << qint32(0) << quint8(Kind::Number) << double(r);
         return bytes;
     };
     QString error;
@@ -956,21 +956,21 @@ void TestWorkbook::sheetPartsReadAlike()
     QCOMPARE(quick.sheet.columns, stream.sheet.columns);
     QCOMPARE(quick.sheet.rows.size(), stream.sheet.rows.size());
     for (qsizetype r = 0; r < stream.sheet.rows.size(); ++r) {
-        const WorkbookRow &a = quick.sheet.rows.at(r);
-        const WorkbookRow &b = stream.sheet.rows.at(r);
-        QCOMPARE(a.number, b.number);
-        QCOMPARE(a.cells.size(), b.cells.size());
-        for (qsizetype c = 0; c < b.cells.size(); ++c) {
-            const WorkbookCell &x = a.cells.at(c);
-            const WorkbookCell &y = b.cells.at(c);
-            QCOMPARE(x.column, y.column);
-            QCOMPARE(x.kind, y.kind);
-            QCOMPARE(x.text, y.text);
-            QCOMPARE(x.number, y.number);
-            QCOMPARE(x.dateTime, y.dateTime);
-            QCOMPARE(x.hasTime, y.hasTime);
-            if (y.kind == Kind::Number)
-                QCOMPARE(y.text, WorkbookText::numberText(y.number));
+        const WorkbookRow a = quick.sheet.rows.at(r);
+        const WorkbookRow b = stream.sheet.rows.at(r);
+        QCOMPARE(a.number(), b.number());
+        QCOMPARE(a.cellCount(), b.cellCount());
+        for (qsizetype c = 0; c < b.cellCount(); ++c) {
+            const WorkbookCell x = a.cellAt(c);
+            const WorkbookCell y = b.cellAt(c);
+            QCOMPARE(x.column(), y.column());
+            QCOMPARE(x.kind(), y.kind());
+            QCOMPARE(x.text(), y.text());
+            QCOMPARE(x.number(), y.number());
+            QCOMPARE(x.dateTime(), y.dateTime());
+            QCOMPARE(x.hasTime(), y.hasTime());
+            if (y.kind() == Kind::Number)
+                QCOMPARE(y.text(), WorkbookText::numberText(y.number()));
         }
     }
 }
