@@ -60,7 +60,6 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -69,6 +68,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include "benchsets.h"
@@ -499,10 +499,10 @@ const char *const MemoryFlag = "--workbook-memory";
 const char *const HelperFlag = "--xls-helper-memory";
 const char *const MemoryMarker = "workbook-memory:";
 
-void printFigures(qint64 before, int rows, qint64 ms, const QString &error)
+void printFigures(qint64 before, int rows, qint64 ms, const QString &error, qint64 peak = BenchSets::peakKiB())
 {
     std::printf("%s %lld %lld %d %lld %s\n", MemoryMarker, static_cast<long long>(before),
-                static_cast<long long>(BenchSets::peakKiB()), rows, static_cast<long long>(ms),
+                static_cast<long long>(peak), rows, static_cast<long long>(ms),
                 error.isEmpty() ? "-" : error.simplified().remove(u' ').toUtf8().constData());
     std::fflush(stdout);
 }
@@ -531,7 +531,9 @@ int memoryChild(const QString &path, const QString &set)
 }
 
 // The helper program's work on an .xls in this process (without its cap on
-// memory, up to 4 GB): reading every sheet and writing the stream.
+// memory, up to 4 GB): reading every sheet and writing the stream to a
+// file, as the helper does. Its peak is taken before the stream is read
+// back for the rows it holds.
 int helperChild(const QString &path)
 {
     const rlimit memory{rlim_t(4) << 30, rlim_t(4) << 30};
@@ -540,15 +542,19 @@ int helperChild(const QString &path)
     const qint64 before = BenchSets::residentKiB();
     QElapsedTimer clock;
     clock.start();
-    QBuffer stream;
-    stream.open(QIODevice::WriteOnly);
-    XlsProcessWorkbook::serve(path, &stream);
+    auto stream = std::make_unique<QTemporaryFile>();
+    if (!stream->open())
+        throw std::runtime_error("cannot create the helper's stream");
+    XlsProcessWorkbook::serve(path, stream.get());
+    stream->flush();
     const qint64 ms = clock.elapsed();
+    const qint64 peak = BenchSets::peakKiB();
+    stream->seek(0);
     QString error;
-    std::unique_ptr<Workbook> book = XlsProcessWorkbook::fromStream(stream.data(), &error);
+    std::unique_ptr<Workbook> book = XlsProcessWorkbook::fromStream(std::move(stream), &error);
     WorkbookSheet sheet;
     const bool read = book && book->readSheet(0, sheet, &error);
-    printFigures(before, read ? int(sheet.rows.size()) : 0, ms, error);
+    printFigures(before, read ? int(sheet.rows.size()) : 0, ms, error, peak);
     return 0;
 }
 
@@ -578,6 +584,13 @@ QString craftedXls(const QString &name, const QByteArray &bytes)
 QByteArray sharedString(int characters)
 {
     return "<si><t>" + QByteArray(characters, 'a') + "</t></si>";
+}
+
+// A shared text of the caps' average length, padded to 64 bytes.
+QByteArray paddedSharedString()
+{
+    const QByteArray item = sharedString(int(WorkbookLimits::MaxTextChars / WorkbookLimits::MaxStrings));
+    return item + QByteArray(64 - item.size(), ' ');
 }
 
 const QByteArray OneCell = R"(<row><c t="s"><v>0</v></c></row>)";
@@ -678,6 +691,22 @@ QList<MemoryCase> memoryCases()
              const QByteArray row = "<row>" + QByteArray("<c><v>1</v></c>").repeated(ImportColumns) + "</row>";
              return crafted(QStringLiteral("cells-at-cap"), XlsxBombs::sheet(row, MaxRows + 1, 50));
          }},
+        // The caps together: a million shared texts of 16 characters padded
+        // to 64 bytes each, beside a sheet of 3.2 million texts of five
+        // characters (16 Mi characters in all: the length that costs the
+        // most at the caps), or of 3.2 million cells naming a shared text.
+        {QStringLiteral("StringsAndSheetTextAtTheCaps"),
+         [] {
+             const QByteArray row = "<row>" + QByteArray(R"(<c t="str"><v>abcde</v></c>)").repeated(ImportColumns) + "</row>";
+             return crafted(QStringLiteral("strings-and-text-at-caps"), XlsxBombs::sheet(row, MaxRows + 1, 50),
+                            XlsxBombs::strings(paddedSharedString(), MaxStrings, 50));
+         }},
+        {QStringLiteral("StringsAndCellsAtTheCaps"),
+         [] {
+             const QByteArray row = "<row>" + QByteArray(R"(<c t="s"><v>7</v></c>)").repeated(ImportColumns) + "</row>";
+             return crafted(QStringLiteral("strings-and-cells-at-caps"), XlsxBombs::sheet(row, MaxRows + 1, 50),
+                            XlsxBombs::strings(paddedSharedString(), MaxStrings, 50));
+         }},
         // A quarter gigabyte of blanks, of one attribute's value and of one
         // comment, each packed just inside the ratio: no cell at all, but a
         // parser holds each of them as one piece.
@@ -727,6 +756,20 @@ QList<MemoryCase> memoryCases()
              }
              return craftedXls(QStringLiteral("products-65k"),
                                XlsFixture::compoundFile(XlsFixture::workbookStream({{QStringLiteral("商品"), cells}})));
+         }},
+        // The format's most rows, as many columns as the cell cap leaves,
+        // each cell a text of five characters.
+        {QStringLiteral("XlsCellsAtTheCap"),
+         [] {
+             const int rows = 65536;
+             const int columns = int(MaxCells / (rows - 1));
+             QList<XlsFixture::Cell> cells;
+             cells.reserve(qsizetype(rows) * columns);
+             for (int r = 0; r < rows; ++r)
+                 for (int c = 0; c < columns; ++c)
+                     cells.append(XlsFixture::text(r, c, r == 0 ? QStringLiteral("列%1").arg(c) : QStringLiteral("abcde")));
+             return craftedXls(QStringLiteral("xls-cells"),
+                               XlsFixture::compoundFile(XlsFixture::workbookStream({{QStringLiteral("表"), cells}})));
          }},
         {QStringLiteral("XlsDifatLoop1MB"), [] { return difatLoop(1); }},
         {QStringLiteral("XlsDifatLoop2MB"), [] { return difatLoop(2); }},

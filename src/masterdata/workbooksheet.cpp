@@ -139,10 +139,12 @@ WorkbookRow WorkbookRows::at(qsizetype index) const
     return WorkbookRow(this, index);
 }
 
-void WorkbookRows::reserve(qsizetype rows, qsizetype cells)
+void WorkbookRows::reserve(qsizetype rows, qsizetype cells, qsizetype characters)
 {
     m_rows.reserve(rows);
     m_cells.reserve(cells);
+    if (characters > 0)
+        m_texts.reserve(cells, characters);
 }
 
 void WorkbookRows::startRow(int number)

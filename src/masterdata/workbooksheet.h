@@ -151,8 +151,9 @@ public:
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, size()); }
 
-    // Building, for the readers. Room for what a counted part holds.
-    void reserve(qsizetype rows, qsizetype cells);
+    // Building, for the readers. Room for what a counted part holds: rows,
+    // cells, and the characters of their texts.
+    void reserve(qsizetype rows, qsizetype cells, qsizetype characters = 0);
     // The shared texts the cells added by addSharedText() name; kept
     // shared, not copied.
     void setSharedTexts(const WorkbookTexts &texts) { m_shared = texts; }

@@ -105,9 +105,9 @@ XlsWorkbook::~XlsWorkbook()
         freexl_close(m_handle);
 }
 
-std::unique_ptr<Workbook> XlsWorkbook::open(const QString &fileName, QString *error)
+std::unique_ptr<XlsWorkbook> XlsWorkbook::open(const QString &fileName, QString *error)
 {
-    auto fail = [error](const QString &why) -> std::unique_ptr<Workbook> {
+    auto fail = [error](const QString &why) -> std::unique_ptr<XlsWorkbook> {
         if (error)
             *error = why;
         return nullptr;
@@ -178,6 +178,17 @@ const XlsRecords::Sheet *XlsWorkbook::records(int index) const
 
 bool XlsWorkbook::readSheet(int index, WorkbookSheet &sheet, QString *error)
 {
+    WorkbookRows rows;
+    if (!readRows(index, rows, error))
+        return false;
+    sheet.name = m_sheets.at(index);
+    WorkbookText::finishSheet(sheet, std::move(rows));
+    return true;
+}
+
+bool XlsWorkbook::readRows(int index, WorkbookRows &rows, QString *error,
+                           const std::function<void(const WorkbookRows &)> &flush)
+{
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
@@ -194,9 +205,12 @@ bool XlsWorkbook::readSheet(int index, WorkbookSheet &sheet, QString *error)
     const XlsRecords::Sheet *recorded = records(index);
     const QString &name = m_sheets.at(index);
 
-    WorkbookRows rows;
     qint64 characters = 0;
     for (unsigned int r = 0; r < rowCount; ++r) {
+        if (flush && r > 0 && r % FlushRows == 0) {
+            flush(rows);
+            rows.clear();
+        }
         rows.startRow(int(r) + 1);
         for (unsigned short c = 0; c < columnCount; ++c) {
             // Formula results, booleans and errors as the records hold them;
@@ -229,8 +243,10 @@ bool XlsWorkbook::readSheet(int index, WorkbookSheet &sheet, QString *error)
                 return fail(why);
         }
     }
-    sheet.name = name;
-    WorkbookText::finishSheet(sheet, std::move(rows));
+    if (flush) {
+        flush(rows);
+        rows.clear();
+    }
     return true;
 }
 

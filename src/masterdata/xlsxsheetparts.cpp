@@ -629,36 +629,82 @@ bool SheetScanner::end(QByteArrayView name, int depth)
     return true;
 }
 
-std::optional<bool> SheetScanner::run()
+bool SheetScanner::feed(const char *data, qsizetype size)
 {
-    if (!cleanBytes(m_p, m_end) || !declaration())
-        return std::nullopt;
-    QVarLengthArray<QByteArrayView, 32> open;
-    bool rootSeen = false;
+    if (m_outcome != Outcome::Reading)
+        return false;
+    m_pending.append(data, size);
+    if (m_pending.size() < ScanBytes)
+        return true;
+    // Scanned up to the last '>': no tag and no character is cut in two. A
+    // text cut there is continued by the next piece; an attribute value cut
+    // there leaves its tag unfinished, which the stream reader then reads.
+    const qsizetype cut = m_pending.lastIndexOf('>') + 1;
+    if (cut == 0) {
+        if (m_pending.size() > 2 * ScanBytes)
+            m_outcome = Outcome::Undecided;
+        return m_outcome == Outcome::Reading;
+    }
+    m_outcome = scan(m_pending.constData(), m_pending.constData() + cut);
+    m_pending.remove(0, cut);
+    return m_outcome == Outcome::Reading;
+}
+
+std::optional<bool> SheetScanner::finish()
+{
+    if (m_outcome == Outcome::Reading) {
+        m_outcome = scan(m_pending.constData(), m_pending.constData() + m_pending.size());
+        m_pending.clear();
+        if (m_outcome == Outcome::Reading)
+            m_outcome = m_rootSeen && m_openLengths.isEmpty() ? Outcome::Read : Outcome::Undecided;
+    }
+    switch (m_outcome) {
+    case Outcome::Read:
+        return true;
+    case Outcome::Damaged:
+        return false;
+    case Outcome::Reading:
+    case Outcome::Undecided:
+        break;
+    }
+    return std::nullopt;
+}
+
+SheetScanner::Outcome SheetScanner::scan(const char *begin, const char *end)
+{
+    m_p = begin;
+    m_end = end;
+    if (!cleanBytes(m_p, m_end))
+        return Outcome::Undecided;
+    if (!m_started) {
+        m_started = true;
+        if (!declaration())
+            return Outcome::Undecided;
+    }
     while (true) {
         QString *collect = m_mode == Mode::Value ? &m_value : m_mode == Mode::RichText ? &m_rich : nullptr;
-        if (!text(collect, open.isEmpty()))
-            return std::nullopt;
+        if (!text(collect, m_openLengths.isEmpty()))
+            return Outcome::Undecided;
         if (m_p >= m_end)
-            break;
+            return Outcome::Reading;
         ++m_p; // '<'
         if (m_p >= m_end || *m_p == '!' || *m_p == '?')
-            return std::nullopt;
+            return Outcome::Undecided;
         Tag t;
         if (!tag(t) || t.name.contains(':'))
-            return std::nullopt;
+            return Outcome::Undecided;
         if (t.end) {
-            if (open.isEmpty() || open.last() != t.name)
-                return std::nullopt;
-            if (!end(t.name, int(open.size())))
-                return false;
-            open.removeLast();
+            if (m_openLengths.isEmpty() || lastOpen() != t.name)
+                return Outcome::Undecided;
+            if (!this->end(t.name, int(m_openLengths.size())))
+                return Outcome::Damaged;
+            popOpen();
             continue;
         }
-        if (open.isEmpty()) {
-            if (rootSeen)
-                return std::nullopt;
-            rootSeen = true;
+        if (m_openLengths.isEmpty()) {
+            if (m_rootSeen)
+                return Outcome::Undecided;
+            m_rootSeen = true;
         }
         for (const Attribute &a : t.attributes) {
             const qsizetype colon = a.name.indexOf(':');
@@ -666,9 +712,9 @@ std::optional<bool> SheetScanner::run()
                 continue;
             const QByteArrayView prefix = a.name.first(colon);
             if (prefix == "xmlns") {
-                if (!open.isEmpty() || colon + 1 == a.name.size() || a.value.isEmpty())
-                    return std::nullopt;
-                m_prefixes.append(a.name.sliced(colon + 1));
+                if (!m_openLengths.isEmpty() || colon + 1 == a.name.size() || a.value.isEmpty())
+                    return Outcome::Undecided;
+                m_prefixes.append(a.name.sliced(colon + 1).toByteArray());
             }
         }
         for (const Attribute &a : t.attributes) {
@@ -677,23 +723,20 @@ std::optional<bool> SheetScanner::run()
                 continue;
             const QByteArrayView prefix = a.name.first(colon);
             if (prefix != "xmlns" && prefix != "xml" && !m_prefixes.contains(prefix))
-                return std::nullopt;
+                return Outcome::Undecided;
             if (a.name.indexOf(':', colon + 1) >= 0 || colon + 1 == a.name.size())
-                return std::nullopt;
+                return Outcome::Undecided;
         }
-        open.append(t.name);
+        pushOpen(t.name);
         // A damaged cell ends the reading, as it does in the stream reader.
-        if (!start(t, int(open.size())))
-            return false;
+        if (!start(t, int(m_openLengths.size())))
+            return Outcome::Damaged;
         if (t.empty) {
-            if (!end(t.name, int(open.size())))
-                return false;
-            open.removeLast();
+            if (!this->end(t.name, int(m_openLengths.size())))
+                return Outcome::Damaged;
+            popOpen();
         }
     }
-    if (!rootSeen || !open.isEmpty())
-        return std::nullopt;
-    return true;
 }
 
 } // namespace XlsxParts

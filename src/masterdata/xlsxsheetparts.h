@@ -21,8 +21,9 @@ namespace XlsxParts {
 
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
-// A part held whole for the quick scanner; larger ones stream.
-constexpr qsizetype QuickScanMaxBytes = qsizetype(64) << 20;
+// What the quick scanner takes at once: it holds about this much of a
+// part, or twice when a piece of the part between two '>' is longer.
+constexpr qsizetype ScanBytes = qsizetype(1) << 20;
 
 // "_x000D_" and the like stand for characters XML cannot carry.
 QString decodeEscapes(QString text);
@@ -145,31 +146,32 @@ private:
     qint64 m_longestPiece = 0;
 };
 
-// Reads a worksheet part held whole, in UTF-8, several times quicker than
-// QXmlStreamReader: the same <row> and <c> elements with the same meaning
-// (or, given a list, the <si> items of the shared strings part).
+// Reads a worksheet part in UTF-8 as it unpacks, several times quicker
+// than QXmlStreamReader: the same <row> and <c> elements with the same
+// meaning (or, given the texts, the <si> items of the shared strings part).
 // It takes on the well-formed parts the usual writers produce and answers
 // nothing for anything else (comments, CDATA, other encodings, prefixed
 // elements, an entity in an attribute, anything not well formed), which the
-// stream reader then decides.
+// stream reader then decides. Only a megabyte or two of the part is held at
+// a time.
 class SheetScanner
 {
 public:
-    SheetScanner(const QByteArray &data, SheetBuilder &builder)
-        : m_p(data.constData())
-        , m_end(data.constData() + data.size())
-        , m_builder(&builder)
+    explicit SheetScanner(SheetBuilder &builder)
+        : m_builder(&builder)
     {
     }
-    SheetScanner(const QByteArray &data, WorkbookTexts &sharedStrings)
-        : m_p(data.constData())
-        , m_end(data.constData() + data.size())
-        , m_strings(&sharedStrings)
+    explicit SheetScanner(WorkbookTexts &sharedStrings)
+        : m_strings(&sharedStrings)
     {
     }
 
-    // The outcome as the stream reader gives it; nothing when not decided.
-    std::optional<bool> run();
+    // The next bytes of the part; false once the outcome is decided and the
+    // rest need not come.
+    bool feed(const char *data, qsizetype size);
+    // The outcome as the stream reader gives it, once the part has come
+    // whole; nothing when not decided.
+    std::optional<bool> finish();
 
 private:
     struct Attribute
@@ -211,12 +213,34 @@ private:
     bool text(QString *out, bool blankOnly);
     bool start(const Tag &tag, int depth);
     bool end(QByteArrayView name, int depth);
+    enum class Outcome { Reading, Read, Damaged, Undecided };
+    // Scans the bytes from 'begin' to 'end', which ends after a '>' (or
+    // where the part does).
+    Outcome scan(const char *begin, const char *end);
+    // The elements open: their names one after another, and their lengths.
+    QByteArrayView lastOpen() const { return QByteArrayView(m_openNames).last(m_openLengths.last()); }
+    void pushOpen(QByteArrayView name)
+    {
+        m_openNames.append(name.data(), name.size());
+        m_openLengths.append(name.size());
+    }
+    void popOpen()
+    {
+        m_openNames.chop(m_openLengths.last());
+        m_openLengths.removeLast();
+    }
 
-    const char *m_p;
-    const char *m_end;
+    const char *m_p = nullptr;
+    const char *m_end = nullptr;
     SheetBuilder *m_builder = nullptr;
     WorkbookTexts *m_strings = nullptr;
-    QVarLengthArray<QByteArrayView, 16> m_prefixes; // declared on the root
+    QByteArray m_pending; // come and not yet scanned
+    Outcome m_outcome = Outcome::Reading;
+    bool m_started = false; // the part's beginning has been scanned
+    bool m_rootSeen = false;
+    QByteArray m_openNames;
+    QVarLengthArray<qsizetype, 32> m_openLengths;
+    QList<QByteArray> m_prefixes; // declared on the root
     Mode m_mode = Mode::Outside;
     int m_cellDepth = 0;
     int m_childDepth = 0;

@@ -745,10 +745,11 @@ void TestWorkbook::helperStreamBeyondTheCapsIsDamaged()
     const auto stream = [](int rows) {
         QByteArray bytes;
         QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << quint32(0x56584c53) << qint32(2) << QString() << qint32(1) << QString() << QString("职员")
-            << QStringList{"工号"} << qint32(rows);
+        out << quint32(0x56584c53) << qint32(2) << QString() << qint32(1) << QString("职员");
+        out << qint32(1) << qint32(1) << qint32(0) << quint8(Kind::Text) << QString("工号");
         for (int r = 0; r < rows; ++r)
             out << qint32(r + 2) << qint32(1) << qint32(0) << quint8(Kind::Number) << double(r);
+        out << qint32(-1) << QString();
         return bytes;
     };
     QString error;
