@@ -34,12 +34,13 @@
 //
 // Peak memory of reading a workbook (BM_WorkbookMemory/<case>): a fresh
 // child process opens the workbook and reads its sheet as the import
-// window does (for the genuine case also imports it into a SQLite set) and
-// reports its peak resident memory, so one case's heap does not carry into
-// the next. Beside a genuine import of 100,000 products stand workbooks
-// built to cost far more than they weigh: texts packed just inside the
-// limits on unpacking, millions of tiny shared strings, and files at each
-// of the readers' caps. Refused files report what reading them cost up to
+// window does (for the genuine case also imports it into a SQLite set, for
+// the preview cases also shows it in the window's grid) and reports its
+// peak resident memory, so one case's heap does not carry into the next.
+// Beside a genuine import of 100,000 products stand workbooks built to cost
+// far more than they weigh: texts packed just inside the limits on
+// unpacking, millions of tiny shared strings, and files at each of the
+// readers' caps, alone and together. Refused files report what reading them cost up to
 // the refusal. An .xls is read through the helper program as the import
 // reads it; a second child does the helper's work in its own process and
 // reports that peak ("helper_peak_MB").
@@ -563,6 +564,7 @@ struct MemoryCase
     QString name;
     std::function<QString()> make; // writes the workbook; its path
     bool import = false;
+    bool preview = false;
 };
 
 QString crafted(const QString &name, const XlsxBombs::Repeated &sheet, const XlsxBombs::Repeated &strings = {})
@@ -650,6 +652,16 @@ QList<MemoryCase> memoryCases()
         // As many products as the row cap takes.
         {QStringLiteral("Genuine200k"), [] { return productsWorkbook(MaxRows, QStringLiteral("products-200k.xlsx")); },
          false},
+        // The import window's preview of 100,000 products and of a sheet at
+        // the cell cap: the grid holds no copy of a cell.
+        {QStringLiteral("Genuine100kPreview"),
+         [] { return productsWorkbook(100000, QStringLiteral("products-100k.xlsx")); }, false, true},
+        {QStringLiteral("CellsAtTheCapPreview"),
+         [] {
+             const QByteArray row = "<row>" + QByteArray("<c><v>1</v></c>").repeated(ImportColumns) + "</row>";
+             return crafted(QStringLiteral("cells-at-cap"), XlsxBombs::sheet(row, MaxRows + 1, 50));
+         },
+         false, true},
         // 3.2 million shared strings of 58 characters (241 MB at 94:1) and
         // a sheet of 200,000 rows of 16 cells padded to 246 MB at 72:1.
         {QStringLiteral("TextPackedInsideTheRatio"),
@@ -781,10 +793,11 @@ QList<MemoryCase> memoryCases()
 
 // Runs a child with 'arguments'; its figures by name, or the reason it
 // printed none.
-std::optional<QList<QByteArray>> runChild(const QStringList &arguments, QString *why)
+std::optional<QList<QByteArray>> runChild(const QStringList &arguments, QString *why,
+                                          const QString &program = QCoreApplication::applicationFilePath())
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.start(program, arguments);
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         *why = QStringLiteral("child failed: ") + QString::fromLocal8Bit(child.readAllStandardError());
         return std::nullopt;
@@ -817,7 +830,11 @@ void workbookMemory(benchmark::State &state, const MemoryCase &c)
         QStringList arguments{QLatin1String(MemoryFlag), path};
         if (!set.isEmpty())
             arguments << set;
-        const auto figures = runChild(arguments, &why);
+        // The preview runs in a program of its own, which loads the windows'
+        // libraries the others need not.
+        const auto figures = c.preview
+            ? runChild({path}, &why, QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-importpreview"))
+            : runChild(arguments, &why);
         if (!figures) {
             state.SkipWithError(qPrintable(why));
             return;
