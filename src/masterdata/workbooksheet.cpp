@@ -155,10 +155,15 @@ void WorkbookRows::startRow(int number)
         m_rows.append(Row{number, quint32(m_cells.size()), 0});
 }
 
-bool WorkbookRows::add(int column, WorkbookCell::Kind kind, quint8 flags, quint32 text, double value)
+bool WorkbookRows::mayAdd(int column) const
 {
     // A row's cells follow one another from its first, counted in four bytes.
-    if (m_rows.isEmpty() || column < 0 || column >= MaxColumns || m_cells.size() >= qsizetype(0xFFFFFFFF))
+    return !m_rows.isEmpty() && column >= 0 && column < MaxColumns && m_cells.size() < qsizetype(0xFFFFFFFF);
+}
+
+bool WorkbookRows::add(int column, WorkbookCell::Kind kind, quint8 flags, quint32 text, double value)
+{
+    if (!mayAdd(column))
         return false;
     m_cells.append(Cell{quint16(column), kind, flags, text, value});
     ++m_rows.last().count;
@@ -167,7 +172,7 @@ bool WorkbookRows::add(int column, WorkbookCell::Kind kind, quint8 flags, quint3
 
 bool WorkbookRows::addText(int column, QStringView text)
 {
-    if (m_rows.isEmpty() || column < 0 || column >= MaxColumns || !m_texts.append(text))
+    if (!mayAdd(column) || !m_texts.append(text))
         return false;
     return add(column, WorkbookCell::Kind::Text, text.isNull() ? NullText : 0, quint32(m_texts.size() - 1), 0);
 }

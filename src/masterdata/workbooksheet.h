@@ -43,7 +43,8 @@ private:
 class WorkbookRows;
 
 // One cell of a worksheet, typed as the workbook stores it: a view of the
-// sheet it was taken from, valid as long as that sheet is not changed.
+// sheet it was taken from, valid as long as that sheet is neither changed
+// nor moved.
 class WorkbookCell
 {
 public:
@@ -200,6 +201,7 @@ private:
         quint32 count;
     };
 
+    bool mayAdd(int column) const;
     bool add(int column, WorkbookCell::Kind kind, quint8 flags, quint32 text, double value);
     const Cell &cell(qsizetype index) const { return m_cells.at(index); }
     const Row &row(qsizetype index) const { return m_rows.at(index); }

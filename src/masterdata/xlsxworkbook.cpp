@@ -390,18 +390,22 @@ bool XlsxWorkbook::measure(const QString &part, XlsxParts::SheetMeasure &measure
 
 std::optional<bool> XlsxWorkbook::scan(const QString &part, XlsxParts::SheetScanner &scanner) const
 {
-    // The part was measured: it unpacks within the cap.
+    // The part unpacked within the cap when it was measured; the count
+    // holds it here as well.
+    qint64 unpacked = 0;
     bool decided = false;
     const bool read = m_zip.read(part, [&](const char *bytes, int size) {
+        unpacked += size;
+        if (unpacked > WorkbookLimits::MaxPartBytes)
+            return false;
         decided = !scanner.feed(bytes, size);
         return !decided;
     });
-    const std::optional<bool> outcome = scanner.finish();
     // An archive that fails now did not when it was measured; what was
     // read of it is not taken.
     if (!read && !decided)
         return false;
-    return outcome;
+    return scanner.finish();
 }
 
 bool XlsxWorkbook::readSheetPart(const QString &part, WorkbookRows &rows) const
