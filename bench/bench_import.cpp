@@ -40,10 +40,10 @@
 // Beside a genuine import of 100,000 products stand workbooks built to cost
 // far more than they weigh: texts packed just inside the limits on
 // unpacking, millions of tiny shared strings, and files at each of the
-// readers' caps, alone and together. Refused files report what reading them cost up to
-// the refusal. An .xls is read through the helper program as the import
-// reads it; a second child does the helper's work in its own process and
-// reports that peak ("helper_peak_MB").
+// readers' caps, alone and together. Refused files report what reading them
+// cost up to the refusal. An .xls is read through the helper program as the
+// import reads it; a second child does the helper's work in its own process
+// and reports that peak ("helper_peak_MB").
 //
 // The SQLite side writes into a copy of the cached set; the PostgreSQL side
 // into vantrel_benchw_<size>, generated on first use beside the shared
