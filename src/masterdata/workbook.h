@@ -12,9 +12,10 @@
 // thousand; the caps leave room for both several times over and refuse,
 // before a row is read, a file that would take the machine's memory: a few
 // packed megabytes can unpack to gigabytes of blanks, declare a million
-// rows, or hold millions of texts. What the caps on text let through costs
-// no more memory than an import of 100,000 genuine rows; the caps on rows
-// and cells let through what 200,000 genuine rows of 16 columns cost.
+// rows, or hold millions of texts. A workbook at every cap at once, kept
+// as WorkbookRows keeps a sheet, costs about what importing 100,000 genuine
+// rows costs; the caps on rows and cells let 200,000 genuine rows of 16
+// columns through.
 namespace WorkbookLimits {
 // Data rows of one sheet, the title row not counted.
 constexpr int MaxRows = 200000;
