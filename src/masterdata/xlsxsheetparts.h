@@ -16,7 +16,7 @@
 
 // The cells of the worksheet parts of an .xlsx workbook: what its <row> and
 // <c> elements mean, whichever parser reads them, and a quick scanner of
-// parts held whole beside XlsxWorkbook's stream reader.
+// the parts as they unpack beside XlsxWorkbook's stream reader.
 namespace XlsxParts {
 
 constexpr int MaxRows = 1048576;
