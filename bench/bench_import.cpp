@@ -34,15 +34,16 @@
 //
 // Peak memory of reading a workbook (BM_WorkbookMemory/<case>): a fresh
 // child process opens the workbook and reads its sheet as the import
-// window does (for the genuine case also imports it into a SQLite set) and
-// reports its peak resident memory, so one case's heap does not carry into
-// the next. Beside a genuine import of 100,000 products stand workbooks
-// built to cost far more than they weigh: texts packed just inside the
-// limits on unpacking, millions of tiny shared strings, and files at each
-// of the readers' caps. Refused files report what reading them cost up to
-// the refusal. An .xls is read through the helper program as the import
-// reads it; a second child does the helper's work in its own process and
-// reports that peak ("helper_peak_MB").
+// window does (for the genuine case also imports it into a SQLite set, for
+// the preview cases also shows it in the window's grid) and reports its
+// peak resident memory, so one case's heap does not carry into the next.
+// Beside a genuine import of 100,000 products stand workbooks built to cost
+// far more than they weigh: texts packed just inside the limits on
+// unpacking, millions of tiny shared strings, and files at each of the
+// readers' caps, alone and together. Refused files report what reading them
+// cost up to the refusal. An .xls is read through the helper program as the
+// import reads it; a second child does the helper's work in its own process
+// and reports that peak ("helper_peak_MB").
 //
 // The SQLite side writes into a copy of the cached set; the PostgreSQL side
 // into vantrel_benchw_<size>, generated on first use beside the shared
@@ -60,7 +61,6 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -69,6 +69,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 #include "benchsets.h"
@@ -499,10 +500,10 @@ const char *const MemoryFlag = "--workbook-memory";
 const char *const HelperFlag = "--xls-helper-memory";
 const char *const MemoryMarker = "workbook-memory:";
 
-void printFigures(qint64 before, int rows, qint64 ms, const QString &error)
+void printFigures(qint64 before, int rows, qint64 ms, const QString &error, qint64 peak = BenchSets::peakKiB())
 {
     std::printf("%s %lld %lld %d %lld %s\n", MemoryMarker, static_cast<long long>(before),
-                static_cast<long long>(BenchSets::peakKiB()), rows, static_cast<long long>(ms),
+                static_cast<long long>(peak), rows, static_cast<long long>(ms),
                 error.isEmpty() ? "-" : error.simplified().remove(u' ').toUtf8().constData());
     std::fflush(stdout);
 }
@@ -531,7 +532,9 @@ int memoryChild(const QString &path, const QString &set)
 }
 
 // The helper program's work on an .xls in this process (without its cap on
-// memory, up to 4 GB): reading every sheet and writing the stream.
+// memory, up to 4 GB): reading every sheet and writing the stream to a
+// file, as the helper does. Its peak is taken before the stream is read
+// back for the rows it holds.
 int helperChild(const QString &path)
 {
     const rlimit memory{rlim_t(4) << 30, rlim_t(4) << 30};
@@ -540,15 +543,19 @@ int helperChild(const QString &path)
     const qint64 before = BenchSets::residentKiB();
     QElapsedTimer clock;
     clock.start();
-    QBuffer stream;
-    stream.open(QIODevice::WriteOnly);
-    XlsProcessWorkbook::serve(path, &stream);
+    auto stream = std::make_unique<QTemporaryFile>();
+    if (!stream->open())
+        throw std::runtime_error("cannot create the helper's stream");
+    XlsProcessWorkbook::serve(path, stream.get());
+    stream->flush();
     const qint64 ms = clock.elapsed();
+    const qint64 peak = BenchSets::peakKiB();
+    stream->seek(0);
     QString error;
-    std::unique_ptr<Workbook> book = XlsProcessWorkbook::fromStream(stream.data(), &error);
+    std::unique_ptr<Workbook> book = XlsProcessWorkbook::fromStream(std::move(stream), &error);
     WorkbookSheet sheet;
     const bool read = book && book->readSheet(0, sheet, &error);
-    printFigures(before, read ? int(sheet.rows.size()) : 0, ms, error);
+    printFigures(before, read ? int(sheet.rows.size()) : 0, ms, error, peak);
     return 0;
 }
 
@@ -557,6 +564,7 @@ struct MemoryCase
     QString name;
     std::function<QString()> make; // writes the workbook; its path
     bool import = false;
+    bool preview = false;
 };
 
 QString crafted(const QString &name, const XlsxBombs::Repeated &sheet, const XlsxBombs::Repeated &strings = {})
@@ -578,6 +586,13 @@ QString craftedXls(const QString &name, const QByteArray &bytes)
 QByteArray sharedString(int characters)
 {
     return "<si><t>" + QByteArray(characters, 'a') + "</t></si>";
+}
+
+// A shared text of the caps' average length, padded to 64 bytes.
+QByteArray paddedSharedString()
+{
+    const QByteArray item = sharedString(int(WorkbookLimits::MaxTextChars / WorkbookLimits::MaxStrings));
+    return item + QByteArray(64 - item.size(), ' ');
 }
 
 const QByteArray OneCell = R"(<row><c t="s"><v>0</v></c></row>)";
@@ -637,6 +652,16 @@ QList<MemoryCase> memoryCases()
         // As many products as the row cap takes.
         {QStringLiteral("Genuine200k"), [] { return productsWorkbook(MaxRows, QStringLiteral("products-200k.xlsx")); },
          false},
+        // The import window's preview of 100,000 products and of a sheet at
+        // the cell cap: the grid holds no copy of a cell.
+        {QStringLiteral("Genuine100kPreview"),
+         [] { return productsWorkbook(100000, QStringLiteral("products-100k.xlsx")); }, false, true},
+        {QStringLiteral("CellsAtTheCapPreview"),
+         [] {
+             const QByteArray row = "<row>" + QByteArray("<c><v>1</v></c>").repeated(ImportColumns) + "</row>";
+             return crafted(QStringLiteral("cells-at-cap"), XlsxBombs::sheet(row, MaxRows + 1, 50));
+         },
+         false, true},
         // 3.2 million shared strings of 58 characters (241 MB at 94:1) and
         // a sheet of 200,000 rows of 16 cells padded to 246 MB at 72:1.
         {QStringLiteral("TextPackedInsideTheRatio"),
@@ -677,6 +702,22 @@ QList<MemoryCase> memoryCases()
          [] {
              const QByteArray row = "<row>" + QByteArray("<c><v>1</v></c>").repeated(ImportColumns) + "</row>";
              return crafted(QStringLiteral("cells-at-cap"), XlsxBombs::sheet(row, MaxRows + 1, 50));
+         }},
+        // The caps together: a million shared texts of 16 characters padded
+        // to 64 bytes each, beside a sheet of 3.2 million texts of five
+        // characters (16 Mi characters in all: the length that costs the
+        // most at the caps), or of 3.2 million cells naming a shared text.
+        {QStringLiteral("StringsAndSheetTextAtTheCaps"),
+         [] {
+             const QByteArray row = "<row>" + QByteArray(R"(<c t="str"><v>abcde</v></c>)").repeated(ImportColumns) + "</row>";
+             return crafted(QStringLiteral("strings-and-text-at-caps"), XlsxBombs::sheet(row, MaxRows + 1, 50),
+                            XlsxBombs::strings(paddedSharedString(), MaxStrings, 50));
+         }},
+        {QStringLiteral("StringsAndCellsAtTheCaps"),
+         [] {
+             const QByteArray row = "<row>" + QByteArray(R"(<c t="s"><v>7</v></c>)").repeated(ImportColumns) + "</row>";
+             return crafted(QStringLiteral("strings-and-cells-at-caps"), XlsxBombs::sheet(row, MaxRows + 1, 50),
+                            XlsxBombs::strings(paddedSharedString(), MaxStrings, 50));
          }},
         // A quarter gigabyte of blanks, of one attribute's value and of one
         // comment, each packed just inside the ratio: no cell at all, but a
@@ -728,6 +769,20 @@ QList<MemoryCase> memoryCases()
              return craftedXls(QStringLiteral("products-65k"),
                                XlsFixture::compoundFile(XlsFixture::workbookStream({{QStringLiteral("商品"), cells}})));
          }},
+        // The format's most rows, as many columns as the cell cap leaves,
+        // each cell a text of five characters.
+        {QStringLiteral("XlsCellsAtTheCap"),
+         [] {
+             const int rows = 65536;
+             const int columns = int(MaxCells / (rows - 1));
+             QList<XlsFixture::Cell> cells;
+             cells.reserve(qsizetype(rows) * columns);
+             for (int r = 0; r < rows; ++r)
+                 for (int c = 0; c < columns; ++c)
+                     cells.append(XlsFixture::text(r, c, r == 0 ? QStringLiteral("列%1").arg(c) : QStringLiteral("abcde")));
+             return craftedXls(QStringLiteral("xls-cells"),
+                               XlsFixture::compoundFile(XlsFixture::workbookStream({{QStringLiteral("表"), cells}})));
+         }},
         {QStringLiteral("XlsDifatLoop1MB"), [] { return difatLoop(1); }},
         {QStringLiteral("XlsDifatLoop2MB"), [] { return difatLoop(2); }},
         {QStringLiteral("XlsTextAtTheCap"), [] { return xlsText(QStringLiteral("xls-text"), MaxTextChars, 1); }},
@@ -738,10 +793,11 @@ QList<MemoryCase> memoryCases()
 
 // Runs a child with 'arguments'; its figures by name, or the reason it
 // printed none.
-std::optional<QList<QByteArray>> runChild(const QStringList &arguments, QString *why)
+std::optional<QList<QByteArray>> runChild(const QStringList &arguments, QString *why,
+                                          const QString &program = QCoreApplication::applicationFilePath())
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.start(program, arguments);
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         *why = QStringLiteral("child failed: ") + QString::fromLocal8Bit(child.readAllStandardError());
         return std::nullopt;
@@ -774,7 +830,11 @@ void workbookMemory(benchmark::State &state, const MemoryCase &c)
         QStringList arguments{QLatin1String(MemoryFlag), path};
         if (!set.isEmpty())
             arguments << set;
-        const auto figures = runChild(arguments, &why);
+        // The preview runs in a program of its own, which loads the windows'
+        // libraries the others need not.
+        const auto figures = c.preview
+            ? runChild({path}, &why, QCoreApplication::applicationDirPath() + QStringLiteral("/vantrel-importpreview"))
+            : runChild(arguments, &why);
         if (!figures) {
             state.SkipWithError(qPrintable(why));
             return;

@@ -51,10 +51,10 @@ void readEverything(const std::string &path)
         WorkbookSheet sheet;
         if (!book->readSheet(i, sheet, &error))
             continue;
-        for (const WorkbookRow &row : sheet.rows)
+        for (const WorkbookRow row : sheet.rows)
             for (int c = 0; c < sheet.columns.size(); ++c)
-                if (const WorkbookCell *cell = row.cell(c))
-                    (void)cell->text.size();
+                if (const std::optional<WorkbookCell> cell = row.cell(c))
+                    (void)cell->text().size();
     }
 }
 

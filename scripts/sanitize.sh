@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the core library and its tests that need no window (the areas in
-# VANTREL_SANITIZE_AREAS: data, queries and documents) with clang's
+# VANTREL_SANITIZE_AREAS: data, queries and documents, and the workbook
+# readers' test) with clang's
 # AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/, and runs
 # them. Any report fails the run, also one from a process a test starts.
 # test.sh runs this after the plain tests.

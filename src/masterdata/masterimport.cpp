@@ -326,9 +326,9 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
         QSet<QString> sheetCodes;
         if (const int column = sources.at(codeIndex).sheetColumn; column >= 0) {
             sheetCodes.reserve(sheet.rows.size());
-            for (const WorkbookRow &row : sheet.rows)
-                if (const WorkbookCell *cell = row.cell(column))
-                    sheetCodes.insert(codeKey(cell->text.trimmed()));
+            for (const WorkbookRow row : sheet.rows)
+                if (const std::optional<WorkbookCell> cell = row.cell(column))
+                    sheetCodes.insert(codeKey(cell->text().trimmed()));
         }
         // Read once, row by row: nothing else runs on the connection meanwhile.
         QSqlQuery q(m_db);
@@ -349,7 +349,7 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
     const QVariant nullText{QMetaType(QMetaType::QString)};
     const QVariant emptyText(QStringLiteral(""));
 
-    for (const WorkbookRow &row : sheet.rows) {
+    for (const WorkbookRow row : sheet.rows) {
         // Only a wholly empty row is passed over; a row with anything in it
         // must be complete.
         if (row.isBlank())
@@ -363,33 +363,34 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
                 rowValues << s.fixed;
                 continue;
             }
-            const WorkbookCell *cell = s.sheetColumn >= 0 ? row.cell(s.sheetColumn) : nullptr;
             const bool mapped = s.sheetColumn >= 0;
+            const std::optional<WorkbookCell> cell = mapped ? row.cell(s.sheetColumn) : std::nullopt;
+            const QString cellText = cell ? cell->text() : QString();
             // Neither back end can take the character; the operator must
             // find the cell, which shows nothing of it.
-            if (cell && FieldCatalogue::holdsNul(cell->text))
+            if (cell && FieldCatalogue::holdsNul(cellText))
                 return refused(QStringLiteral("EXCEL第%1行%2列（“%3”）含有不可见的空字符（U+0000），不能导入。"
                                               "请在EXCEL中删除后再导入。")
-                                   .arg(row.number)
+                                   .arg(row.number())
                                    .arg(WorkbookText::columnLetters(s.sheetColumn), sheet.columns.at(s.sheetColumn)),
-                               row.number);
+                               row.number());
             QVariant value;
             switch (f.rule) {
             case ImportRule::Code:
             case ImportRule::Name:
                 if (!cell || cell->isBlank()) {
                     out.status = Status::BlankCell;
-                    out.message = QStringLiteral("EXCEL第%1行：").arg(row.number) + f.blankCellText;
-                    out.sheetRow = row.number;
+                    out.message = QStringLiteral("EXCEL第%1行：").arg(row.number()) + f.blankCellText;
+                    out.sheetRow = row.number();
                     return out;
                 }
-                value = cell->text.trimmed();
+                value = cellText.trimmed();
                 (f.rule == ImportRule::Code ? code : name) = value.toString();
                 if (f.rule == ImportRule::Code) {
                     // The same characters the entry dialogs refuse in a code.
                     for (const QChar c : master.forbiddenInCode)
                         if (code.contains(c))
-                            return refusedValue(row.number, f.label, code,
+                            return refusedValue(row.number(), f.label, code,
                                                 QStringLiteral("含有字符“%1”，编码中不能有“%1”。").arg(c));
                 }
                 break;
@@ -401,29 +402,29 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
                 else if (!cell)
                     value = nullText;
                 else if (f.rule == ImportRule::Text)
-                    value = cell->text;
+                    value = cellText;
                 else
-                    value = cell->text.trimmed().isEmpty() ? emptyText : QVariant(cell->text.trimmed());
+                    value = cellText.trimmed().isEmpty() ? emptyText : QVariant(cellText.trimmed());
                 break;
             case ImportRule::Number: {
                 Money number;
-                if (cell && cell->kind == WorkbookCell::Kind::Number) {
-                    if (std::abs(cell->number) >= 1e14)
-                        return refusedValue(row.number, f.label, cell->text, QStringLiteral("超出范围。"));
-                    number = Money::fromDouble(cell->number);
+                if (cell && cell->kind() == WorkbookCell::Kind::Number) {
+                    if (std::abs(cell->number()) >= 1e14)
+                        return refusedValue(row.number(), f.label, cellText, QStringLiteral("超出范围。"));
+                    number = Money::fromDouble(cell->number());
                 } else if (cell && !cell->isBlank()) {
-                    const std::optional<Money> parsed = cell->kind == WorkbookCell::Kind::Text
-                                                            ? Money::parse(cell->text.trimmed())
+                    const std::optional<Money> parsed = cell->kind() == WorkbookCell::Kind::Text
+                                                            ? Money::parse(cellText.trimmed())
                                                             : std::nullopt;
                     std::optional<Money> number2 = parsed;
-                    if (!number2 && cell->kind == WorkbookCell::Kind::Text) {
+                    if (!number2 && cell->kind() == WorkbookCell::Kind::Text) {
                         bool isNumber = false;
-                        const double d = cell->text.trimmed().toDouble(&isNumber);
+                        const double d = cellText.trimmed().toDouble(&isNumber);
                         if (isNumber && std::isfinite(d) && std::abs(d) < 1e14)
                             number2 = Money::fromDouble(d);
                     }
                     if (!number2)
-                        return refusedValue(row.number, f.label, cell->text, QStringLiteral("不是数字。"));
+                        return refusedValue(row.number(), f.label, cellText, QStringLiteral("不是数字。"));
                     number = *number2;
                 }
                 value = dialect.money(number);
@@ -435,11 +436,11 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
                 } else if (!cell || cell->isBlank()) {
                     value = dialect.date(QDate());
                 } else {
-                    const QDate date = cell->kind == WorkbookCell::Kind::Date ? cell->dateTime.date()
-                                       : cell->kind == WorkbookCell::Kind::Text ? parseDateText(cell->text)
+                    const QDate date = cell->kind() == WorkbookCell::Kind::Date ? cell->dateTime().date()
+                                       : cell->kind() == WorkbookCell::Kind::Text ? parseDateText(cellText)
                                                                                 : QDate();
                     if (!date.isValid())
-                        return refusedValue(row.number, f.label, cell->text, QStringLiteral("不是日期。"));
+                        return refusedValue(row.number(), f.label, cellText, QStringLiteral("不是日期。"));
                     value = dialect.date(date);
                 }
                 break;
@@ -452,22 +453,22 @@ MasterImport::Outcome MasterImport::run(const WorkbookSheet &sheet, const QStrin
             // need the exact count.
             if (s.width > 0 && value.typeId() == QMetaType::QString && !value.isNull()
                 && value.toString().size() > s.width && !FieldCatalogue::fits(table, f.column, value.toString()))
-                return refusedValue(row.number, f.label, value.toString(),
+                return refusedValue(row.number(), f.label, value.toString(),
                                     QStringLiteral("超过%1个字符，不能导入。").arg(FieldCatalogue::width(table, f.column)));
             rowValues << value;
         }
         if (codeField) {
             const QString key = codeKey(code);
             if (existing.contains(key))
-                return refusedValue(row.number, codeField->label, code, QStringLiteral("在系统中已存在。"));
+                return refusedValue(row.number(), codeField->label, code, QStringLiteral("在系统中已存在。"));
             const auto earlier = codesInSheet.constFind(key);
             if (earlier != codesInSheet.cend())
-                return refusedValue(row.number, codeField->label, code, QStringLiteral("与第%1行重复。").arg(*earlier));
-            codesInSheet.insert(key, row.number);
+                return refusedValue(row.number(), codeField->label, code, QStringLiteral("与第%1行重复。").arg(*earlier));
+            codesInSheet.insert(key, row.number());
         }
         rowValues << extra;
         values.append(std::move(rowValues));
-        sheetRows.append(row.number);
+        sheetRows.append(row.number());
     }
 
     if (values.isEmpty()) {

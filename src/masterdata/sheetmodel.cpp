@@ -37,17 +37,18 @@ QVariant WorkbookSheetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_sheet.rows.size())
         return {};
-    const WorkbookCell *cell = m_sheet.rows.at(index.row()).cell(index.column());
+    // The cell's text is made when shown: the sheet holds no copy of it.
+    const std::optional<WorkbookCell> cell = m_sheet.rows.at(index.row()).cell(index.column());
     if (!cell)
         return {};
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: // the grid formats this one
     case Qt::ToolTipRole:
-        return cell->text;
+        return cell->text();
     case Qt::TextAlignmentRole:
-        return cell->kind == WorkbookCell::Kind::Number ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                                        : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return cell->kind() == WorkbookCell::Kind::Number ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                                          : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};
     }
@@ -56,8 +57,8 @@ QVariant WorkbookSheetModel::data(const QModelIndex &index, int role) const
 QVariant WorkbookSheetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Vertical) {
-        if (role == Qt::DisplayRole && section < m_sheet.rows.size())
-            return m_sheet.rows.at(section).number;
+        if (role == Qt::DisplayRole && section >= 0 && section < m_sheet.rows.size())
+            return m_sheet.rows.at(section).number();
         return {};
     }
     if (section < 0 || section >= m_sheet.columns.size())

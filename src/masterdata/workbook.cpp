@@ -11,23 +11,6 @@
 #include "masterdata/xlsprocessworkbook.h"
 #include "masterdata/xlsxworkbook.h"
 
-const WorkbookCell *WorkbookRow::cell(int column) const
-{
-    auto it = std::lower_bound(cells.cbegin(), cells.cend(), column,
-                               [](const WorkbookCell &c, int col) { return c.column < col; });
-    return it != cells.cend() && it->column == column ? &*it : nullptr;
-}
-
-bool WorkbookRow::isBlank() const
-{
-    return std::all_of(cells.cbegin(), cells.cend(), [](const WorkbookCell &c) { return c.isBlank(); });
-}
-
-int WorkbookSheet::columnIndex(const QString &name) const
-{
-    return int(columns.indexOf(name));
-}
-
 QString Workbook::damagedText()
 {
     return QStringLiteral("文件已损坏，无法读取。");
@@ -175,14 +158,6 @@ QString numberText(double value)
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
-void setDate(WorkbookCell &cell, const QDateTime &moment, bool hasTime)
-{
-    cell.kind = WorkbookCell::Kind::Date;
-    cell.dateTime = moment;
-    cell.hasTime = hasTime;
-    cell.text = moment.toString(hasTime ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd"));
-}
-
 QString columnLetters(int column)
 {
     QString letters;
@@ -196,59 +171,28 @@ QString cellName(int column, int row)
     return columnLetters(column) + QString::number(row);
 }
 
-void finishSheet(WorkbookSheet &sheet, QList<WorkbookRow> &&rows)
+void finishSheet(WorkbookSheet &sheet, WorkbookRows &&rows)
 {
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const WorkbookRow &a, const WorkbookRow &b) { return a.number < b.number; });
+    rows.arrange();
     int width = 0;
-    for (WorkbookRow &row : rows) {
-        // The readers give the cells of a row in order, each once and none
-        // empty; only a damaged file needs more.
-        const bool inOrder = std::adjacent_find(row.cells.cbegin(), row.cells.cend(),
-                                                [](const WorkbookCell &a, const WorkbookCell &b) {
-                                                    return a.column >= b.column;
-                                                })
-                == row.cells.cend()
-            && std::none_of(row.cells.cbegin(), row.cells.cend(),
-                            [](const WorkbookCell &c) { return c.kind == WorkbookCell::Kind::Empty; });
-        if (inOrder) {
-            if (!row.cells.isEmpty())
-                width = std::max(width, row.cells.last().column + 1);
-            continue;
-        }
-        std::stable_sort(row.cells.begin(), row.cells.end(),
-                         [](const WorkbookCell &a, const WorkbookCell &b) { return a.column < b.column; });
-        // A damaged file may give one cell twice: the later one stands.
-        QList<WorkbookCell> kept;
-        kept.reserve(row.cells.size());
-        for (WorkbookCell &c : row.cells) {
-            if (c.kind == WorkbookCell::Kind::Empty)
-                continue;
-            if (!kept.isEmpty() && kept.last().column == c.column)
-                kept.last() = std::move(c);
-            else
-                kept.append(std::move(c));
-        }
-        row.cells = std::move(kept);
-        if (!row.cells.isEmpty())
-            width = std::max(width, row.cells.last().column + 1);
-    }
+    for (const WorkbookRow row : rows)
+        width = std::max(width, row.cellAt(row.cellCount() - 1).column() + 1);
 
     qsizetype header = 0;
     while (header < rows.size() && rows.at(header).isBlank())
         ++header;
 
     sheet.columns.clear();
-    sheet.rows.clear();
+    sheet.rows = WorkbookRows();
     if (header == rows.size())
         return;
 
     QSet<QString> used;
     QHash<QString, int> lastSuffix;
-    const WorkbookRow &names = rows.at(header);
+    const WorkbookRow names = rows.at(header);
     for (int column = 0; column < width; ++column) {
-        const WorkbookCell *c = names.cell(column);
-        QString name = c ? c->text.trimmed() : QString();
+        const std::optional<WorkbookCell> c = names.cell(column);
+        QString name = c ? c->text().trimmed() : QString();
         if (name.isEmpty())
             name = QStringLiteral("F%1").arg(column + 1);
         if (used.contains(name)) {
@@ -261,11 +205,8 @@ void finishSheet(WorkbookSheet &sheet, QList<WorkbookRow> &&rows)
         used.insert(name);
         sheet.columns.append(name);
     }
-    sheet.rows.reserve(rows.size() - header - 1);
-    for (qsizetype i = header + 1; i < rows.size(); ++i) {
-        if (!rows.at(i).cells.isEmpty())
-            sheet.rows.append(std::move(rows[i]));
-    }
+    rows.removeFirst(header + 1);
+    sheet.rows = std::move(rows);
 }
 
 } // namespace WorkbookText

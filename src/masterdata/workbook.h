@@ -2,61 +2,20 @@
 
 #include <memory>
 
-#include <QDateTime>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
-// One cell of a worksheet, typed as the workbook stores it.
-struct WorkbookCell
-{
-    enum class Kind : quint8 { Empty, Text, Number, Date };
-
-    int column = 0; // from 0
-    Kind kind = Kind::Empty;
-    bool hasTime = false; // dates
-    // The cell as text: texts as written, numbers as WorkbookText::numberText
-    // gives them (1001, not 1001.0), dates "yyyy-MM-dd" or
-    // "yyyy-MM-dd HH:mm:ss".
-    QString text;
-    double number = 0;   // numbers
-    QDateTime dateTime;  // dates; the time is 00:00:00 for a date alone
-
-    bool isBlank() const { return kind == Kind::Empty || text.trimmed().isEmpty(); }
-};
-
-// A row of a worksheet: only its cells that hold something, by column.
-struct WorkbookRow
-{
-    int number = 0; // the row number the spreadsheet program shows
-    QList<WorkbookCell> cells;
-
-    // The cell in 'column', or nullptr when that cell is empty.
-    const WorkbookCell *cell(int column) const;
-    bool isBlank() const;
-};
-
-// A worksheet read whole: its first row that holds anything names the
-// columns (an unnamed column is called "F" and its number, a repeated name
-// gets a number appended), every later row is a data row.
-struct WorkbookSheet
-{
-    QString name;
-    QStringList columns;
-    QList<WorkbookRow> rows;
-
-    // The column with this name (compared exactly), or -1.
-    int columnIndex(const QString &name) const;
-};
+#include "masterdata/workbooksheet.h"
 
 // What reading one workbook may cost. An import fills a master table from
 // a handful of columns (the widest template has 12) and rows by the ten
 // thousand; the caps leave room for both several times over and refuse,
 // before a row is read, a file that would take the machine's memory: a few
 // packed megabytes can unpack to gigabytes of blanks, declare a million
-// rows, or hold millions of texts. What the caps on text let through costs
-// no more memory than an import of 100,000 genuine rows; the caps on rows
-// and cells let through what 200,000 genuine rows of 16 columns cost.
+// rows, or hold millions of texts. A workbook at every cap at once, kept
+// as WorkbookRows keeps a sheet, costs about what importing 100,000 genuine
+// rows costs; the caps on rows and cells let 200,000 genuine rows of 16
+// columns through.
 namespace WorkbookLimits {
 // Data rows of one sheet, the title row not counted.
 constexpr int MaxRows = 200000;
@@ -142,12 +101,10 @@ namespace WorkbookText {
 // any other in the shortest decimal form that reads back as the same
 // number; never in exponent form.
 QString numberText(double value);
-// Makes 'cell' a date: the moment and its text.
-void setDate(WorkbookCell &cell, const QDateTime &moment, bool hasTime);
 // The name a spreadsheet program shows for a cell: "B12" for column 1
 // (from 0) of row 12.
 QString columnLetters(int column);
 QString cellName(int column, int row);
 // The sheet built from rows read in any order: header, column names, data.
-void finishSheet(WorkbookSheet &sheet, QList<WorkbookRow> &&rows);
+void finishSheet(WorkbookSheet &sheet, WorkbookRows &&rows);
 } // namespace WorkbookText

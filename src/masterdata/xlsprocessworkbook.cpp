@@ -14,57 +14,109 @@
 namespace {
 
 constexpr quint32 StreamMagic = 0x56584c53; // "VXLS"
-constexpr qint32 StreamVersion = 1;
+constexpr qint32 StreamVersion = 2;
 // A sound .xls of the format's largest size is read in seconds; a helper
 // still busy after this is caught in a damaged file.
 constexpr int HelperTimeoutMs = 120 * 1000;
 const QString HelperName = QStringLiteral("vantrel-xlsread");
 
-void writeSheet(QDataStream &out, const WorkbookSheet &sheet)
+// Rows as the helper reads them: each row's number and its cells, each
+// cell its column, its kind, then its text, its number, or its moment (in
+// milliseconds since 1970, UTC) and whether it has a time.
+void writeRows(QDataStream &out, const WorkbookRows &rows)
 {
-    out << sheet.name << sheet.columns << qint32(sheet.rows.size());
-    for (const WorkbookRow &row : sheet.rows) {
-        out << qint32(row.number) << qint32(row.cells.size());
-        for (const WorkbookCell &cell : row.cells)
-            out << qint32(cell.column) << quint8(cell.kind) << cell.text << cell.number << cell.dateTime
-                << cell.hasTime;
+    for (const WorkbookRow row : rows) {
+        out << qint32(row.number()) << qint32(row.cellCount());
+        for (qsizetype c = 0; c < row.cellCount(); ++c) {
+            const WorkbookCell cell = row.cellAt(c);
+            out << qint32(cell.column()) << quint8(cell.kind());
+            switch (cell.kind()) {
+            case WorkbookCell::Kind::Text:
+                out << cell.text();
+                break;
+            case WorkbookCell::Kind::Number:
+                out << cell.number();
+                break;
+            case WorkbookCell::Kind::Date:
+                out << cell.dateTime().toMSecsSinceEpoch() << cell.hasTime();
+                break;
+            case WorkbookCell::Kind::Empty:
+                break;
+            }
+        }
     }
 }
 
-// The helper keeps to the caps; a stream that claims more is damaged.
-bool readSheet(QDataStream &in, WorkbookSheet &sheet)
+constexpr qint32 RowsEnd = -1;
+
+// A sheet of the stream: its name, why it cannot be read ('error', empty
+// when it can), and its rows, added to 'rows' when given, else only
+// counted. The helper keeps to the caps and to the format's 256 columns,
+// and gives each row's cells in order; a stream that does not is damaged.
+bool readSheet(QDataStream &in, QString &name, QString &error, XlsProcessWorkbook::Counts &counts,
+               WorkbookRows *rows = nullptr)
 {
-    qint32 rowCount = 0;
-    in >> sheet.name >> sheet.columns >> rowCount;
-    if (in.status() != QDataStream::Ok || rowCount < 0 || rowCount > WorkbookLimits::MaxRows)
-        return false;
-    sheet.rows.reserve(rowCount);
-    qint64 cells = 0;
-    for (qint32 r = 0; r < rowCount; ++r) {
-        WorkbookRow row;
+    counts = {};
+    in >> name;
+    while (true) {
         qint32 number = 0;
-        qint32 cellCount = 0;
-        in >> number >> cellCount;
-        cells += cellCount;
-        // The format holds 256 columns.
-        if (in.status() != QDataStream::Ok || cellCount < 0 || cellCount > 256 || cells > WorkbookLimits::MaxCells)
+        in >> number;
+        if (in.status() != QDataStream::Ok)
             return false;
-        row.number = number;
-        row.cells.reserve(cellCount);
+        if (number == RowsEnd)
+            break;
+        qint32 cellCount = 0;
+        in >> cellCount;
+        ++counts.rows;
+        counts.cells += cellCount;
+        // The caps count the data rows and their cells; the title row comes
+        // besides.
+        if (in.status() != QDataStream::Ok || number < 1 || counts.rows > WorkbookLimits::MaxRows + 1 || cellCount < 1
+            || cellCount > 256 || counts.cells > WorkbookLimits::MaxCells + 256)
+            return false;
+        if (rows)
+            rows->startRow(number);
+        qint32 previous = -1;
         for (qint32 c = 0; c < cellCount; ++c) {
-            WorkbookCell cell;
             qint32 column = 0;
             quint8 kind = 0;
-            in >> column >> kind >> cell.text >> cell.number >> cell.dateTime >> cell.hasTime;
-            if (in.status() != QDataStream::Ok || kind > quint8(WorkbookCell::Kind::Date))
+            in >> column >> kind;
+            if (column <= previous || column >= 256)
                 return false;
-            cell.column = column;
-            cell.kind = WorkbookCell::Kind(kind);
-            row.cells.append(std::move(cell));
+            previous = column;
+            bool added = false;
+            switch (WorkbookCell::Kind(kind)) {
+            case WorkbookCell::Kind::Text: {
+                QString text;
+                in >> text;
+                counts.characters += text.size();
+                added = text.size() <= WorkbookLimits::MaxCellChars && counts.characters <= WorkbookLimits::MaxTextChars
+                    && (!rows || rows->addText(column, text));
+                break;
+            }
+            case WorkbookCell::Kind::Number: {
+                double number = 0;
+                in >> number;
+                added = !rows || rows->addNumber(column, number);
+                break;
+            }
+            case WorkbookCell::Kind::Date: {
+                qint64 msecs = 0;
+                bool hasTime = false;
+                in >> msecs >> hasTime;
+                const QDateTime moment = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+                added = moment.isValid() && (!rows || rows->addDate(column, moment, hasTime));
+                break;
+            }
+            case WorkbookCell::Kind::Empty:
+                break;
+            }
+            if (in.status() != QDataStream::Ok || !added)
+                return false;
         }
-        sheet.rows.append(std::move(row));
     }
-    return true;
+    in >> error;
+    return in.status() == QDataStream::Ok;
 }
 
 } // namespace
@@ -73,21 +125,24 @@ void XlsProcessWorkbook::serve(const QString &fileName, QIODevice *out)
 {
     QDataStream stream(out);
     QString error;
-    std::unique_ptr<Workbook> book = XlsWorkbook::open(fileName, &error);
+    std::unique_ptr<XlsWorkbook> book = XlsWorkbook::open(fileName, &error);
     stream << StreamMagic << StreamVersion << (book ? QString() : error);
     if (!book)
         return;
     const QStringList names = book->sheetNames();
     stream << qint32(names.size());
     for (int i = 0; i < names.size(); ++i) {
-        WorkbookSheet sheet;
+        // The rows go out as they are read; the sheet's last word says
+        // whether it was read whole.
+        stream << names.at(i);
+        WorkbookRows rows;
         QString sheetError;
-        if (!book->readSheet(i, sheet, &sheetError))
-            sheet = WorkbookSheet{names.at(i), {}, {}};
-        else
+        const bool read = book->readRows(i, rows, &sheetError, [&](const WorkbookRows &part) { writeRows(stream, part); });
+        if (read)
             sheetError.clear();
-        stream << sheetError;
-        writeSheet(stream, sheet);
+        else if (sheetError.isEmpty())
+            sheetError = damagedText();
+        stream << RowsEnd << sheetError;
     }
 }
 
@@ -121,14 +176,11 @@ std::unique_ptr<Workbook> XlsProcessWorkbook::fromStream(std::unique_ptr<QIODevi
         return fail(damagedText());
     std::unique_ptr<XlsProcessWorkbook> book(new XlsProcessWorkbook);
     for (qint32 i = 0; i < count; ++i) {
-        // Each sheet is checked now and read again when it is shown.
+        // Each sheet is checked and counted now, and read when it is shown.
         Entry entry;
-        in >> entry.error;
         entry.offset = stream->pos();
-        WorkbookSheet sheet;
-        if (!::readSheet(in, sheet))
+        if (!::readSheet(in, entry.name, entry.error, entry.counts))
             return fail(damagedText());
-        entry.name = sheet.name;
         book->m_sheets.append(std::move(entry));
     }
     book->m_stream = std::move(stream);
@@ -213,9 +265,14 @@ bool XlsProcessWorkbook::readSheet(int index, WorkbookSheet &sheet, QString *err
     if (!entry.error.isEmpty())
         return fail(entry.error);
     QDataStream in(m_stream.get());
-    WorkbookSheet read;
-    if (!m_stream->seek(entry.offset) || !::readSheet(in, read))
+    WorkbookRows rows;
+    rows.reserve(entry.counts.rows, entry.counts.cells, entry.counts.characters);
+    QString name;
+    QString readError;
+    Counts counts;
+    if (!m_stream->seek(entry.offset) || !::readSheet(in, name, readError, counts, &rows) || !readError.isEmpty())
         return fail(damagedText());
-    sheet = std::move(read);
+    sheet.name = name;
+    WorkbookText::finishSheet(sheet, std::move(rows));
     return true;
 }

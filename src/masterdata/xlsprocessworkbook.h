@@ -9,9 +9,10 @@ class QIODevice;
 // The binary workbook format (.xls), read by a helper program
 // (vantrel-xlsread) in a process of its own. FreeXL, which reads the format,
 // can crash on a damaged file; in the helper that ends the helper only, and
-// the operator is told the file is damaged. The helper reads every sheet at
-// once and sends them back as one stream, which is kept in a temporary
-// file: only the sheet being read is held in memory.
+// the operator is told the file is damaged. The helper reads every sheet
+// and sends its rows back as it reads them, a few thousand at a time, in
+// one stream kept in a temporary file: the helper holds no sheet whole,
+// the program only the sheet being read.
 class XlsProcessWorkbook final : public Workbook
 {
 public:
@@ -33,6 +34,15 @@ public:
     QStringList sheetNames() const override;
     bool readSheet(int index, WorkbookSheet &sheet, QString *error) override;
 
+    // What a sheet of the stream holds: its rows, their cells and the
+    // characters of their texts.
+    struct Counts
+    {
+        qint64 rows = 0;
+        qint64 cells = 0;
+        qint64 characters = 0;
+    };
+
 private:
     XlsProcessWorkbook() = default;
 
@@ -41,6 +51,7 @@ private:
         QString name;
         QString error; // why the sheet cannot be read; empty when it can
         qint64 offset = 0; // of the sheet in the stream
+        Counts counts;
     };
     QList<Entry> m_sheets;
     std::unique_ptr<QIODevice> m_stream;

@@ -46,44 +46,34 @@ QDateTime parseFreexlDate(const char *text, bool *hasTime)
     return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
 }
 
-void setValue(WorkbookCell &cell, const FreeXL_CellValue &value)
+// Adds the value FreeXL gives as a cell of the row started last; false
+// when the cell holds none.
+bool addValue(WorkbookRows &rows, int column, const FreeXL_CellValue &value)
 {
     switch (value.type) {
     case FREEXL_CELL_INT:
-        cell.kind = WorkbookCell::Kind::Number;
-        cell.number = value.value.int_value;
-        cell.text = QString::number(value.value.int_value);
-        break;
+        return rows.addNumber(column, value.value.int_value);
     case FREEXL_CELL_DOUBLE:
-        cell.kind = WorkbookCell::Kind::Number;
-        cell.number = value.value.double_value;
-        cell.text = WorkbookText::numberText(value.value.double_value);
-        break;
+        return rows.addNumber(column, value.value.double_value);
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
-        cell.kind = WorkbookCell::Kind::Text;
-        cell.text = QString::fromUtf8(value.value.text_value);
-        break;
+        return rows.addText(column, QString::fromUtf8(value.value.text_value));
     case FREEXL_CELL_DATE:
     case FREEXL_CELL_DATETIME:
     case FREEXL_CELL_TIME: {
         bool hasTime = false;
         const QDateTime moment = parseFreexlDate(value.value.text_value, &hasTime);
-        if (moment.isValid()) {
-            WorkbookText::setDate(cell, moment, hasTime);
-        } else {
-            cell.kind = WorkbookCell::Kind::Text;
-            cell.text = QString::fromUtf8(value.value.text_value);
-        }
-        break;
+        if (moment.isValid())
+            return rows.addDate(column, moment, hasTime);
+        return rows.addText(column, QString::fromUtf8(value.value.text_value));
     }
     default:
-        break;
+        return false;
     }
 }
 
 // A value of the records; dates by the cell format, as FreeXL tells them.
-void setValue(WorkbookCell &cell, const XlsRecords::Value &value, const XlsRecords::Book &book)
+bool addValue(WorkbookRows &rows, int column, const XlsRecords::Value &value, const XlsRecords::Book &book)
 {
     using Kind = XlsRecords::Value::Kind;
     switch (value.kind) {
@@ -91,28 +81,20 @@ void setValue(WorkbookCell &cell, const XlsRecords::Value &value, const XlsRecor
         bool hasTime = false;
         const bool date = value.xf < book.dateFormats.size() && book.dateFormats.at(value.xf);
         if (const std::optional<QDateTime> moment =
-                date ? XlsxFormats::fromSerial(value.number, book.date1904, &hasTime) : std::nullopt) {
-            WorkbookText::setDate(cell, *moment, hasTime);
-            break;
-        }
-        cell.kind = WorkbookCell::Kind::Number;
-        cell.number = value.number;
-        cell.text = WorkbookText::numberText(value.number);
-        break;
+                date ? XlsxFormats::fromSerial(value.number, book.date1904, &hasTime) : std::nullopt)
+            return rows.addDate(column, *moment, hasTime);
+        return rows.addNumber(column, value.number);
     }
     case Kind::Boolean:
-        cell.kind = WorkbookCell::Kind::Text;
-        cell.text = value.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        break;
+        return rows.addText(column, value.number != 0 ? u"TRUE" : u"FALSE");
     case Kind::Text:
     case Kind::Error:
-        cell.kind = WorkbookCell::Kind::Text;
-        cell.text = value.text;
-        break;
+        return rows.addText(column, value.text);
     case Kind::Empty:
     case Kind::Unreadable:
         break;
     }
+    return false;
 }
 
 } // namespace
@@ -123,9 +105,9 @@ XlsWorkbook::~XlsWorkbook()
         freexl_close(m_handle);
 }
 
-std::unique_ptr<Workbook> XlsWorkbook::open(const QString &fileName, QString *error)
+std::unique_ptr<XlsWorkbook> XlsWorkbook::open(const QString &fileName, QString *error)
 {
-    auto fail = [error](const QString &why) -> std::unique_ptr<Workbook> {
+    auto fail = [error](const QString &why) -> std::unique_ptr<XlsWorkbook> {
         if (error)
             *error = why;
         return nullptr;
@@ -196,6 +178,17 @@ const XlsRecords::Sheet *XlsWorkbook::records(int index) const
 
 bool XlsWorkbook::readSheet(int index, WorkbookSheet &sheet, QString *error)
 {
+    WorkbookRows rows;
+    if (!readRows(index, rows, error))
+        return false;
+    sheet.name = m_sheets.at(index);
+    WorkbookText::finishSheet(sheet, std::move(rows));
+    return true;
+}
+
+bool XlsWorkbook::readRows(int index, WorkbookRows &rows, QString *error,
+                           const std::function<void(const WorkbookRows &)> &flush)
+{
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
@@ -212,45 +205,48 @@ bool XlsWorkbook::readSheet(int index, WorkbookSheet &sheet, QString *error)
     const XlsRecords::Sheet *recorded = records(index);
     const QString &name = m_sheets.at(index);
 
-    QList<WorkbookRow> rows;
     qint64 characters = 0;
     for (unsigned int r = 0; r < rowCount; ++r) {
-        WorkbookRow row;
-        row.number = int(r) + 1;
+        if (flush && r > 0 && r % FlushRows == 0) {
+            flush(rows);
+            rows.clear();
+        }
+        rows.startRow(int(r) + 1);
         for (unsigned short c = 0; c < columnCount; ++c) {
-            WorkbookCell cell;
-            cell.column = c;
             // Formula results, booleans and errors as the records hold them;
             // FreeXL leaves the first out and gives the others as numbers.
+            bool added = false;
             const auto value = recorded ? recorded->values.constFind(XlsRecords::key(int(r), c)) : QHash<quint32, XlsRecords::Value>::const_iterator();
             if (recorded && value != recorded->values.cend()) {
                 if (value->kind == XlsRecords::Value::Kind::Unreadable) {
                     qCInfo(lcXls) << "sheet" << index << "cell" << r << c << "holds no value that can be read";
                     return fail(unreadableCellText(name, WorkbookText::cellName(c, int(r) + 1)));
                 }
-                setValue(cell, *value, m_records);
+                added = addValue(rows, c, *value, m_records);
             } else {
                 FreeXL_CellValue freexl;
                 if (freexl_get_cell_value(m_handle, r, c, &freexl) != FREEXL_OK)
                     return fail(damagedText());
-                setValue(cell, freexl);
+                added = addValue(rows, c, freexl);
             }
-            if (cell.kind == WorkbookCell::Kind::Empty)
+            if (!added)
                 continue;
-            // What the sheet keeps is bounded as the .xlsx reader bounds it.
-            characters += cell.text.size();
-            QString why = WorkbookLimits::cellRefusal(cell.text.size());
+            // What the sheet keeps is bounded as the .xlsx reader bounds it:
+            // by the characters of its cells as text.
+            const WorkbookRow row = rows.last();
+            const qsizetype length = row.cellAt(row.cellCount() - 1).text().size();
+            characters += length;
+            QString why = WorkbookLimits::cellRefusal(length);
             if (why.isEmpty())
                 why = WorkbookLimits::textRefusal(name, characters);
             if (!why.isEmpty())
                 return fail(why);
-            row.cells.append(std::move(cell));
         }
-        if (!row.cells.isEmpty())
-            rows.append(std::move(row));
     }
-    sheet.name = name;
-    WorkbookText::finishSheet(sheet, std::move(rows));
+    if (flush) {
+        flush(rows);
+        rows.clear();
+    }
     return true;
 }
 

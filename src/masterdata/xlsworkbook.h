@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QLoggingCategory>
 
 #include "masterdata/workbook.h"
@@ -15,11 +17,19 @@ Q_DECLARE_LOGGING_CATEGORY(lcXls)
 class XlsWorkbook final : public Workbook
 {
 public:
-    static std::unique_ptr<Workbook> open(const QString &fileName, QString *error);
+    static std::unique_ptr<XlsWorkbook> open(const QString &fileName, QString *error);
     ~XlsWorkbook() override;
 
     QStringList sheetNames() const override { return m_sheets; }
     bool readSheet(int index, WorkbookSheet &sheet, QString *error) override;
+    // The rows of sheet 'index' as the file holds them, not yet finished
+    // (WorkbookText::finishSheet). With 'flush' they are handed over every
+    // FlushRows rows and at the end, and cleared, so that the helper sends
+    // a sheet on without holding it whole. False with the reason in 'error'
+    // when the sheet cannot be read, also after rows were handed over.
+    static constexpr unsigned int FlushRows = 4096;
+    bool readRows(int index, WorkbookRows &rows, QString *error,
+                  const std::function<void(const WorkbookRows &)> &flush = {});
 
 private:
     XlsWorkbook() = default;

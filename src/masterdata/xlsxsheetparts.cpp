@@ -15,14 +15,8 @@ namespace {
 
 // A number as QString::toDouble reads it; plain decimals ("12.5", "-3",
 // "1E-3", the form the writers use) without its locale machinery.
-// 'asWritten' tells a text that WorkbookText::numberText gives back
-// unchanged: an integer of at most 15 digits, or a decimal of at most 15
-// significant digits without trailing zeros that is not shown with an
-// exponent.
-double plainNumber(QStringView text, bool &ok, bool &asWritten)
+double plainNumber(QStringView text, bool &ok)
 {
-    bool integral = false;
-    asWritten = false;
     char buffer[64];
     const qsizetype n = text.size();
     bool plain = n > 0 && n < qsizetype(sizeof buffer);
@@ -32,26 +26,13 @@ double plainNumber(QStringView text, bool &ok, bool &asWritten)
     const qsizetype digitsFrom = i;
     while (plain && i < n && text[i] >= u'0' && text[i] <= u'9')
         ++i;
-    const qsizetype intDigits = i - digitsFrom;
-    plain = plain && intDigits > 0;
-    integral = plain && i == n && intDigits <= 15 && (text[digitsFrom] != u'0' || intDigits == 1)
-        && !(digitsFrom == 1 && intDigits == 1 && text[1] == u'0');
-    bool decimal = false;
+    plain = plain && i > digitsFrom;
     if (plain && i < n && text[i] == u'.') {
         ++i;
         const qsizetype from = i;
         while (i < n && text[i] >= u'0' && text[i] <= u'9')
             ++i;
         plain = i > from;
-        if (plain && i == n && text[i - 1] != u'0' && (text[digitsFrom] != u'0' || intDigits == 1)) {
-            qsizetype zeros = 0; // after the point, before the first other digit
-            if (intDigits == 1 && text[digitsFrom] == u'0')
-                while (text[from + zeros] == u'0')
-                    ++zeros;
-            const qsizetype significant =
-                (intDigits == 1 && text[digitsFrom] == u'0' ? 0 : intDigits) + (i - from) - zeros;
-            decimal = significant <= 15 && zeros <= 3;
-        }
     }
     if (plain && i < n && (text[i] == u'e' || text[i] == u'E')) {
         ++i;
@@ -69,7 +50,6 @@ double plainNumber(QStringView text, bool &ok, bool &asWritten)
         const auto [end, error] = std::from_chars(buffer, buffer + n, value);
         if (error == std::errc() && end == buffer + n && std::isfinite(value)) {
             ok = true;
-            asWritten = integral || decimal;
             return value;
         }
     }
@@ -132,59 +112,36 @@ bool SheetBuilder::cell(QStringView ref, QStringView type, QStringView styleText
         return true;
     const int style = styleText.toInt();
 
-    WorkbookCell cell;
-    cell.column = column;
     if (type == QLatin1String("s")) {
         bool isIndex = false;
         const int i = QStringView(value).trimmed().toInt(&isIndex);
-        if (!isIndex || i < 0 || i >= m_sharedStrings.size())
-            return false;
-        cell.kind = WorkbookCell::Kind::Text;
-        cell.text = m_sharedStrings.at(i);
-    } else if (type == QLatin1String("inlineStr") || type == QLatin1String("e")) {
-        cell.kind = WorkbookCell::Kind::Text;
-        cell.text = value;
-    } else if (type == QLatin1String("str")) {
-        cell.kind = WorkbookCell::Kind::Text;
-        cell.text = decodeEscapes(value);
-    } else if (type == QLatin1String("b")) {
-        cell.kind = WorkbookCell::Kind::Text;
-        cell.text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    } else if (type == QLatin1String("d")) {
+        return isIndex && m_rows.addSharedText(column, i);
+    }
+    if (type == QLatin1String("inlineStr") || type == QLatin1String("e"))
+        return m_rows.addText(column, value);
+    if (type == QLatin1String("str"))
+        return m_rows.addText(column, decodeEscapes(value));
+    if (type == QLatin1String("b"))
+        return m_rows.addText(column, value.trimmed() == QLatin1String("1") ? u"TRUE" : u"FALSE");
+    if (type == QLatin1String("d")) {
         QDateTime moment = QDateTime::fromString(value.trimmed(), Qt::ISODate);
         if (!moment.isValid())
             moment = QDateTime(QDate::fromString(value.trimmed(), Qt::ISODate), QTime(0, 0));
-        if (moment.isValid()) {
-            WorkbookText::setDate(cell, QDateTime(moment.date(), moment.time(), Qt::UTC), moment.time() != QTime(0, 0));
-        } else {
-            cell.kind = WorkbookCell::Kind::Text;
-            cell.text = value;
-        }
-    } else {
-        const QStringView trimmed = QStringView(value).trimmed();
-        bool isNumber = false;
-        bool asWritten = false;
-        const double number = plainNumber(trimmed, isNumber, asWritten);
-        if (!isNumber)
-            return trimmed.isEmpty();
-        std::optional<QDateTime> moment;
-        bool hasTime = false;
-        if (style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style))
-            moment = XlsxFormats::fromSerial(number, m_date1904, &hasTime);
-        if (moment) {
-            WorkbookText::setDate(cell, *moment, hasTime);
-        } else {
-            cell.kind = WorkbookCell::Kind::Number;
-            cell.number = number;
-            // Most numbers are written in their shortest form already.
-            cell.text = asWritten && trimmed.size() == value.size() ? value : WorkbookText::numberText(number);
-        }
+        if (!moment.isValid())
+            return m_rows.addText(column, value);
+        return m_rows.addDate(column, QDateTime(moment.date(), moment.time(), Qt::UTC), moment.time() != QTime(0, 0));
     }
-    m_row.cells.append(std::move(cell));
-    return true;
+    const QStringView trimmed = QStringView(value).trimmed();
+    bool isNumber = false;
+    const double number = plainNumber(trimmed, isNumber);
+    if (!isNumber)
+        return trimmed.isEmpty();
+    bool hasTime = false;
+    if (style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style))
+        if (const std::optional<QDateTime> moment = XlsxFormats::fromSerial(number, m_date1904, &hasTime))
+            return m_rows.addDate(column, *moment, hasTime);
+    return m_rows.addNumber(column, number);
 }
-
-
 
 void SheetMeasure::feed(const char *data, qsizetype size)
 {
@@ -583,7 +540,8 @@ bool SheetScanner::start(const Tag &t, int depth)
             if (t.name == "si") {
                 m_rich.clear();
                 if (t.empty) {
-                    m_strings->append(QString());
+                    if (!m_strings->append(QStringView()))
+                        return false;
                 } else {
                     m_mode = Mode::Rich;
                     m_childDepth = depth;
@@ -653,7 +611,8 @@ bool SheetScanner::end(QByteArrayView name, int depth)
     case Mode::Rich:
         if (depth == m_childDepth) {
             if (m_strings) {
-                m_strings->append(decodeEscapes(m_rich));
+                if (!m_strings->append(decodeEscapes(m_rich)))
+                    return false;
                 m_mode = Mode::Outside;
             } else {
                 m_value = decodeEscapes(m_rich);
@@ -670,36 +629,82 @@ bool SheetScanner::end(QByteArrayView name, int depth)
     return true;
 }
 
-std::optional<bool> SheetScanner::run()
+bool SheetScanner::feed(const char *data, qsizetype size)
 {
-    if (!cleanBytes(m_p, m_end) || !declaration())
-        return std::nullopt;
-    QVarLengthArray<QByteArrayView, 32> open;
-    bool rootSeen = false;
+    if (m_outcome != Outcome::Reading)
+        return false;
+    m_pending.append(data, size);
+    if (m_pending.size() < ScanBytes)
+        return true;
+    // Scanned up to the last '>': no tag and no character is cut in two. A
+    // text cut there is continued by the next piece; an attribute value cut
+    // there leaves its tag unfinished, which the stream reader then reads.
+    const qsizetype cut = m_pending.lastIndexOf('>') + 1;
+    if (cut == 0) {
+        if (m_pending.size() > 2 * ScanBytes)
+            m_outcome = Outcome::Undecided;
+        return m_outcome == Outcome::Reading;
+    }
+    m_outcome = scan(m_pending.constData(), m_pending.constData() + cut);
+    m_pending.remove(0, cut);
+    return m_outcome == Outcome::Reading;
+}
+
+std::optional<bool> SheetScanner::finish()
+{
+    if (m_outcome == Outcome::Reading) {
+        m_outcome = scan(m_pending.constData(), m_pending.constData() + m_pending.size());
+        m_pending.clear();
+        if (m_outcome == Outcome::Reading)
+            m_outcome = m_rootSeen && m_openLengths.isEmpty() ? Outcome::Read : Outcome::Undecided;
+    }
+    switch (m_outcome) {
+    case Outcome::Read:
+        return true;
+    case Outcome::Damaged:
+        return false;
+    case Outcome::Reading:
+    case Outcome::Undecided:
+        break;
+    }
+    return std::nullopt;
+}
+
+SheetScanner::Outcome SheetScanner::scan(const char *begin, const char *end)
+{
+    m_p = begin;
+    m_end = end;
+    if (!cleanBytes(m_p, m_end))
+        return Outcome::Undecided;
+    if (!m_started) {
+        m_started = true;
+        if (!declaration())
+            return Outcome::Undecided;
+    }
     while (true) {
         QString *collect = m_mode == Mode::Value ? &m_value : m_mode == Mode::RichText ? &m_rich : nullptr;
-        if (!text(collect, open.isEmpty()))
-            return std::nullopt;
+        if (!text(collect, m_openLengths.isEmpty()))
+            return Outcome::Undecided;
         if (m_p >= m_end)
-            break;
+            return Outcome::Reading;
         ++m_p; // '<'
         if (m_p >= m_end || *m_p == '!' || *m_p == '?')
-            return std::nullopt;
+            return Outcome::Undecided;
         Tag t;
         if (!tag(t) || t.name.contains(':'))
-            return std::nullopt;
+            return Outcome::Undecided;
         if (t.end) {
-            if (open.isEmpty() || open.last() != t.name)
-                return std::nullopt;
-            if (!end(t.name, int(open.size())))
-                return false;
-            open.removeLast();
+            if (m_openLengths.isEmpty() || lastOpen() != t.name)
+                return Outcome::Undecided;
+            if (!this->end(t.name, int(m_openLengths.size())))
+                return Outcome::Damaged;
+            popOpen();
             continue;
         }
-        if (open.isEmpty()) {
-            if (rootSeen)
-                return std::nullopt;
-            rootSeen = true;
+        if (m_openLengths.isEmpty()) {
+            if (m_rootSeen)
+                return Outcome::Undecided;
+            m_rootSeen = true;
         }
         for (const Attribute &a : t.attributes) {
             const qsizetype colon = a.name.indexOf(':');
@@ -707,9 +712,9 @@ std::optional<bool> SheetScanner::run()
                 continue;
             const QByteArrayView prefix = a.name.first(colon);
             if (prefix == "xmlns") {
-                if (!open.isEmpty() || colon + 1 == a.name.size() || a.value.isEmpty())
-                    return std::nullopt;
-                m_prefixes.append(a.name.sliced(colon + 1));
+                if (!m_openLengths.isEmpty() || colon + 1 == a.name.size() || a.value.isEmpty())
+                    return Outcome::Undecided;
+                m_prefixes.append(a.name.sliced(colon + 1).toByteArray());
             }
         }
         for (const Attribute &a : t.attributes) {
@@ -718,25 +723,20 @@ std::optional<bool> SheetScanner::run()
                 continue;
             const QByteArrayView prefix = a.name.first(colon);
             if (prefix != "xmlns" && prefix != "xml" && !m_prefixes.contains(prefix))
-                return std::nullopt;
+                return Outcome::Undecided;
             if (a.name.indexOf(':', colon + 1) >= 0 || colon + 1 == a.name.size())
-                return std::nullopt;
+                return Outcome::Undecided;
         }
-        open.append(t.name);
+        pushOpen(t.name);
         // A damaged cell ends the reading, as it does in the stream reader.
-        if (!start(t, int(open.size())))
-            return false;
+        if (!start(t, int(m_openLengths.size())))
+            return Outcome::Damaged;
         if (t.empty) {
-            if (!end(t.name, int(open.size())))
-                return false;
-            open.removeLast();
+            if (!this->end(t.name, int(m_openLengths.size())))
+                return Outcome::Damaged;
+            popOpen();
         }
     }
-    if (!rootSeen || !open.isEmpty())
-        return std::nullopt;
-    if (m_builder)
-        m_builder->finish();
-    return true;
 }
 
 } // namespace XlsxParts

@@ -16,13 +16,14 @@
 
 // The cells of the worksheet parts of an .xlsx workbook: what its <row> and
 // <c> elements mean, whichever parser reads them, and a quick scanner of
-// parts held whole beside XlsxWorkbook's stream reader.
+// the parts as they unpack beside XlsxWorkbook's stream reader.
 namespace XlsxParts {
 
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
-// A part held whole for the quick scanner; larger ones stream.
-constexpr qsizetype QuickScanMaxBytes = qsizetype(64) << 20;
+// What the quick scanner takes at once: it holds about this much of a
+// part, or twice when a piece of the part between two '>' is longer.
+constexpr qsizetype ScanBytes = qsizetype(1) << 20;
 
 // "_x000D_" and the like stand for characters XML cannot carry.
 QString decodeEscapes(QString text);
@@ -35,10 +36,9 @@ bool parseReference(QStringView ref, int &column, int &row);
 class SheetBuilder
 {
 public:
-    SheetBuilder(const QStringList &sharedStrings, const QVector<bool> &dateStyles, bool date1904,
-                 QList<WorkbookRow> &rows)
-        : m_sharedStrings(sharedStrings)
-        , m_dateStyles(dateStyles)
+    // The cells go to 'rows', whose shared texts are the workbook's.
+    SheetBuilder(const QVector<bool> &dateStyles, bool date1904, WorkbookRows &rows)
+        : m_dateStyles(dateStyles)
         , m_date1904(date1904)
         , m_rows(rows)
     {
@@ -46,38 +46,26 @@ public:
 
     bool rowStarts(QStringView r)
     {
-        flush();
         m_rowNumber = r.isEmpty() ? m_rowNumber + 1 : r.toInt();
         if (m_rowNumber < 1 || m_rowNumber > MaxRows)
             return false;
-        m_row.number = m_rowNumber;
+        m_rows.startRow(m_rowNumber);
         m_nextColumn = 0;
         return true;
     }
-    void rowEnds() { flush(); }
+    // Cells between a row's end and the next row's start belong to no row
+    // the file numbers; they are kept under row 0.
+    void rowEnds() { m_rows.startRow(0); }
     // Cells count only inside a row.
     bool inRow() const { return m_rowNumber != 0; }
 
     // One <c> element; false when it is damaged.
     bool cell(QStringView ref, QStringView type, QStringView style, const QString &value, bool hasValue);
 
-    void finish() { flush(); }
-
 private:
-    void flush()
-    {
-        if (!m_row.cells.isEmpty()) {
-            m_row.cells.squeeze(); // a row is kept as long as the sheet
-            m_rows.append(std::move(m_row));
-        }
-        m_row = WorkbookRow();
-    }
-
-    const QStringList &m_sharedStrings;
     const QVector<bool> &m_dateStyles;
     const bool m_date1904;
-    QList<WorkbookRow> &m_rows;
-    WorkbookRow m_row;
+    WorkbookRows &m_rows;
     int m_rowNumber = 0;
     int m_nextColumn = 0;
 };
@@ -158,31 +146,32 @@ private:
     qint64 m_longestPiece = 0;
 };
 
-// Reads a worksheet part held whole, in UTF-8, several times quicker than
-// QXmlStreamReader: the same <row> and <c> elements with the same meaning
-// (or, given a list, the <si> items of the shared strings part).
+// Reads a worksheet part in UTF-8 as it unpacks, several times quicker
+// than QXmlStreamReader: the same <row> and <c> elements with the same
+// meaning (or, given the texts, the <si> items of the shared strings part).
 // It takes on the well-formed parts the usual writers produce and answers
 // nothing for anything else (comments, CDATA, other encodings, prefixed
 // elements, an entity in an attribute, anything not well formed), which the
-// stream reader then decides.
+// stream reader then decides. Only a megabyte or two of the part is held at
+// a time.
 class SheetScanner
 {
 public:
-    SheetScanner(const QByteArray &data, SheetBuilder &builder)
-        : m_p(data.constData())
-        , m_end(data.constData() + data.size())
-        , m_builder(&builder)
+    explicit SheetScanner(SheetBuilder &builder)
+        : m_builder(&builder)
     {
     }
-    SheetScanner(const QByteArray &data, QStringList &sharedStrings)
-        : m_p(data.constData())
-        , m_end(data.constData() + data.size())
-        , m_strings(&sharedStrings)
+    explicit SheetScanner(WorkbookTexts &sharedStrings)
+        : m_strings(&sharedStrings)
     {
     }
 
-    // The outcome as the stream reader gives it; nothing when not decided.
-    std::optional<bool> run();
+    // The next bytes of the part; false once the outcome is decided and the
+    // rest need not come.
+    bool feed(const char *data, qsizetype size);
+    // The outcome as the stream reader gives it, once the part has come
+    // whole; nothing when not decided.
+    std::optional<bool> finish();
 
 private:
     struct Attribute
@@ -224,12 +213,34 @@ private:
     bool text(QString *out, bool blankOnly);
     bool start(const Tag &tag, int depth);
     bool end(QByteArrayView name, int depth);
+    enum class Outcome { Reading, Read, Damaged, Undecided };
+    // Scans the bytes from 'begin' to 'end', which ends after a '>' (or
+    // where the part does).
+    Outcome scan(const char *begin, const char *end);
+    // The elements open: their names one after another, and their lengths.
+    QByteArrayView lastOpen() const { return QByteArrayView(m_openNames).last(m_openLengths.last()); }
+    void pushOpen(QByteArrayView name)
+    {
+        m_openNames.append(name.data(), name.size());
+        m_openLengths.append(name.size());
+    }
+    void popOpen()
+    {
+        m_openNames.chop(m_openLengths.last());
+        m_openLengths.removeLast();
+    }
 
-    const char *m_p;
-    const char *m_end;
+    const char *m_p = nullptr;
+    const char *m_end = nullptr;
     SheetBuilder *m_builder = nullptr;
-    QStringList *m_strings = nullptr;
-    QVarLengthArray<QByteArrayView, 16> m_prefixes; // declared on the root
+    WorkbookTexts *m_strings = nullptr;
+    QByteArray m_pending; // come and not yet scanned
+    Outcome m_outcome = Outcome::Reading;
+    bool m_started = false; // the part's beginning has been scanned
+    bool m_rootSeen = false;
+    QByteArray m_openNames;
+    QVarLengthArray<qsizetype, 32> m_openLengths;
+    QList<QByteArray> m_prefixes; // declared on the root
     Mode m_mode = Mode::Outside;
     int m_cellDepth = 0;
     int m_childDepth = 0;

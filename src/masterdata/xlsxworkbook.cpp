@@ -196,7 +196,7 @@ bool XlsxWorkbook::parse(const QString &part, const std::function<void(QXmlStrea
     if (!m_measured.contains(part)) {
         const std::optional<ZipArchive::MemberSize> size = m_zip.size(part);
         XlsxParts::SheetMeasure pieces;
-        if (size && size->unpacked > WorkbookLimits::MaxPieceBytes && !measure(part, QByteArray(), WholePart::TooLarge, pieces))
+        if (size && size->unpacked > WorkbookLimits::MaxPieceBytes && !measure(part, pieces))
             return false;
     }
     // The declared size is checked; what actually unpacks is bounded as well.
@@ -273,35 +273,32 @@ bool XlsxWorkbook::loadSharedParts()
     if (m_sharedLoaded)
         return true;
     if (!m_sharedStringsPart.isEmpty() && m_zip.contains(m_sharedStringsPart)) {
-        // The quick scanner first, as for the sheets.
-        QByteArray data;
-        const WholePart whole = readWhole(m_sharedStringsPart, data);
-        if (whole == WholePart::Failed)
-            return false;
         // Counted first, as the sheets are: a table of millions of tiny
         // strings, or of a few long ones, would cost far more held than
         // packed.
         XlsxParts::SheetMeasure strings("si");
-        if (!measure(m_sharedStringsPart, data, whole, strings)
+        if (!measure(m_sharedStringsPart, strings)
             || !accept(m_sharedStringsPart, WorkbookLimits::stringsRefusal(strings.cells()))
             || !accept(m_sharedStringsPart, WorkbookLimits::textRefusal(QString(), strings.textCharacters())))
             return false;
-        m_sharedStrings.reserve(strings.cells());
-        std::optional<bool> quick;
-        if (whole == WholePart::Read)
-            quick = XlsxParts::SheetScanner(data, m_sharedStrings).run();
+        m_sharedStrings.reserve(strings.cells(), strings.textCharacters());
+        // The quick scanner first, as for the sheets.
+        XlsxParts::SheetScanner scanner(m_sharedStrings);
+        const std::optional<bool> quick = scan(m_sharedStringsPart, scanner);
         if (quick && !*quick)
             return false;
         if (!quick)
             m_sharedStrings.clear();
+        bool full = false;
         const bool ok = quick || parse(m_sharedStringsPart, [&](QXmlStreamReader &xml) {
-            while (!xml.atEnd()) {
+            while (!xml.atEnd() && !full) {
                 if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-                    m_sharedStrings.append(readRichText(xml));
+                    full = !m_sharedStrings.append(readRichText(xml));
             }
         });
-        if (!ok)
+        if (!ok || full)
             return false;
+        m_sharedStrings.squeeze();
     }
     if (!m_stylesPart.isEmpty() && m_zip.contains(m_stylesPart)) {
         QHash<int, QString> formats;
@@ -342,47 +339,42 @@ bool XlsxWorkbook::readSheet(int index, WorkbookSheet &sheet, QString *error)
     if (index < 0 || index >= m_sheets.size())
         return fail(QString());
     const SheetEntry &entry = m_sheets.at(index);
-    QByteArray data;
-    const WholePart whole = readWhole(entry.part, data);
-    if (whole == WholePart::Failed)
-        return fail(m_refusal);
 
     // What the sheet holds is counted before a row is built, or the shared
     // strings loaded: a sheet beyond the caps costs no more than this pass.
     XlsxParts::SheetMeasure counted;
-    if (!measure(entry.part, data, whole, counted)
+    if (!measure(entry.part, counted)
         || !accept(entry.part, WorkbookLimits::sheetRefusal(entry.name, counted.dataRows(), counted.dataCells()))
         || !accept(entry.part, WorkbookLimits::textRefusal(entry.name, counted.textCharacters())))
         return fail(m_refusal);
 
-    QList<WorkbookRow> rows;
-    rows.reserve(counted.rows());
-    if (!loadSharedParts() || !readSheetPart(entry.part, data, whole, rows))
+    if (!loadSharedParts())
+        return fail(m_refusal);
+    WorkbookRows rows;
+    rows.reserve(counted.rows(), counted.cells(), counted.textCharacters());
+    if (!readSheetPart(entry.part, rows))
         return fail(m_refusal);
     sheet.name = entry.name;
     WorkbookText::finishSheet(sheet, std::move(rows));
     return true;
 }
 
-bool XlsxWorkbook::measure(const QString &part, const QByteArray &data, WholePart whole,
-                           XlsxParts::SheetMeasure &measure) const
+bool XlsxWorkbook::measure(const QString &part, XlsxParts::SheetMeasure &measure) const
 {
-    if (whole == WholePart::Read) {
-        measure.feed(data.constData(), data.size());
-    } else {
-        // Past the declared size it is checked against, minizip stops on its
-        // own; the count stops it here whatever the archive claims.
-        qint64 unpacked = 0;
-        const bool read = m_zip.read(part, [&](const char *bytes, int size) {
-            unpacked += size;
-            if (unpacked > WorkbookLimits::MaxPartBytes)
-                return false;
-            measure.feed(bytes, size);
-            return true;
-        });
-        if (!read)
+    if (!mayUnpack(part))
+        return false;
+    // Past the declared size it is checked against, minizip stops on its
+    // own; the count stops it here whatever the archive claims.
+    qint64 unpacked = 0;
+    const bool read = m_zip.read(part, [&](const char *bytes, int size) {
+        unpacked += size;
+        if (unpacked > WorkbookLimits::MaxPartBytes)
             return false;
-    }
+        measure.feed(bytes, size);
+        return true;
+    });
+    if (!read)
+        return false;
     // Its entities would read as more than was counted; spreadsheet
     // programs write none.
     if (measure.hasDocumentType()) {
@@ -396,45 +388,41 @@ bool XlsxWorkbook::measure(const QString &part, const QByteArray &data, WholePar
     return true;
 }
 
-XlsxWorkbook::WholePart XlsxWorkbook::readWhole(const QString &part, QByteArray &data) const
+std::optional<bool> XlsxWorkbook::scan(const QString &part, XlsxParts::SheetScanner &scanner) const
 {
-    if (!mayUnpack(part))
-        return WholePart::Failed;
-    // The declared size decides, so a large part is not half read for
-    // nothing; the count below holds whatever the archive declares.
-    if (const auto size = m_zip.size(part)) {
-        if (size->unpacked > XlsxParts::QuickScanMaxBytes)
-            return WholePart::TooLarge;
-        data.reserve(size->unpacked);
-    }
-    bool tooLarge = false;
+    // The part unpacked within the cap when it was measured; the count
+    // holds it here as well.
+    qint64 unpacked = 0;
+    bool decided = false;
     const bool read = m_zip.read(part, [&](const char *bytes, int size) {
-        if (data.size() + size > XlsxParts::QuickScanMaxBytes) {
-            tooLarge = true;
+        unpacked += size;
+        if (unpacked > WorkbookLimits::MaxPartBytes)
             return false;
-        }
-        data.append(bytes, size);
-        return true;
+        decided = !scanner.feed(bytes, size);
+        return !decided;
     });
-    if (!read)
-        data = QByteArray();
-    return read ? WholePart::Read : tooLarge ? WholePart::TooLarge : WholePart::Failed;
+    // An archive that fails now did not when it was measured; what was
+    // read of it is not taken.
+    if (!read && !decided)
+        return false;
+    return scanner.finish();
 }
 
-bool XlsxWorkbook::readSheetPart(const QString &part, const QByteArray &data, WholePart whole,
-                                 QList<WorkbookRow> &rows) const
+bool XlsxWorkbook::readSheetPart(const QString &part, WorkbookRows &rows) const
 {
+    rows.setSharedTexts(m_sharedStrings);
     // Most sheets are read by the quick scanner; what it does not take on
     // (other encodings, comments, prefixed elements, anything not well
-    // formed, a part too large to hold) goes through the stream reader.
-    if (whole == WholePart::Read) {
-        XlsxParts::SheetBuilder builder(m_sharedStrings, m_dateStyles, m_date1904, rows);
-        if (const std::optional<bool> result = XlsxParts::SheetScanner(data, builder).run())
+    // formed) goes through the stream reader.
+    {
+        XlsxParts::SheetBuilder builder(m_dateStyles, m_date1904, rows);
+        XlsxParts::SheetScanner scanner(builder);
+        if (const std::optional<bool> result = scan(part, scanner))
             return *result;
         rows.clear();
     }
 
-    XlsxParts::SheetBuilder builder(m_sharedStrings, m_dateStyles, m_date1904, rows);
+    XlsxParts::SheetBuilder builder(m_dateStyles, m_date1904, rows);
     bool damaged = false;
     const bool ok = parse(part, [&](QXmlStreamReader &xml) {
         while (!xml.atEnd() && !damaged) {
@@ -477,7 +465,6 @@ bool XlsxWorkbook::readSheetPart(const QString &part, const QByteArray &data, Wh
                               attribute(attributes, QLatin1StringView("s")), value, hasValue))
                 damaged = true;
         }
-        builder.finish();
     });
     return ok && !damaged;
 }

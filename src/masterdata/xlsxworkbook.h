@@ -12,6 +12,7 @@
 class QXmlStreamReader;
 namespace XlsxParts {
 class SheetMeasure;
+class SheetScanner;
 }
 
 // The Office Open XML workbook format (.xlsx): a zip of XML parts, each
@@ -41,16 +42,15 @@ private:
     // False, with 'why' in m_refusal, when 'why' is a refusal.
     bool accept(const QString &part, const QString &why) const;
     bool parse(const QString &part, const std::function<void(QXmlStreamReader &)> &reader) const;
-    // A part inflated whole, unless it is larger than the quick scanner takes.
-    enum class WholePart { Read, TooLarge, Failed };
-    WholePart readWhole(const QString &part, QByteArray &data) const;
-    // Counts a part's rows and cells (or strings) into 'measure': from
-    // 'data' when it was read whole, else in a pass over the archive. False
-    // when the part is damaged, or holds a piece or a cell beyond the caps.
-    bool measure(const QString &part, const QByteArray &data, WholePart whole, XlsxParts::SheetMeasure &measure) const;
-    // The rows of a sheet part: from 'data' when it was read whole, else
-    // streamed from the archive.
-    bool readSheetPart(const QString &part, const QByteArray &data, WholePart whole, QList<WorkbookRow> &rows) const;
+    // Counts a part's rows and cells (or strings) into 'measure' in a pass
+    // over the archive. False when the part is damaged, or holds a piece or
+    // a cell beyond the caps.
+    bool measure(const QString &part, XlsxParts::SheetMeasure &measure) const;
+    // The quick scanner's outcome on a part measured already: nothing when
+    // it leaves the part to the stream reader.
+    std::optional<bool> scan(const QString &part, XlsxParts::SheetScanner &scanner) const;
+    // The rows of a sheet part.
+    bool readSheetPart(const QString &part, WorkbookRows &rows) const;
 
     ZipArchive m_zip;
     // Why the last part was not read, when a limit refused it.
@@ -62,7 +62,7 @@ private:
     QString m_stylesPart;
     bool m_date1904 = false;
     bool m_sharedLoaded = false;
-    QStringList m_sharedStrings;
+    WorkbookTexts m_sharedStrings;
     QVector<bool> m_dateStyles; // by cell format index
 };
 

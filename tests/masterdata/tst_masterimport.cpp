@@ -584,7 +584,7 @@ void TestMasterImport::nulCharacterIsNamed()
     const WorkbookSheet s = sheet({{"编码", "名称", "电话", "地址"},
                                    {"K001", "华联超市", "0755", "南山区"},
                                    {"K002", "物美超市", "0756", "福田区_x0000_八卦路"}});
-    QCOMPARE(s.rows.at(1).cell(3)->text, QString("福田区") + QChar(0) + QString("八卦路"));
+    QCOMPARE(s.rows.at(1).cell(3)->text(), QString("福田区") + QChar(0) + QString("八卦路"));
     const MasterImport::Outcome out = run(import, s);
     QCOMPARE(out.status, Status::Refused);
     QCOMPARE(out.message,

@@ -14,6 +14,7 @@
 
 #include "masterdata/workbook.h"
 #include "masterdata/xlsprocessworkbook.h"
+#include "masterdata/xlsworkbook.h"
 #include "masterdata/xlsxsheetparts.h"
 #include "masterdata/xlsxworkbook.h"
 #include "xlsfixture.h"
@@ -58,6 +59,17 @@ private slots:
     void numberTexts();
     void sheetPartsReadAlike_data();
     void sheetPartsReadAlike();
+    void scannerReadsAPartInPieces_data();
+    void scannerReadsAPartInPieces();
+    void helperSendsRowsInBatches_data();
+    void helperSendsRowsInBatches();
+    void textsKeepEachTextAtTheBufferEdges_data();
+    void textsKeepEachTextAtTheBufferEdges();
+    void rowsTakeCellsWithinTheirBounds_data();
+    void rowsTakeCellsWithinTheirBounds();
+    void rowsAreArrangedAsTheFileMeantThem();
+    void cellsGiveTheirValuesWhenAsked_data();
+    void cellsGiveTheirValuesWhenAsked();
 
 private:
     // A workbook of one sheet with the given worksheet part, two shared
@@ -108,25 +120,25 @@ void TestWorkbook::xlsxTypedCells()
     QCOMPARE(sheet.columns, QStringList({"编码", "名称", "单价", "日期", "时间"}));
     QCOMPARE(sheet.rows.size(), 2);
 
-    const WorkbookRow &first = sheet.rows.at(0);
-    QCOMPARE(first.number, 2);
-    QCOMPARE(first.cell(0)->kind, Kind::Number);
-    QCOMPARE(first.cell(0)->text, QString("1001"));
-    QCOMPARE(first.cell(1)->kind, Kind::Text);
-    QCOMPARE(first.cell(1)->text, QString(" 螺丝 "));
-    QCOMPARE(first.cell(2)->number, 12.5);
-    QCOMPARE(first.cell(2)->text, QString("12.5"));
-    QCOMPARE(first.cell(3)->kind, Kind::Date);
-    QCOMPARE(first.cell(3)->dateTime.date(), QDate(2023, 5, 1));
-    QVERIFY(!first.cell(3)->hasTime);
-    QCOMPARE(first.cell(3)->text, QString("2023-05-01"));
-    QCOMPARE(first.cell(4)->kind, Kind::Date);
-    QCOMPARE(first.cell(4)->text, QString("2023-05-01 08:30:00"));
+    const WorkbookRow first = sheet.rows.at(0);
+    QCOMPARE(first.number(), 2);
+    QCOMPARE(first.cell(0)->kind(), Kind::Number);
+    QCOMPARE(first.cell(0)->text(), QString("1001"));
+    QCOMPARE(first.cell(1)->kind(), Kind::Text);
+    QCOMPARE(first.cell(1)->text(), QString(" 螺丝 "));
+    QCOMPARE(first.cell(2)->number(), 12.5);
+    QCOMPARE(first.cell(2)->text(), QString("12.5"));
+    QCOMPARE(first.cell(3)->kind(), Kind::Date);
+    QCOMPARE(first.cell(3)->dateTime().date(), QDate(2023, 5, 1));
+    QVERIFY(!first.cell(3)->hasTime());
+    QCOMPARE(first.cell(3)->text(), QString("2023-05-01"));
+    QCOMPARE(first.cell(4)->kind(), Kind::Date);
+    QCOMPARE(first.cell(4)->text(), QString("2023-05-01 08:30:00"));
 
-    const WorkbookRow &second = sheet.rows.at(1);
-    QCOMPARE(second.cell(2)->text, QString("6901234567890"));
-    QCOMPARE(second.cell(3)->kind, Kind::Text);
-    QCOMPARE(second.cell(4), nullptr);
+    const WorkbookRow second = sheet.rows.at(1);
+    QCOMPARE(second.cell(2)->text(), QString("6901234567890"));
+    QCOMPARE(second.cell(3)->kind(), Kind::Text);
+    QVERIFY(!second.cell(4));
 }
 
 void TestWorkbook::xlsxTitlesAndRowNumbers()
@@ -148,8 +160,8 @@ void TestWorkbook::xlsxTitlesAndRowNumbers()
     QVERIFY(book->readSheet(0, sheet, nullptr));
     QCOMPARE(sheet.columns, QStringList({"编码", "F2", "编码1", "编码2", "F5"}));
     QCOMPARE(sheet.rows.size(), 2);
-    QCOMPARE(sheet.rows.at(0).number, 3);
-    QCOMPARE(sheet.rows.at(1).number, 5);
+    QCOMPARE(sheet.rows.at(0).number(), 3);
+    QCOMPARE(sheet.rows.at(1).number(), 5);
     QVERIFY(!sheet.rows.at(1).isBlank());
     QCOMPARE(sheet.columnIndex("编码1"), 2);
 
@@ -168,27 +180,27 @@ void TestWorkbook::xlsReadsFixture()
     QVERIFY(book->readSheet(0, sheet, nullptr));
     QCOMPARE(sheet.columns, QStringList({"工号", "姓名", "联系电话", "联系地址", "入职日期", "备注"}));
     QCOMPARE(sheet.rows.size(), 3);
-    QCOMPARE(sheet.rows.at(0).cell(1)->text, QString("  张三 "));
-    QCOMPARE(sheet.rows.at(0).cell(4)->kind, Kind::Date);
-    QCOMPARE(sheet.rows.at(0).cell(4)->text, QString("2021-03-15"));
-    QCOMPARE(sheet.rows.at(1).cell(0)->kind, Kind::Number);
-    QCOMPARE(sheet.rows.at(1).cell(0)->text, QString("1002"));
-    QCOMPARE(sheet.rows.at(1).cell(2)->text, QString("88886666"));
-    QCOMPARE(sheet.rows.at(1).cell(4)->text, QString("2022-11-01 08:30:00"));
-    QCOMPARE(sheet.rows.at(2).number, 5);
-    QCOMPARE(sheet.rows.at(2).cell(4)->kind, Kind::Text);
+    QCOMPARE(sheet.rows.at(0).cell(1)->text(), QString("  张三 "));
+    QCOMPARE(sheet.rows.at(0).cell(4)->kind(), Kind::Date);
+    QCOMPARE(sheet.rows.at(0).cell(4)->text(), QString("2021-03-15"));
+    QCOMPARE(sheet.rows.at(1).cell(0)->kind(), Kind::Number);
+    QCOMPARE(sheet.rows.at(1).cell(0)->text(), QString("1002"));
+    QCOMPARE(sheet.rows.at(1).cell(2)->text(), QString("88886666"));
+    QCOMPARE(sheet.rows.at(1).cell(4)->text(), QString("2022-11-01 08:30:00"));
+    QCOMPARE(sheet.rows.at(2).number(), 5);
+    QCOMPARE(sheet.rows.at(2).cell(4)->kind(), Kind::Text);
 
     WorkbookSheet products;
     QVERIFY(book->readSheet(2, products, nullptr));
-    QCOMPARE(products.rows.at(0).cell(5)->text, QString("12.5"));
-    QCOMPARE(products.rows.at(1).cell(1)->text, QString("6901234567891"));
+    QCOMPARE(products.rows.at(0).cell(5)->text(), QString("12.5"));
+    QCOMPARE(products.rows.at(1).cell(1)->text(), QString("6901234567891"));
 }
 
 void TestWorkbook::formatFollowsSignature()
 {
     const QString xlsx = m_dir.filePath(QStringLiteral("named-as-xls.xls"));
     QVERIFY(XlsxFixture::write(xlsx, {{QStringLiteral("S"), {{"编码"}, {"A1"}}}}));
-    QCOMPARE(readFirst(xlsx).rows.at(0).cell(0)->text, QString("A1"));
+    QCOMPARE(readFirst(xlsx).rows.at(0).cell(0)->text(), QString("A1"));
 
     const QString xls = m_dir.filePath(QStringLiteral("named-as-xlsx.xlsx"));
     QFile::remove(xls);
@@ -329,7 +341,7 @@ void TestWorkbook::sheetAtTheCapsIsRead()
     QVERIFY(XlsxBombs::write(path, XlsxBombs::rowsXml(WorkbookLimits::MaxRows, 2)));
     const WorkbookSheet sheet = readFirst(path);
     QCOMPARE(sheet.rows.size(), WorkbookLimits::MaxRows);
-    QCOMPARE(sheet.rows.last().number, WorkbookLimits::MaxRows + 1);
+    QCOMPARE(sheet.rows.last().number(), WorkbookLimits::MaxRows + 1);
     QCOMPARE(sheet.columns, QStringList({"C1", "C2"}));
 }
 
@@ -607,16 +619,16 @@ void TestWorkbook::xlsCellValues()
     const WorkbookSheet sheet = readFirst(path);
     QCOMPARE(sheet.columns, QStringList({"编码", "名称", "值"}));
     QCOMPARE(sheet.rows.size(), 1);
-    const WorkbookCell *read = sheet.rows.at(0).cell(2);
+    const std::optional<WorkbookCell> read = sheet.rows.at(0).cell(2);
     if (Kind(expectedKind) == Kind::Empty) {
-        QCOMPARE(read, nullptr);
+        QVERIFY(!read);
         return;
     }
     QVERIFY(read);
-    QCOMPARE(int(read->kind), expectedKind);
-    QCOMPARE(read->text, expected);
-    if (read->kind == Kind::Number)
-        QCOMPARE(read->number, number);
+    QCOMPARE(int(read->kind()), expectedKind);
+    QCOMPARE(read->text(), expected);
+    if (read->kind() == Kind::Number)
+        QCOMPARE(read->number(), number);
 }
 
 // A formula whose cached text the file lacks has no value to import: the
@@ -699,7 +711,7 @@ void TestWorkbook::xlsDamagedChains()
     QVERIFY2(book, qPrintable(error));
     const WorkbookSheet sheet = readFirst(path);
     QCOMPARE(sheet.columns, QStringList({"工号"}));
-    QCOMPARE(sheet.rows.at(0).cell(0)->text, QString("E001"));
+    QCOMPARE(sheet.rows.at(0).cell(0)->text(), QString("E001"));
 }
 
 // Numbers typed in a cell, such as account numbers of 16 digits, come back
@@ -733,9 +745,9 @@ void TestWorkbook::longNumbersKeepTheirDigits()
         QVERIFY(XlsxFixture::write(path, {{QStringLiteral("往来单位"), {{"帐号"}, {value}}}}));
     const WorkbookSheet sheet = readFirst(path);
     QCOMPARE(sheet.rows.size(), 1);
-    QCOMPARE(sheet.rows.at(0).cell(0)->kind, Kind::Number);
-    QCOMPARE(sheet.rows.at(0).cell(0)->number, value);
-    QCOMPARE(sheet.rows.at(0).cell(0)->text, text);
+    QCOMPARE(sheet.rows.at(0).cell(0)->kind(), Kind::Number);
+    QCOMPARE(sheet.rows.at(0).cell(0)->number(), value);
+    QCOMPARE(sheet.rows.at(0).cell(0)->text(), text);
 }
 
 // The .xls helper keeps to the caps; a stream that holds more rows than
@@ -745,10 +757,11 @@ void TestWorkbook::helperStreamBeyondTheCapsIsDamaged()
     const auto stream = [](int rows) {
         QByteArray bytes;
         QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << quint32(0x56584c53) << qint32(1) << QString() << qint32(1) << QString() << QString("职员")
-            << QStringList{"工号"} << qint32(rows);
+        out << quint32(0x56584c53) << qint32(2) << QString() << qint32(1) << QString("职员");
+        out << qint32(1) << qint32(1) << qint32(0) << quint8(Kind::Text) << QString("工号");
         for (int r = 0; r < rows; ++r)
-            out << qint32(r + 2) << qint32(0);
+            out << qint32(r + 2) << qint32(1) << qint32(0) << quint8(Kind::Number) << double(r);
+        out << qint32(-1) << QString();
         return bytes;
     };
     QString error;
@@ -956,23 +969,401 @@ void TestWorkbook::sheetPartsReadAlike()
     QCOMPARE(quick.sheet.columns, stream.sheet.columns);
     QCOMPARE(quick.sheet.rows.size(), stream.sheet.rows.size());
     for (qsizetype r = 0; r < stream.sheet.rows.size(); ++r) {
-        const WorkbookRow &a = quick.sheet.rows.at(r);
-        const WorkbookRow &b = stream.sheet.rows.at(r);
-        QCOMPARE(a.number, b.number);
-        QCOMPARE(a.cells.size(), b.cells.size());
-        for (qsizetype c = 0; c < b.cells.size(); ++c) {
-            const WorkbookCell &x = a.cells.at(c);
-            const WorkbookCell &y = b.cells.at(c);
-            QCOMPARE(x.column, y.column);
-            QCOMPARE(x.kind, y.kind);
-            QCOMPARE(x.text, y.text);
-            QCOMPARE(x.number, y.number);
-            QCOMPARE(x.dateTime, y.dateTime);
-            QCOMPARE(x.hasTime, y.hasTime);
-            if (y.kind == Kind::Number)
-                QCOMPARE(y.text, WorkbookText::numberText(y.number));
+        const WorkbookRow a = quick.sheet.rows.at(r);
+        const WorkbookRow b = stream.sheet.rows.at(r);
+        QCOMPARE(a.number(), b.number());
+        QCOMPARE(a.cellCount(), b.cellCount());
+        for (qsizetype c = 0; c < b.cellCount(); ++c) {
+            const WorkbookCell x = a.cellAt(c);
+            const WorkbookCell y = b.cellAt(c);
+            QCOMPARE(x.column(), y.column());
+            QCOMPARE(x.kind(), y.kind());
+            QCOMPARE(x.text(), y.text());
+            QCOMPARE(x.number(), y.number());
+            QCOMPARE(x.dateTime(), y.dateTime());
+            QCOMPARE(x.hasTime(), y.hasTime());
+            if (y.kind() == Kind::Number)
+                QCOMPARE(y.text(), WorkbookText::numberText(y.number()));
         }
     }
+}
+
+namespace {
+
+// The rows as text, a line each, to compare two readings.
+QStringList dump(const WorkbookRows &rows)
+{
+    QStringList lines;
+    for (const WorkbookRow row : rows) {
+        QString line = QString::number(row.number()) + u':';
+        for (qsizetype c = 0; c < row.cellCount(); ++c) {
+            const WorkbookCell cell = row.cellAt(c);
+            line += QStringLiteral(" %1/%2/%3").arg(cell.column()).arg(int(cell.kind())).arg(cell.text());
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+// A sheet part of one and a half megabytes in whose rows a text and an
+// attribute hold a '>'. The 'special' one ("text" or "attribute") is
+// placed so that its '>' is the part's byte at 'at'.
+QByteArray piecesPart(const QByteArray &special, qsizetype at)
+{
+    const QByteArray head = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                            "\n"
+                            R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+                            R"(<row r="1"><c r="A1" t="inlineStr"><is><t>名称</t></is></c><c r="B1" t="inlineStr"><is><t>值</t></is></c></row>)";
+    const auto row = [](int r) {
+        return QStringLiteral(R"(<row r="%1"><c r="A%1" t="inlineStr"><is><t>价a>b&amp;中%1</t></is></c>)"
+                              R"(<c r="B%1" x="p>q"><v>%1.5</v></c></row>)")
+            .arg(r)
+            .toUtf8();
+    };
+    QByteArray part = head;
+    int r = 2;
+    while (part.size() + 400 < at)
+        part += row(r++);
+    // The special row's '>' lands on 'at'.
+    const QByteArray next = row(r++);
+    const qsizetype inRow = special == "text" ? next.indexOf("a>b") + 1 : next.indexOf("p>q") + 1;
+    part += QByteArray(at - part.size() - inRow, ' ') + next;
+    while (part.size() < 3 << 19)
+        part += row(r++);
+    return part + "</sheetData></worksheet>";
+}
+
+} // namespace
+
+void TestWorkbook::scannerReadsAPartInPieces_data()
+{
+    using XlsxParts::ScanBytes;
+    QTest::addColumn<QByteArray>("special");
+    QTest::addColumn<qsizetype>("first"); // bytes fed first; the rest by 64 KB
+    QTest::addColumn<bool>("decided");
+
+    QTest::newRow("text cut after its '>'") << QByteArray("text") << ScanBytes << true;
+    QTest::newRow("text, a byte short of the scan") << QByteArray("text") << ScanBytes - 1 << true;
+    QTest::newRow("text, a byte past its '>'") << QByteArray("text") << ScanBytes + 1 << true;
+    QTest::newRow("text, by 64 KB") << QByteArray("text") << qsizetype(65536) << true;
+    QTest::newRow("text, whole") << QByteArray("text") << qsizetype(4) << true;
+    QTest::newRow("attribute cut after its '>'") << QByteArray("attribute") << ScanBytes << false;
+    QTest::newRow("attribute cut before its quote") << QByteArray("attribute") << ScanBytes + 1 << false;
+    QTest::newRow("attribute, its tag whole") << QByteArray("attribute") << ScanBytes + 3 << true;
+    QTest::newRow("attribute, by 64 KB") << QByteArray("attribute") << qsizetype(65536) << false;
+    QTest::newRow("attribute, a byte short of the scan") << QByteArray("attribute") << ScanBytes - 1 << true;
+}
+
+// The quick scanner takes a part as it unpacks and scans up to the last
+// '>' it has: a text cut there reads on whole, and a tag cut inside an
+// attribute leaves the part to the stream reader, never read amiss. A file
+// reads the same whichever way its part is cut.
+void TestWorkbook::scannerReadsAPartInPieces()
+{
+    QFETCH(QByteArray, special);
+    QFETCH(qsizetype, first);
+    QFETCH(bool, decided);
+    static QHash<QByteArray, QByteArray> parts;
+    if (!parts.contains(special))
+        parts.insert(special, piecesPart(special, XlsxParts::ScanBytes - 1));
+    const QByteArray part = parts.value(special);
+    const QVector<bool> styles;
+
+    const auto scanned = [&](const QList<qsizetype> &pieces, std::optional<bool> &outcome) {
+        WorkbookRows rows;
+        XlsxParts::SheetBuilder builder(styles, false, rows);
+        XlsxParts::SheetScanner scanner(builder);
+        qsizetype at = 0;
+        for (qsizetype size : pieces) {
+            size = std::min(size, part.size() - at);
+            scanner.feed(part.constData() + at, size);
+            at += size;
+        }
+        while (at < part.size()) {
+            const qsizetype size = std::min<qsizetype>(65536, part.size() - at);
+            scanner.feed(part.constData() + at, size);
+            at += size;
+        }
+        outcome = scanner.finish();
+        rows.arrange();
+        return dump(rows);
+    };
+    static QHash<QByteArray, QStringList> wholes;
+    if (!wholes.contains(special)) {
+        std::optional<bool> whole;
+        wholes.insert(special, scanned({part.size()}, whole));
+        QCOMPARE(whole, std::optional<bool>(true));
+    }
+    const QStringList expected = wholes.value(special);
+    QVERIFY(expected.size() > 5000);
+    QVERIFY(expected.contains(QStringLiteral("2: 0/1/价a>b&中2 1/2/2.5")));
+
+    std::optional<bool> outcome;
+    const QStringList read = scanned({first}, outcome);
+    QCOMPARE(outcome.has_value(), decided);
+    if (decided) {
+        QCOMPARE(*outcome, true);
+        QCOMPARE(read, expected);
+    }
+
+    // The archive gives the part in pieces of 64 KB.
+    if (first != 65536)
+        return;
+    const QString path = writeSheetPart(QStringLiteral("pieces"), part);
+    const WorkbookSheet sheet = readFirst(path);
+    QCOMPARE(sheet.columns, QStringList({"名称", "值"}));
+    QCOMPARE(dump(sheet.rows), expected.mid(1));
+}
+
+void TestWorkbook::helperSendsRowsInBatches_data()
+{
+    QTest::addColumn<int>("rows"); // with the title row
+    const int batch = int(XlsWorkbook::FlushRows);
+    QTest::newRow("a row short of a batch") << batch - 1;
+    QTest::newRow("one batch") << batch;
+    QTest::newRow("a row past a batch") << batch + 1;
+    QTest::newRow("two batches and a row") << 2 * batch + 1;
+}
+
+// The .xls helper sends a sheet's rows in batches as it reads them: every
+// row arrives once, in order, with its values.
+void TestWorkbook::helperSendsRowsInBatches()
+{
+    QFETCH(int, rows);
+    QList<XlsFixture::Cell> cells{XlsFixture::text(0, 0, "工号"), XlsFixture::text(0, 1, "工资")};
+    for (int r = 1; r < rows; ++r)
+        cells << XlsFixture::text(r, 0, QStringLiteral("E%1").arg(r)) << XlsFixture::number(r, 1, r + 0.5);
+    const QString path = m_dir.filePath(QStringLiteral("batches.xls"));
+    QVERIFY(XlsFixture::write(path, {{QStringLiteral("职员"), cells}}));
+
+    const WorkbookSheet sheet = readFirst(path);
+    QCOMPARE(sheet.columns, QStringList({"工号", "工资"}));
+    QCOMPARE(sheet.rows.size(), rows - 1);
+    for (int i = 0; i < rows - 1; ++i) {
+        const WorkbookRow row = sheet.rows.at(i);
+        QCOMPARE(row.number(), i + 2);
+        QCOMPARE(row.cellCount(), 2);
+        QCOMPARE(row.cellAt(0).text(), QStringLiteral("E%1").arg(i + 1));
+        QCOMPARE(row.cellAt(1).number(), i + 1.5);
+    }
+}
+
+void TestWorkbook::textsKeepEachTextAtTheBufferEdges_data()
+{
+    QTest::addColumn<qsizetype>("room"); // characters reserved
+    QTest::addColumn<QList<int>>("lengths");
+
+    QTest::newRow("empty texts only") << qsizetype(0) << QList<int>{0, 0, 0};
+    QTest::newRow("a character short of the room") << qsizetype(8) << QList<int>{3, 0, 4};
+    QTest::newRow("the room exactly") << qsizetype(8) << QList<int>{3, 0, 5};
+    QTest::newRow("a character past the room") << qsizetype(8) << QList<int>{3, 0, 6};
+    QTest::newRow("an empty text past the room") << qsizetype(8) << QList<int>{8, 0};
+    QTest::newRow("a cell's longest text twice") << qsizetype(0) << QList<int>{32767, 1, 32767};
+    QList<int> growing;
+    for (int n = 1; n <= 300; ++n)
+        growing << n;
+    QTest::newRow("growing far past the room") << qsizetype(16) << growing;
+}
+
+// The texts of a sheet share one buffer: each reads back as it was added,
+// whether it fits the room set aside or makes the buffer grow.
+void TestWorkbook::textsKeepEachTextAtTheBufferEdges()
+{
+    QFETCH(qsizetype, room);
+    QFETCH(QList<int>, lengths);
+    QStringList added;
+    for (int i = 0; i < lengths.size(); ++i)
+        added << QString(lengths.at(i), QChar(i % 2 ? u'中' : QChar(u'a' + i % 26)));
+
+    WorkbookTexts texts;
+    texts.reserve(lengths.size(), room);
+    for (const QString &text : std::as_const(added))
+        QVERIFY(texts.append(text));
+    QCOMPARE(texts.size(), added.size());
+    const auto check = [&] {
+        for (qsizetype i = 0; i < added.size(); ++i) {
+            QCOMPARE(texts.view(i).toString(), added.at(i));
+            QCOMPARE(texts.at(i).size(), added.at(i).size());
+        }
+        QVERIFY(texts.view(-1).isNull());
+        QVERIFY(texts.view(texts.size()).isNull());
+    };
+    check();
+    texts.squeeze();
+    check();
+    texts.clear();
+    QVERIFY(texts.isEmpty());
+    QVERIFY(texts.view(0).isNull());
+}
+
+void TestWorkbook::rowsTakeCellsWithinTheirBounds_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("rowStarted");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("shared"); // the shared text's index
+    QTest::addColumn<bool>("taken");
+    const int last = WorkbookRows::MaxColumns - 1;
+
+    QTest::newRow("a text in the first column") << "text" << true << 0 << 0 << true;
+    QTest::newRow("a number in the last column") << "number" << true << last << 0 << true;
+    QTest::newRow("a number a column past") << "number" << true << last + 1 << 0 << false;
+    QTest::newRow("a text a column past") << "text" << true << last + 1 << 0 << false;
+    QTest::newRow("a date in column -1") << "date" << true << -1 << 0 << false;
+    QTest::newRow("an invalid date") << "no date" << true << 0 << 0 << false;
+    QTest::newRow("a text before any row") << "text" << false << 0 << 0 << false;
+    QTest::newRow("the last shared text") << "shared" << true << 3 << 2 << true;
+    QTest::newRow("a shared text past the table") << "shared" << true << 3 << 3 << false;
+    QTest::newRow("shared text -1") << "shared" << true << 3 << -1 << false;
+}
+
+// A cell is taken only into a started row, in a column a cell can hold,
+// naming a shared text that exists.
+void TestWorkbook::rowsTakeCellsWithinTheirBounds()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, rowStarted);
+    QFETCH(int, column);
+    QFETCH(int, shared);
+    QFETCH(bool, taken);
+    WorkbookTexts table;
+    for (const char *text : {"甲", "乙", "丙"})
+        table.append(QString::fromUtf8(text));
+    WorkbookRows rows;
+    rows.setSharedTexts(table);
+    if (rowStarted)
+        rows.startRow(7);
+    const QDateTime moment(QDate(2024, 2, 29), QTime(23, 59, 58), Qt::UTC);
+    bool added = false;
+    if (what == "text")
+        added = rows.addText(column, u"螺丝");
+    else if (what == "number")
+        added = rows.addNumber(column, 12.5);
+    else if (what == "date")
+        added = rows.addDate(column, moment, true);
+    else if (what == "no date")
+        added = rows.addDate(column, QDateTime(), false);
+    else
+        added = rows.addSharedText(column, shared);
+    QCOMPARE(added, taken);
+    rows.arrange();
+    QCOMPARE(rows.size(), taken ? 1 : 0);
+    if (!taken)
+        return;
+    const WorkbookRow row = rows.at(0);
+    QCOMPARE(row.number(), 7);
+    QCOMPARE(row.cellCount(), 1);
+    const std::optional<WorkbookCell> cell = row.cell(column);
+    QVERIFY(cell);
+    QCOMPARE(cell->column(), column);
+    QCOMPARE(cell->text(), what == "text" ? QString("螺丝") : what == "number" ? QString("12.5") : QString("丙"));
+}
+
+// The readers add cells as the file gives them; arranged, the rows follow
+// their numbers, each row's cells their columns, a cell given twice
+// counts as given last, and a row without cells is gone.
+void TestWorkbook::rowsAreArrangedAsTheFileMeantThem()
+{
+    WorkbookRows rows;
+    rows.startRow(5);
+    QVERIFY(rows.addText(2, u"b"));
+    QVERIFY(rows.addText(0, u"a"));
+    QVERIFY(rows.addNumber(2, 3));
+    QVERIFY(rows.addText(1, u"c"));
+    rows.startRow(3);
+    QVERIFY(rows.addNumber(1, 7));
+    rows.startRow(4);
+    rows.startRow(9);
+    QVERIFY(rows.addText(0, u" "));
+    rows.startRow(3);
+    QVERIFY(rows.addText(0, u"again"));
+    rows.startRow(11);
+    rows.arrange();
+
+    QCOMPARE(dump(rows), QStringList({"3: 1/2/7", "3: 0/1/again", "5: 0/1/a 1/1/c 2/2/3", "9: 0/1/ "}));
+    QVERIFY(!rows.at(0).cell(0));
+    QCOMPARE(rows.at(2).cell(2)->number(), 3.0);
+    QVERIFY(!rows.at(2).cell(3));
+    QVERIFY(rows.at(3).isBlank());
+    QVERIFY(!rows.at(2).isBlank());
+
+    rows.removeFirst(2);
+    QCOMPARE(dump(rows), QStringList({"5: 0/1/a 1/1/c 2/2/3", "9: 0/1/ "}));
+    rows.removeFirst(5);
+    QVERIFY(rows.isEmpty());
+}
+
+void TestWorkbook::cellsGiveTheirValuesWhenAsked_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("hasTime");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("nullText");
+    QTest::addColumn<bool>("blank");
+
+    const int text = int(Kind::Text), number = int(Kind::Number), date = int(Kind::Date);
+    QTest::newRow("text") << "text" << QVariant(" 螺丝 ") << false << text << " 螺丝 " << false << false;
+    QTest::newRow("blanks") << "text" << QVariant("  ") << false << text << "  " << false << true;
+    QTest::newRow("empty text") << "text" << QVariant(QString("")) << false << text << "" << false << true;
+    QTest::newRow("null text") << "text" << QVariant(QString()) << false << text << "" << true << true;
+    QTest::newRow("shared text") << "shared" << QVariant(1) << false << text << "螺母" << false << false;
+    QTest::newRow("empty shared text") << "shared" << QVariant(0) << false << text << "" << true << true;
+    QTest::newRow("code") << "number" << QVariant(1001.0) << false << number << "1001" << false << false;
+    QTest::newRow("price") << "number" << QVariant(12.5) << false << number << "12.5" << false << false;
+    QTest::newRow("account") << "number" << QVariant(6222021234567891.0) << false << number << "6222021234567891"
+                             << false << false;
+    QTest::newRow("zero") << "number" << QVariant(0.0) << false << number << "0" << false << false;
+    QTest::newRow("date") << "date" << QVariant(QDateTime(QDate(2023, 5, 1), QTime(0, 0), Qt::UTC)) << false << date
+                          << "2023-05-01" << false << false;
+    QTest::newRow("moment") << "date" << QVariant(QDateTime(QDate(2023, 5, 1), QTime(8, 30), Qt::UTC)) << true
+                            << date << "2023-05-01 08:30:00" << false << false;
+    QTest::newRow("milliseconds") << "date" << QVariant(QDateTime(QDate(1900, 1, 1), QTime(0, 0, 1, 250), Qt::UTC))
+                                  << true << date << "1900-01-01 00:00:01" << false << false;
+    QTest::newRow("last day") << "date" << QVariant(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC))
+                              << true << date << "9999-12-31 23:59:59" << false << false;
+}
+
+// A cell keeps its value, and gives its text, number and moment when asked:
+// an empty text as null or empty as its reader gave it (the import stores
+// NULL or '').
+void TestWorkbook::cellsGiveTheirValuesWhenAsked()
+{
+    QFETCH(QString, what);
+    QFETCH(QVariant, value);
+    QFETCH(bool, hasTime);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(bool, nullText);
+    QFETCH(bool, blank);
+    WorkbookTexts table;
+    table.append(QStringView());
+    table.append(u"螺母");
+    WorkbookRows rows;
+    rows.setSharedTexts(table);
+    rows.startRow(2);
+    if (what == "text")
+        QVERIFY(rows.addText(4, value.toString()));
+    else if (what == "shared")
+        QVERIFY(rows.addSharedText(4, value.toInt()));
+    else if (what == "number")
+        QVERIFY(rows.addNumber(4, value.toDouble()));
+    else
+        QVERIFY(rows.addDate(4, value.toDateTime(), hasTime));
+    rows.arrange();
+
+    const WorkbookCell cell = rows.at(0).cellAt(0);
+    QCOMPARE(cell.column(), 4);
+    QCOMPARE(int(cell.kind()), kind);
+    QCOMPARE(cell.text(), text);
+    QCOMPARE(cell.text().isNull(), nullText);
+    QCOMPARE(cell.isBlank(), blank);
+    QCOMPARE(cell.number(), what == "number" ? value.toDouble() : 0.0);
+    QCOMPARE(cell.dateTime(), what == "date" ? value.toDateTime() : QDateTime());
+    QCOMPARE(cell.hasTime(), hasTime);
+    if (what == "date")
+        QCOMPARE(cell.dateTime().time().msec(), value.toDateTime().time().msec());
 }
 
 QTEST_GUILESS_MAIN(TestWorkbook)

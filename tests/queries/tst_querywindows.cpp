@@ -660,7 +660,7 @@ void TestQueryWindows::exportHoldsTheGridTexts()
         for (int c = 0; c < shownColumns.size(); ++c) {
             const QModelIndex index = model->index(r, shownColumns[c]);
             const ShownValue shown = grid->shownValue(index);
-            const WorkbookCell *cell = sheet.rows[r].cell(c);
+            const std::optional<WorkbookCell> cell = sheet.rows[r].cell(c);
             const QString where = QString("row %1, %2").arg(r).arg(sheet.columns[c]);
             if (shown.text.isEmpty()) {
                 QVERIFY2(!cell, qPrintable(where));
@@ -668,14 +668,14 @@ void TestQueryWindows::exportHoldsTheGridTexts()
             }
             QVERIFY2(cell, qPrintable(where));
             if (shown.number) {
-                QCOMPARE(cell->kind, WorkbookCell::Kind::Number);
-                QCOMPARE(Money::fromDouble(cell->number), Money::fromVariant(index.data(Qt::EditRole)));
+                QCOMPARE(cell->kind(), WorkbookCell::Kind::Number);
+                QCOMPARE(Money::fromDouble(cell->number()), Money::fromVariant(index.data(Qt::EditRole)));
             } else {
-                QVERIFY2(cell->kind == WorkbookCell::Kind::Text, qPrintable(where));
-                QCOMPARE(cell->text, shown.text);
+                QVERIFY2(cell->kind() == WorkbookCell::Kind::Text, qPrintable(where));
+                QCOMPARE(cell->text(), shown.text);
             }
             if (c == flagSection)
-                flagTexts << cell->text;
+                flagTexts << cell->text();
         }
     }
     flagTexts.removeDuplicates();
