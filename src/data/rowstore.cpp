@@ -55,7 +55,7 @@ struct RowStore::Chunk
 {
     explicit Chunk(int columns)
         : payload(new quint64[size_t(ChunkRows) * size_t(std::max(columns, 1))])
-        , tags(new Tag[size_t(ChunkRows) * size_t(std::max(columns, 1))])
+        , tags(new Tag[size_t(ChunkRows) * size_t(std::max(columns, 1))]()) // Null until set
     {
     }
     std::unique_ptr<quint64[]> payload;
@@ -134,10 +134,22 @@ bool RowStore::setUtf8(int row, int column, const char *bytes, qsizetype size)
 
 bool RowStore::setText(int row, int column, const char *bytes, qsizetype size, Tag tag)
 {
+    const Cell to = cell(row, column);
+    // The lines of one bill repeat its day, partner and the like: a text
+    // equal to the one above it shares its bytes, which costs no memory and
+    // lets a walk down the column see the repeat without reading the text.
+    if (row > 0 && size > 0) {
+        const quint64 above = payloadAt(row - 1, column);
+        if (tagAt(row - 1, column) == tag && TextBlocks::length(above) == size
+            && std::memcmp(m_texts.bytes(above), bytes, size_t(size)) == 0) {
+            *to.payload = above;
+            *to.tag = tag;
+            return true;
+        }
+    }
     const std::optional<quint64> text = m_texts.addBytes(bytes, size);
     if (!text)
         return false;
-    const Cell to = cell(row, column);
     *to.payload = *text;
     *to.tag = tag;
     return true;
@@ -729,6 +741,7 @@ RowStore::Order RowStore::sortOrder(int column, int cellKind) const
         // The last text read and its day and time, as the lines of one
         // bill repeat their bill's day.
         QLatin1StringView lastText;
+        quint64 lastPayload = 0;
         std::optional<qint64> lastDay;
         qint64 lastTime = 0;
         eachCell([&](int row, Tag tag, quint64 payload) {
@@ -741,15 +754,19 @@ RowStore::Order RowStore::sortOrder(int column, int cellKind) const
             std::optional<qint64> day;
             qint64 time = 0;
             const bool asText = tag == Latin1 || tag == PgDate || tag == PgTimestamp;
-            const QLatin1StringView text(asText ? textBytes(payload) : nullptr, asText ? qsizetype(payload & FieldMask) : 0);
+            // The same text as the row before (see setText) is not read again.
+            const bool repeated = asText && !lastText.isNull() && payload == lastPayload;
+            const QLatin1StringView text(asText && !repeated ? textBytes(payload) : nullptr,
+                                         asText && !repeated ? qsizetype(payload & FieldMask) : 0);
             int parts[6];
             if (tag == Date) {
                 day = qint64(payload);
             } else if (tag == DateTime) {
                 day = qint64(qint32(payload >> 32));
                 time = qint64(quint32(payload));
-            } else if (asText && !lastText.isNull() && text.size() == lastText.size()
-                       && std::memcmp(text.data(), lastText.data(), size_t(text.size())) == 0) {
+            } else if (repeated
+                       || (asText && !lastText.isNull() && text.size() == lastText.size()
+                           && std::memcmp(text.data(), lastText.data(), size_t(text.size())) == 0)) {
                 day = lastDay;
                 time = lastTime;
             } else if (asText && usualDateParts(text, parts)) {
@@ -760,6 +777,7 @@ RowStore::Order RowStore::sortOrder(int column, int cellKind) const
                     time = clock.msecsSinceStartOfDay();
                 }
                 lastText = text;
+                lastPayload = payload;
                 lastDay = day;
                 lastTime = time;
             } else {

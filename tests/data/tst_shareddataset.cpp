@@ -407,17 +407,23 @@ void TestSharedDataset::failedOpenKeepsTheRows()
 void TestSharedDataset::titleClickOrders_data()
 {
     // Title clicks one after the other: column, kind and direction each.
+    // The rows come in the order given; equal texts one after the other
+    // share their bytes in the store.
+    QTest::addColumn<QString>("rowOrder");
     QTest::addColumn<QStringList>("clicks");
-    QTest::newRow("texts") << QStringList{"t Text asc", "t Text desc"};
-    QTest::newRow("numbers") << QStringList{"n Number desc", "n Number asc"};
-    QTest::newRow("days") << QStringList{"d Date desc", "d Date asc"};
-    QTest::newRow("timestamps") << QStringList{"ts DateTime asc", "ts DateTime desc"};
-    QTest::newRow("dates kept as text") << QStringList{"dt Date asc", "dt Date desc"};
-    QTest::newRow("dates among other text") << QStringList{"dx Date asc", "dx Date desc"};
-    QTest::newRow("mixed values as text") << QStringList{"m Text asc", "m Text desc"};
-    QTest::newRow("mixed values as numbers") << QStringList{"m Number asc", "m Number desc"};
-    QTest::newRow("a title after another") << QStringList{"d Date asc", "n Number desc", "n Number asc", "t Text desc"};
-    QTest::newRow("texts after timestamps") << QStringList{"ts DateTime desc", "m Text asc", "dx Date desc"};
+    QTest::newRow("texts") << QStringLiteral("k") << QStringList{"t Text asc", "t Text desc"};
+    QTest::newRow("numbers") << QStringLiteral("k") << QStringList{"n Number desc", "n Number asc"};
+    QTest::newRow("days") << QStringLiteral("k") << QStringList{"d Date desc", "d Date asc"};
+    QTest::newRow("timestamps") << QStringLiteral("k") << QStringList{"ts DateTime asc", "ts DateTime desc"};
+    QTest::newRow("dates kept as text") << QStringLiteral("k") << QStringList{"dt Date asc", "dt Date desc"};
+    QTest::newRow("dates among other text") << QStringLiteral("k") << QStringList{"dx Date asc", "dx Date desc"};
+    QTest::newRow("mixed values as text") << QStringLiteral("k") << QStringList{"m Text asc", "m Text desc"};
+    QTest::newRow("mixed values as numbers") << QStringLiteral("k") << QStringList{"m Number asc", "m Number desc"};
+    QTest::newRow("a title after another") << QStringLiteral("k") << QStringList{"d Date asc", "n Number desc", "n Number asc", "t Text desc"};
+    QTest::newRow("texts after timestamps") << QStringLiteral("k") << QStringList{"ts DateTime desc", "m Text asc", "dx Date desc"};
+    QTest::newRow("repeated days kept as text") << QStringLiteral("dt DESC, k")
+                                                << QStringList{"dt Date asc", "dx Date desc", "dt Date desc"};
+    QTest::newRow("repeated texts") << QStringLiteral("t, k") << QStringList{"t Text desc", "d Date asc", "t Text asc"};
 }
 
 // Each click orders the rows as a stable sort of the rows shown, comparing
@@ -425,11 +431,14 @@ void TestSharedDataset::titleClickOrders_data()
 // when descending, equal values in the order they were shown.
 void TestSharedDataset::titleClickOrders()
 {
+    QFETCH(QString, rowOrder);
     QFETCH(QStringList, clicks);
     SharedDataset ds(QStringLiteral("dsSort"));
     ds.setDatabase(m_sets.db());
-    ds.query().select(QStringLiteral("k, t, n, d, ts, dt, dx, m")).from(QStringLiteral("SortCases")).orderBy(QStringLiteral("k"));
+    ds.query().select(QStringLiteral("k, t, n, d, ts, dt, dx, m")).from(QStringLiteral("SortCases")).orderBy(rowOrder);
     ds.open();
+    const QString difference = TestDb::differenceFromDriver(ds, m_sets.db());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     const QStringList kinds = {"Text", "Number", "Date", "DateTime", "Bool"};
     RowOrder order;
     order.reset(ds.rowCount());
