@@ -248,10 +248,48 @@ double spreadPercent(const QList<double> &values)
     return (*high - *low) / m * 100;
 }
 
+// Google Benchmark writes a counter that is not a number as a bare NaN or
+// Infinity (the spread of a counter that is zero in every repetition, say),
+// which JSON has no word for. Outside strings these become null, which the
+// cases read as no value.
+QByteArray withoutBareNumbers(const QByteArray &json)
+{
+    static const QByteArray words[] = {"-Infinity", "Infinity", "-NaN", "NaN"};
+    QByteArray out;
+    out.reserve(json.size());
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (inString) {
+            out.append(c);
+            if (c == '\\' && i + 1 < json.size())
+                out.append(json.at(++i));
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            out.append(c);
+            continue;
+        }
+        const QByteArrayView rest = QByteArrayView(json).sliced(i);
+        const auto word = std::find_if(std::begin(words), std::end(words),
+                                       [&rest](const QByteArray &w) { return rest.startsWith(w); });
+        if (word != std::end(words)) {
+            out.append("null");
+            i += word->size() - 1;
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
 bool read(const QByteArray &json, Results &results, QString *error)
 {
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(withoutBareNumbers(json), &parseError);
     if (doc.isNull() || !doc.isObject() || !doc.object().value(QStringLiteral("benchmarks")).isArray()) {
         if (error)
             *error = doc.isNull() ? parseError.errorString() : QStringLiteral("no \"benchmarks\" array");

@@ -97,6 +97,7 @@ private slots:
     void tableLines_data();
     void tableLines();
     void notJson();
+    void numbersThatAreNotNumbers();
     void replaceBetweenMarkers();
 };
 
@@ -164,6 +165,26 @@ void TestBenchTable::notJson()
     QVERIFY(!error.isEmpty());
     QVERIFY(!BenchTable::read(R"({"context": {}})", results, &error));
     QVERIFY(results.runs.isEmpty());
+}
+
+// Google Benchmark writes the spread of a counter that is zero in every
+// repetition as a bare NaN, and an endless value as Infinity: the file is
+// still read, and the words are left alone inside strings.
+void TestBenchTable::numbersThatAreNotNumbers()
+{
+    BenchTable::Results results;
+    QString error;
+    const QByteArray json = file(1, {
+        QString(R"({"name": "Refused_SQLite/large/real_time_cv", "run_name": "Refused_SQLite/large/real_time",
+                    "run_type": "aggregate", "aggregate_name": "cv", "repetitions": 3, "real_time": 0.2,
+                    "time_unit": "ms", "refused": NaN, "rows": -NaN, "x_bare": Infinity, "ratio": -Infinity})"),
+        run("NaN_Infinity_SQLite/large", "program NaN \\\" Infinity/SQLite/large", 7),
+    });
+    QVERIFY2(BenchTable::read(json, results, &error), qPrintable(error));
+    QCOMPARE(results.runs.size(), 1);
+    QCOMPARE(results.runs.at(0).name, QString("NaN_Infinity_SQLite/large"));
+    QCOMPARE(results.runs.at(0).label, QString("program NaN \" Infinity/SQLite/large"));
+    QCOMPARE(results.runs.at(0).ms, 7.0);
 }
 
 void TestBenchTable::replaceBetweenMarkers()
