@@ -844,7 +844,7 @@ void workbookMemory(benchmark::State &state, const MemoryCase &c)
         state.counters["rows"] = figures->at(2).toDouble();
         state.counters["read_ms"] = figures->at(3).toDouble();
         state.counters["refused"] = figures->at(4) == "-" ? 0 : 1;
-        state.SetLabel(figures->at(4) == "-" ? std::string("read") : QString::fromUtf8(figures->at(4)).left(40).toStdString());
+        state.SetLabel(figures->at(4) == "-" ? std::string("read") : figures->at(4).toStdString());
         if (xls) {
             const auto helper = runChild({QLatin1String(HelperFlag), path}, &why);
             if (!helper) {

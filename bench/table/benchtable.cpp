@@ -64,7 +64,33 @@ const Label Labels[] = {
     {"OutLinesYearSortName", "stock-out lines, a year: a first click on the product name's title"},
     {"OutLinesYearSortNameAgain", "stock-out lines, a year: a further click on the product name's title, turning the order round"},
     {"OutLinesYearSortNamePaint", "stock-out lines, a year: the grid painted after a click"},
+    {"BM_WorkbookMemory/Genuine100k", "100,000 products as a spreadsheet program writes them"},
+    {"BM_WorkbookMemory/Genuine100kImport", "the same, read and imported into a set"},
+    {"BM_WorkbookMemory/Genuine100kPreview", "the same, shown in the import window's preview"},
+    {"BM_WorkbookMemory/Genuine200k", "200,000 products, the row cap"},
+    {"BM_WorkbookMemory/CellsAtTheCap", "200,000 rows of 16 numbers, the cell cap"},
+    {"BM_WorkbookMemory/CellsAtTheCapPreview", "the same, shown in the import window's preview"},
+    {"BM_WorkbookMemory/SheetTextAtTheCap", "a sheet of 16 Mi characters of text, the sheet's text cap"},
+    {"BM_WorkbookMemory/StringsAtTheCaps", "a million shared strings of 16 characters, the strings' caps"},
+    {"BM_WorkbookMemory/StringsAndSheetTextAtTheCaps", "shared strings and the sheet's text at their caps together"},
+    {"BM_WorkbookMemory/StringsAndCellsAtTheCaps", "shared strings and the cells at their caps together"},
+    {"BM_WorkbookMemory/PartAtTheSizeCap", "a part of the largest unpacked size, empty rows"},
+    {"BM_WorkbookMemory/TextPackedInsideTheRatio", "3.2 million shared strings and a padded sheet, packed inside the ratio"},
+    {"BM_WorkbookMemory/ThreeMillionStrings", "3 million one-letter shared strings"},
+    {"BM_WorkbookMemory/StringsUnderTheSizeCaps", "shared strings under the count and size caps of before"},
+    {"BM_WorkbookMemory/BlanksInsideTheRatio", "a quarter gigabyte of blanks inside the ratio"},
+    {"BM_WorkbookMemory/LongAttribute", "one attribute of a quarter gigabyte"},
+    {"BM_WorkbookMemory/LongComment", "one comment of a quarter gigabyte"},
+    {"BM_WorkbookMemory/XlsGenuine65k", "`.xls`: 65,535 products, the format's most rows"},
+    {"BM_WorkbookMemory/XlsCellsAtTheCap", "`.xls`: 65,535 rows of five-character texts, the cell cap"},
+    {"BM_WorkbookMemory/XlsTextAtTheCap", "`.xls`: a sheet at the text cap"},
+    {"BM_WorkbookMemory/XlsEightSheetsAtTheTextCap", "`.xls`: eight sheets at the text cap"},
+    {"BM_WorkbookMemory/XlsDifatLoop1MB", "`.xls` of 1 MB whose DIFAT chain loops"},
+    {"BM_WorkbookMemory/XlsDifatLoop2MB", "`.xls` of 2 MB whose DIFAT chain loops"},
 };
+
+// Workbooks read in a process of their own, with their peak memory.
+const QString WorkbookPrefix = QStringLiteral("BM_WorkbookMemory/");
 
 const QStringList Engines = {QStringLiteral("SQLite"), QStringLiteral("PostgreSQL")};
 const QStringList Sizes = {QStringLiteral("small"), QStringLiteral("medium"), QStringLiteral("large")};
@@ -119,6 +145,8 @@ struct Case
     QList<double> peakMB; // WindowFirst cases: peak RSS, RSS before the click, data shown
     QList<double> beforeMB;
     QList<double> dataMB;
+    QList<double> helperPeakMB;
+    QString outcome; // a workbook's: "read" or the refusal's message
 };
 
 bool parseName(const QString &name, Case &c)
@@ -320,6 +348,7 @@ bool read(const QByteArray &json, Results &results, QString *error)
         r.peakMB = run.value(QStringLiteral("rss_peak_MB")).toDouble();
         r.beforeMB = run.value(QStringLiteral("rss_before_MB")).toDouble();
         r.dataMB = run.value(QStringLiteral("data_MB")).toDouble();
+        r.helperPeakMB = run.value(QStringLiteral("helper_peak_MB")).toDouble();
         results.runs.append(r);
         results.repetitions = qMax(results.repetitions, run.value(QStringLiteral("repetitions")).toInt(1));
     }
@@ -340,9 +369,13 @@ QString markdown(const Results &results)
             const QString side = space < 0 ? run.label : run.label.left(space);
             c.bare = side == QLatin1String("bare");
             c.key = space < 0 ? QString() : run.label.mid(space + 1);
+            if (run.name.startsWith(WorkbookPrefix))
+                c.outcome = run.label;
             it = t.cases.insert(run.name, c);
             t.order.append(run.name);
         }
+        if (run.helperPeakMB > 0)
+            it->helperPeakMB.append(run.helperPeakMB);
         it->ms.append(run.ms);
         if (run.peakMB > 0) {
             it->peakMB.append(run.peakMB);
@@ -508,6 +541,34 @@ QString markdown(const Results &results)
             }
             out += joinCells(row);
         }
+    }
+
+    QStringList workbooks;
+    for (const QString &name : std::as_const(others)) {
+        if (name.startsWith(WorkbookPrefix))
+            workbooks.append(name);
+    }
+    std::stable_sort(workbooks.begin(), workbooks.end(),
+                     [](const QString &a, const QString &b) { return orderOf(a) < orderOf(b); });
+    if (!workbooks.isEmpty()) {
+        out += QStringLiteral("\nWorkbooks read as the import reads them, each in a process of its own: what the "
+                              "reader did, the process's peak RSS, for an `.xls` also the peak of its helper "
+                              "program, and the time to the rows or the refusal (medians):\n\n");
+        out += joinCells({QStringLiteral("workbook"), QStringLiteral("outcome"), QStringLiteral("peak MB"),
+                          QStringLiteral("helper's peak MB"), QStringLiteral("ms")});
+        out += joinCells({QStringLiteral("---"), QStringLiteral("---"), QStringLiteral("---"), QStringLiteral("---"),
+                          QStringLiteral("---")});
+        const QLocale l = QLocale::c();
+        for (const QString &name : std::as_const(workbooks)) {
+            const Case &c = t.cases[name];
+            const QString outcome = c.outcome == QLatin1String("read") ? QStringLiteral("read")
+                                                                        : QStringLiteral("refused: 「%1」").arg(c.outcome);
+            const auto mb = [&l](const QList<double> &values) {
+                return values.isEmpty() ? QStringLiteral("—") : l.toString(median(values), 'f', 0);
+            };
+            out += joinCells({labelOf(name), outcome, mb(c.peakMB), mb(c.helperPeakMB), timeCell(&c)});
+        }
+        others.removeIf([](const QString &name) { return name.startsWith(WorkbookPrefix); });
     }
 
     if (!others.isEmpty()) {

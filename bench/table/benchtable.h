@@ -27,6 +27,9 @@ struct Results
         double peakMB = 0;
         double beforeMB = 0;
         double dataMB = 0;
+        // A workbook read in a process of its own (BM_WorkbookMemory): the
+        // .xls helper's own peak, MB.
+        double helperPeakMB = 0;
     };
     QList<Run> runs;          // every repetition that ran without error
     QList<double> loads;      // the one-minute load at the start of each file

@@ -62,6 +62,12 @@ QString tablesOfRun()
         run("BM_ReadXlsx10k", "", 45000000, "ns"),
         run("BM_Format", "", 1.5, "us"),
         run("BrandNewCase_SQLite/large", "program new/large", 7),
+        // Workbooks read in a process of their own, with the peak memory.
+        R"({"name": "BM_WorkbookMemory/Genuine100k/iterations:1/real_time", "run_type": "iteration",
+            "repetitions": 3, "real_time": 800, "time_unit": "ms", "rss_peak_MB": 37.2, "label": "read"})",
+        R"({"name": "BM_WorkbookMemory/XlsDifatLoop1MB/iterations:1/real_time", "run_type": "iteration",
+            "repetitions": 3, "real_time": 80, "time_unit": "ms", "rss_peak_MB": 16.7, "helper_peak_MB": 16.8,
+            "label": "文件已损坏，无法读取。"})",
     });
     const QByteArray windows = file(11, {
         run("DaySaleMonthBare_SQLite/large", "bare DaySaleMonth/SQLite/large", 10),
@@ -145,6 +151,10 @@ void TestBenchTable::tableLines_data()
         << "| day sales, through its window | 2.00 / 1.50 | — / — | 20 (0 %) / 150 (0 %) | — / — |";
     QTest::newRow("first refresh beside the repeated one, with its memory")
         << "| stock-out lines, a year | 900 (0 %), 2.25 | 500 (0 %), 1.25 | 26.7 / 104 / ×3.9 / ×2.0 |";
+    QTest::newRow("a workbook read, with its peak memory")
+        << "| 100,000 products as a spreadsheet program writes them | read | 37 | — | 800 (0 %) |";
+    QTest::newRow("a workbook refused, with its helper's peak")
+        << "| `.xls` of 1 MB whose DIFAT chain loops | refused: 「文件已损坏，无法读取。」 | 17 | 17 | 80 (0 %) |";
     QTest::newRow("a case without set or engine") << "| reading a 10,000-row `.xlsx` (no bare reader) | 45 (0 %) |";
     QTest::newRow("a time far below a millisecond") << "| BM_Format | 0.0015 (0 %) |";
     QTest::newRow("notes of the programs") << "Plan of DaySale year on SQLite differs: SCAN SXCH";
