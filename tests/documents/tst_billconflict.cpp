@@ -87,7 +87,6 @@ private slots:
     void initTestCase_data();
     void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void editRefusedAfterChangeElsewhere_data();
     void editRefusedAfterChangeElsewhere();
@@ -101,7 +100,6 @@ private slots:
 private:
     QSqlDatabase db() const { return m_sets.db(); }
     // The other workstation, with its own connection and operator.
-    QSqlDatabase other() const;
     BillService elsewhere(BillKind kind) const;
     // A stored bill of S001 and S002.
     QString stored(BillKind kind);
@@ -121,12 +119,6 @@ void TestBillConflict::initTestCase()
     m_sets.create();
 }
 
-void TestBillConflict::cleanupTestCase()
-{
-    Connections::remove(m_sets.connectionName(false) + "-other");
-    Connections::remove(m_sets.connectionName(true) + "-other");
-}
-
 void TestBillConflict::init()
 {
     VANTREL_USE_BACKEND(m_sets);
@@ -135,15 +127,9 @@ void TestBillConflict::init()
         addProduct(db(), code, money("100"), money("60"), money("10"));
 }
 
-QSqlDatabase TestBillConflict::other() const
-{
-    const QString name = m_sets.connectionName() + "-other";
-    return QSqlDatabase::contains(name) ? QSqlDatabase::database(name) : m_sets.openConnection(name);
-}
-
 BillService TestBillConflict::elsewhere(BillKind kind) const
 {
-    BillService s(other(), kind, QStringLiteral("王出纳"));
+    BillService s(m_sets.workstation(), kind, QStringLiteral("王出纳"));
     s.setClock([] { return QDateTime(Day, QTime(10, 15, 0)); });
     return s;
 }

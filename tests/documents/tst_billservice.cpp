@@ -54,7 +54,6 @@ private slots:
     void initTestCase_data();
     void initTestCase();
     void init();
-    void cleanupTestCase();
 
     void golden_data();
     void golden();
@@ -75,8 +74,6 @@ private slots:
 
 private:
     QSqlDatabase db() const { return m_sets.db(); }
-    // A second workstation on the same account set.
-    QSqlDatabase other() const;
     QString saved(BillKind kind, const QList<Line> &lines);
 
     TestDb::TwoBackends m_sets{QStringLiteral("bills")};
@@ -92,22 +89,10 @@ void TestBillService::initTestCase()
     m_sets.create();
 }
 
-void TestBillService::cleanupTestCase()
-{
-    Connections::remove(m_sets.connectionName(false) + "-second");
-    Connections::remove(m_sets.connectionName(true) + "-second");
-}
-
 void TestBillService::init()
 {
     VANTREL_USE_BACKEND(m_sets);
     clear(db());
-}
-
-QSqlDatabase TestBillService::other() const
-{
-    const QString name = m_sets.connectionName() + "-second";
-    return QSqlDatabase::contains(name) ? QSqlDatabase::database(name) : m_sets.openConnection(name);
 }
 
 QString TestBillService::saved(BillKind kind, const QList<Line> &lines)
@@ -313,7 +298,7 @@ void TestBillService::editAndDeleteRefusedOnceAuditedElsewhere()
     QVERIFY(here.load(code, &doc).ok());
 
     // Another workstation audits the bill after this one opened it.
-    QVERIFY(service(other(), BillKind::StockOut).audit(code).ok());
+    QVERIFY(service(m_sets.workstation(), BillKind::StockOut).audit(code).ok());
     QCOMPARE(figures(db(), "S00001").count, money("7"));
 
     doc.lines.removeAt(0);
@@ -331,7 +316,7 @@ void TestBillService::editAndDeleteRefusedOnceAuditedElsewhere()
     QCOMPARE(stored.header.storedQty, money("3"));
 
     // Un-audited, the same edit goes through and the stock is back whole.
-    QVERIFY(service(other(), BillKind::StockOut).unaudit(code).ok());
+    QVERIFY(service(m_sets.workstation(), BillKind::StockOut).unaudit(code).ok());
     QCOMPARE(figures(db(), "S00001").count, money("10"));
     QVERIFY(here.saveEdit(doc).ok());
     QCOMPARE(lineCount(db(), BillKind::StockOut, code), 1);

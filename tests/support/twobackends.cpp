@@ -8,6 +8,10 @@
 
 namespace TestDb {
 
+namespace {
+const QString WorkstationSuffix = QStringLiteral("-workstation");
+}
+
 TwoBackends::TwoBackends(const QString &tag, bool seed)
     : m_tag(tag)
     , m_seed(seed)
@@ -18,8 +22,10 @@ TwoBackends::~TwoBackends()
 {
     for (std::unique_ptr<Tdm> &module : m_modules)
         module.reset();
-    Connections::remove(connectionName(false));
-    Connections::remove(connectionName(true));
+    for (const bool postgres : {false, true}) {
+        Connections::remove(connectionName(postgres) + WorkstationSuffix);
+        Connections::remove(connectionName(postgres));
+    }
     if (!m_pgName.isEmpty())
         dropPostgres(m_pgName);
 }
@@ -117,6 +123,12 @@ QSqlDatabase TwoBackends::openConnection(const QString &name) const
         return Connections::openSqlite(name, sqlitePath());
     const PgLogin pg = pgLogin();
     return Connections::openPostgres(name, {pg.host, pg.port, pg.user, QString()}, m_pgName);
+}
+
+QSqlDatabase TwoBackends::workstation() const
+{
+    const QString name = connectionName() + WorkstationSuffix;
+    return QSqlDatabase::contains(name) ? QSqlDatabase::database(name) : openConnection(name);
 }
 
 QString TwoBackends::sqlitePath() const

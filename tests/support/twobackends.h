@@ -70,6 +70,10 @@ public:
     // that owns its connection (a data module).
     QSqlDatabase openConnection(const QString &name) const;
 
+    // A second connection to the current set, as another workstation has
+    // one: opened on first use, closed with the fixture.
+    QSqlDatabase workstation() const;
+
     QString sqlitePath() const;
     QString postgresName() const { return m_pgName; }
 
